@@ -1,0 +1,34 @@
+#include "engine/core/Ref.h"
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Ref::~Ref() = default;
+
+void Ref::release() {
+    assert(mReferenceCount > 0 && "release of a dead object");
+    if (--mReferenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::instance().addObject(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::instance() {
+    static AutoreleasePool pool;
+    return pool;
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end();
+}
+
+void AutoreleasePool::clear() {
+    std::vector<Ref*> draining;
+    draining.swap(mObjects);
+    for (Ref* o : draining) o->release();
+}
+
+}  // namespace eng
