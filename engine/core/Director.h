@@ -1,0 +1,133 @@
+// The director owns the frame loop, the scene stack and the engine's per-process services
+// (scheduler, action manager, event dispatcher, renderer, main-thread queue).
+//
+// One frame (drawFrame), in this order:
+//   1. the platform pumps its events (touches, back key, focus) into the event dispatcher;
+//   2. the dispatcher delivers them to listeners;
+//   3. work posted to the main thread runs;
+//   4. the scheduler runs scheduled updates and timers, then the action manager steps actions;
+//   5. a pending scene change takes effect, and the running scene is visited and drawn;
+//   6. the autorelease pool is drained.
+// Steps 1-2 are the platform's: it calls the dispatcher before calling drawFrame, through the
+// event pump hook (setEventPump).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+
+enum class ResolutionPolicy {
+    // The design width always fills the frame width; the visible height follows the aspect ratio.
+    FixedWidth,
+};
+
+class Director {
+public:
+    static Director& instance();
+    static bool hasInstance();
+    // Tears everything down (scenes, scheduled work, actions); for clean process exit.
+    static void destroyInstance();
+
+    Scheduler* getScheduler() const { return mScheduler.get(); }
+    ActionManager* getActionManager() const { return mActionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return mEventDispatcher.get(); }
+
+    // --- scene stack; changes take effect in the next frame's step 5
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    // Asks the platform loop to quit after this frame; the scene stack is cleared.
+    void end();
+    bool isEnding() const { return mEnding; }
+    Scene* getRunningScene() const { return mRunningScene.get(); }
+    size_t getSceneStackSize() const { return mSceneStack.size(); }
+
+    // --- view: frame size in pixels, design resolution in points
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return mFrameSize; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // The adapted design size once a policy is applied (height rounded up).
+    const Size& getDesignResolutionSize() const { return mDesignSize; }
+    Size getVisibleSize() const { return mDesignSize; }
+    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    Size getWinSize() const { return mDesignSize; }
+    // Pixels per design point.
+    float getScaleFactor() const { return mScale; }
+    void setViewChangedCallback(std::function<void()> cb) { mViewChanged = std::move(cb); }
+
+    // --- frame loop
+    void setAnimationInterval(double seconds) { mAnimationInterval = seconds; }
+    double getAnimationInterval() const { return mAnimationInterval; }
+    // Background: the platform loop stops producing frames until startAnimation().
+    void stopAnimation() { mAnimating = false; }
+    void startAnimation();
+    bool isAnimating() const { return mAnimating; }
+    // True once after startAnimation(): the next frame must pass dt = 0.
+    bool consumeResumeFlag();
+    void setDisplayStats(bool on) { mDisplayStats = on; }
+    bool isDisplayStats() const { return mDisplayStats; }
+
+    void setRenderer(Renderer* renderer) { mRenderer = renderer; }  // not owned
+    Renderer* getRenderer() const { return mRenderer; }
+    void setEventPump(std::function<void()> pump) { mEventPump = std::move(pump); }
+
+    // Runs one frame with the given elapsed time (seconds).
+    void drawFrame(float dt);
+    uint64_t getTotalFrames() const { return mTotalFrames; }
+    float getDeltaTime() const { return mDeltaTime; }
+
+    // Thread-safe: the function runs on the main thread in step 3 of a coming frame.
+    void performInMainThread(std::function<void()> fn);
+
+private:
+    Director();
+    ~Director();
+    void applyPendingScene();
+    void runMainThreadTasks();
+
+    std::unique_ptr<Scheduler> mScheduler;
+    std::unique_ptr<ActionManager> mActionManager;
+    std::unique_ptr<EventDispatcher> mEventDispatcher;
+    Renderer* mRenderer = nullptr;
+    std::function<void()> mEventPump;
+    std::function<void()> mViewChanged;
+
+    std::vector<RefPtr<Scene>> mSceneStack;
+    RefPtr<Scene> mRunningScene;
+    RefPtr<Scene> mNextScene;
+    bool mSceneChangePending = false;
+    bool mEnding = false;
+
+    Size mFrameSize{320.f, 480.f};
+    Size mRequestedDesign{320.f, 480.f};
+    Size mDesignSize{320.f, 480.f};
+    float mScale = 1.f;
+    bool mPolicySet = false;
+
+    double mAnimationInterval = 1.0 / 60.0;
+    bool mAnimating = true;
+    bool mResumed = false;
+    bool mDisplayStats = false;
+    uint64_t mTotalFrames = 0;
+    float mDeltaTime = 0.f;
+
+    std::mutex mTaskMutex;
+    std::deque<std::function<void()>> mTasks;
+};
+
+}  // namespace eng

@@ -1,0 +1,130 @@
+// Touch and key events and the listeners that receive them.
+//
+// Touches are in design coordinates (y up). One-by-one touch listeners bound to a node use
+// scene-graph priority: the node drawn on top is asked first. A listener that returns true from
+// onTouchBegan claims the touch and receives its moves and its end or cancel; a claiming
+// listener that swallows stops the touch from reaching the listeners below. A listener bound
+// to a node is active only while the node is in the running scene and not paused.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+class Node;
+
+class Touch : public Ref {
+public:
+    int getId() const { return mId; }
+    Vec2 getLocation() const { return mLocation; }
+    Vec2 getPreviousLocation() const { return mPrevious; }
+    Vec2 getStartLocation() const { return mStart; }
+    Vec2 getDelta() const { return mLocation - mPrevious; }
+
+    // For the platform layer.
+    void setTouchInfo(int id, const Vec2& location, bool isStart);
+
+private:
+    int mId = 0;
+    Vec2 mLocation, mPrevious, mStart;
+};
+
+enum class KeyCode {
+    None = 0,
+    Back,  // Escape on the desktop, the back key on phones
+    Enter,
+    Space,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+class Event {
+public:
+    void stopPropagation() { mStopped = true; }
+    bool isStopped() const { return mStopped; }
+    // The node the listener receiving this event is bound to (nullptr for fixed priority).
+    Node* getCurrentTarget() const { return mCurrentTarget; }
+    void setCurrentTarget(Node* n) { mCurrentTarget = n; }
+
+private:
+    bool mStopped = false;
+    Node* mCurrentTarget = nullptr;
+};
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool on) { mEnabled = on; }
+    bool isEnabled() const { return mEnabled; }
+    Node* getAssociatedNode() const { return mNode; }
+
+protected:
+    friend class EventDispatcher;
+    bool mEnabled = true;
+    Node* mNode = nullptr;  // not retained; the node removes its listeners when it dies
+    int mFixedPriority = 0;
+    bool mRegistered = false;
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+    void setSwallowTouches(bool on) { mSwallow = on; }
+    bool isSwallowTouches() const { return mSwallow; }
+
+private:
+    friend class EventDispatcher;
+    bool mSwallow = false;
+    std::vector<Touch*> mClaimed;  // touches this listener took at began
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+};
+
+// Text typed on the keyboard (UTF-8), for text fields.
+class EventListenerTextInput : public EventListener {
+public:
+    static EventListenerTextInput* create();
+    std::function<void(const std::string&)> onText;
+};
+
+class EventDispatcher {
+public:
+    ~EventDispatcher();
+    // The listener is retained until removed or until its node dies.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Lower priority values are asked first; fixed-priority listeners with a negative priority
+    // come before scene-graph ones, positive after.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeAllEventListeners();
+    bool hasListeners() const;
+
+    // --- input from the platform (design coordinates)
+    void handleTouchBegan(int id, const Vec2& location);
+    void handleTouchMoved(int id, const Vec2& location);
+    void handleTouchEnded(int id, const Vec2& location);
+    void handleTouchCancelled(int id, const Vec2& location);
+    void handleKey(KeyCode key, bool pressed);
+    void handleTextInput(const std::string& utf8);
+};
+
+}  // namespace eng
