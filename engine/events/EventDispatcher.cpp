@@ -1,0 +1,7 @@
+#include "engine/events/EventDispatcher.h"
+
+namespace eng {
+
+EventDispatcher::~EventDispatcher() = default;
+
+}  // namespace eng
