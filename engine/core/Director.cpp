@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Node.h"
 #include "engine/render/Renderer.h"
@@ -125,6 +126,12 @@ void Director::applyPendingScene() {
         if (!stillStacked) old->cleanup();
     }
     if (next) next->onEnter();
+}
+
+void Director::setView(View* view) {
+    if (view == mView.get()) return;
+    mView.reset(view);
+    if (mView) setFrameSize(mView->getFrameSize());
 }
 
 void Director::setFrameSize(const Size& pixels) {

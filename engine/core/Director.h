@@ -28,6 +28,7 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class View;
 
 enum class ResolutionPolicy {
     // The design width always fills the frame width; the visible height follows the aspect ratio.
@@ -58,6 +59,10 @@ public:
     size_t getSceneStackSize() const { return mSceneStack.size(); }
 
     // --- view: frame size in pixels, design resolution in points
+    // The director owns the installed view (a previous one is deleted); its frame size becomes
+    // the director's frame size. nullptr removes the view.
+    void setView(View* view);
+    View* getView() const { return mView.get(); }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return mFrameSize; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<Scheduler> mScheduler;
     std::unique_ptr<ActionManager> mActionManager;
     std::unique_ptr<EventDispatcher> mEventDispatcher;
+    std::unique_ptr<View> mView;
     Renderer* mRenderer = nullptr;
     std::function<void()> mEventPump;
     std::function<void()> mViewChanged;
