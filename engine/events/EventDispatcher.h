@@ -5,9 +5,17 @@
 // onTouchBegan claims the touch and receives its moves and its end or cancel; a claiming
 // listener that swallows stops the touch from reaching the listeners below. A listener bound
 // to a node is active only while the node is in the running scene and not paused.
+//
+// Order of asking: fixed-priority listeners with a negative priority (lowest first), then
+// scene-graph listeners (the node drawn last first; several listeners of one node in the order
+// they were added), then fixed-priority listeners with priority >= 0 (lowest first). Visibility
+// does not matter: a hidden node's listener still hears touches (widgets check it themselves).
+// Listeners added while an event is being delivered hear the next event, not this one; listeners
+// removed while an event is delivered hear nothing more.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,9 +52,54 @@ enum class KeyCode {
     Right,
     Up,
     Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 class Event {
@@ -108,7 +161,11 @@ public:
 
 class EventDispatcher {
 public:
+    EventDispatcher() = default;
     ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     // The listener is retained until removed or until its node dies.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // Lower priority values are asked first; fixed-priority listeners with a negative priority
@@ -126,6 +183,36 @@ public:
     void handleTouchCancelled(int id, const Vec2& location);
     void handleKey(KeyCode key, bool pressed);
     void handleTextInput(const std::string& utf8);
+    // Ends every active touch with a cancel (the app going to the background, a lost window).
+    void cancelAllTouches();
+
+    // The touches between their began and their end or cancel.
+    size_t getActiveTouchCount() const { return mTouches.size(); }
+    Touch* getActiveTouch(int id) const;
+
+    // Whether a listener would hear an event now: registered, enabled and, when bound to a node,
+    // its node running and not paused.
+    static bool isListenerActive(const EventListener* listener);
+
+private:
+    struct ActiveTouch {
+        RefPtr<Touch> touch;
+        // The listeners that claimed it at began, in the order they were asked.
+        std::vector<RefPtr<EventListenerTouchOneByOne>> claimers;
+    };
+    enum class Phase { Moved, Ended, Cancelled };
+
+    bool addListener(EventListener* listener, Node* node, int priority, const char* caller);
+    void unregister(EventListener* listener);
+    // Listeners of type T in the order of asking (see the top of this file).
+    template <class T>
+    std::vector<RefPtr<T>> orderedListeners();
+    void deliverToClaimers(int id, const Vec2& location, Phase phase);
+    void dropClaims(EventListenerTouchOneByOne* listener);
+
+    std::vector<RefPtr<EventListener>> mListeners;  // in order of addition
+    std::map<int, ActiveTouch> mTouches;
+    bool mShuttingDown = false;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -26,6 +27,10 @@ Node::~Node() {
     // A node dies only when nothing holds it; the action manager holds nodes with actions, so
     // only scheduled callbacks can remain. They would call into freed memory.
     if (Director::hasInstance()) scheduler().unscheduleAllForTarget(this);
+    // Listeners point at their node without holding it: they go with it.
+    if (Director::hasInstance())
+        if (EventDispatcher* events = Director::instance().getEventDispatcher())
+            events->removeEventListenersForTarget(this);
 }
 
 Node* Node::create() { return createNode<Node>(); }
