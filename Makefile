@@ -39,6 +39,10 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Regenerates pictures, sprite sheets, sounds, music and fonts from their sources (docs/assets.md).
+assets:
+	@tools/build_assets.sh
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Regenerates every generated asset from its sources: SVG art -> PNG pictures and sprite sheets,
+# sound recipes -> MP3 effects and music, fonts copied from Debian's fonts-comfortaa.
+# Deterministic: running it twice gives the same files. Usage: tools/build_assets.sh [art|sound|fonts]...
+set -e
+cd "$(dirname "$0")/.."
+PY=/usr/bin/python3
+PKGS="librsvg2-bin python3-pil sox libsox-fmt-mp3 lame fonts-comfortaa"
+
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "The asset tools need these Debian packages:$missing" >&2
+    echo "Install them with:  sudo apt-get install -y$missing" >&2
+    exit 1
+  fi
+fi
+
+parts="${*:-fonts sound art}"
+for part in $parts; do
+  case "$part" in
+    fonts) tools/build_fonts.sh ;;
+    sound) tools/build_sound.sh ;;
+    art) tools/build_art.sh ;;
+    *) echo "unknown part: $part (use art, sound or fonts)" >&2; exit 2 ;;
+  esac
+done
+$PY tools/check_assets.py
