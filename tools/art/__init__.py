@@ -1,0 +1,1 @@
+"""Parametric SVG sources of the game's pictures (see docs/assets.md)."""
