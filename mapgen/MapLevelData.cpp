@@ -1,0 +1,128 @@
+#include "mapgen/MapLevelData.h"
+
+#include <cstdio>
+
+#include "engine/io/FileUtils.h"
+#include "util/RandomHelper.h"
+#include "util/StringHelper.h"
+
+using kelvane::StringHelper;
+
+MapLevelData* MapLevelData::create() {
+    auto* data = new MapLevelData();
+    data->autorelease();
+    return data;
+}
+
+bool MapLevelData::load(const std::string& fileName) {
+    parse(eng::FileUtils::instance().getStringFromFile(fileName));
+    return true;
+}
+
+int MapLevelData::stepOutside(const std::string& trimmedLine) const {
+    if (trimmedLine == "[Main]") return kStateMain;
+    if (trimmedLine == "[Line]") return kStateLine;
+    if (trimmedLine == "[Enemy]") return kStateEnemy;
+    if (trimmedLine == "[Item]") return kStateItem;
+    return kStateNone;
+}
+
+void MapLevelData::parse(const std::string& text) {
+    int state = kStateNone;
+    size_t start = 0;
+    std::string line;
+    // Walks the text line by line (as split at line feeds) without building a list of copies.
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, start, end - start);
+        start = end + 1;
+        switch (state) {
+            case kStateMain:
+                state = parseMainData(line, state);
+                break;
+            case kStateLine:
+                state = parseLineData(line, state);
+                break;
+            case kStateEnemy:
+                state = parseEnemyData(line, state);
+                break;
+            case kStateItem:
+                state = parseItemData(line, state);
+                break;
+            default:
+                state = stepOutside(StringHelper::trim(line));
+                break;
+        }
+    }
+}
+
+int MapLevelData::parseMainData(std::string& line, int state) {
+    return StringHelper::trim(line).empty() ? kStateNone : state;
+}
+
+int MapLevelData::parseLineData(std::string& line, int state) {
+    if (StringHelper::trim(line).empty()) return kStateNone;
+    // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
+    auto* data = new LevelLineData();
+    data->parse(line);
+    mLineData.pushBack(data);
+    data->release();
+    return state;
+}
+
+int MapLevelData::parseEnemyData(std::string& line, int state) {
+    if (StringHelper::trim(line).empty()) return kStateNone;
+    // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
+    auto* data = new LevelEnemyData();
+    data->parse(line);
+    mEnemyData.pushBack(data);
+    data->release();
+    return state;
+}
+
+int MapLevelData::parseItemData(std::string& line, int state) {
+    if (StringHelper::trim(line).empty()) return kStateNone;
+    // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
+    auto* data = new LevelItemData();
+    data->parse(line);
+    mItemData.pushBack(data);
+    data->release();
+    return state;
+}
+
+void MapLevelData::getRandomLineData(eng::RefVector<LevelLineData*>& out) {
+    out.clear();
+    if (mLineData.size() >= 2) {
+        // In place: the shuffled order stays and seeds the next thinning of this map.
+        kelvane::RandomHelper::shuffleVector(mLineData.raw(), kShuffleSwaps);
+    }
+    bool taken[7] = {};
+    for (LevelLineData* line : mLineData) {
+        const int type = line->getType();
+        if (type == 1) {
+            out.pushBack(line);
+        } else if (type >= 2 && type <= 6 && !taken[type]) {
+            taken[type] = true;
+            out.pushBack(line);
+        }
+    }
+}
+
+std::string MapLevelData::toString() const {
+    std::string text;
+    char header[64];
+    std::snprintf(header, sizeof(header), "Line Data (count=%ld)\n", static_cast<long>(mLineData.size()));
+    text += header;
+    for (const LevelLineData* data : mLineData) text += data->toString() + "\n";
+    text += "\n";
+    std::snprintf(header, sizeof(header), "Enemy Data (count=%ld)\n", static_cast<long>(mEnemyData.size()));
+    text += header;
+    for (const LevelEnemyData* data : mEnemyData) text += data->toString() + "\n";
+    text += "\n";
+    std::snprintf(header, sizeof(header), "Item Data (count=%ld)\n", static_cast<long>(mItemData.size()));
+    text += header;
+    for (const LevelItemData* data : mItemData) text += data->toString() + "\n";
+    text += "\n";
+    return text;
+}
