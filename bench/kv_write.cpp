@@ -22,6 +22,7 @@ namespace {
 
 struct Percentiles {
     double p50 = 0, p99 = 0, max = 0;
+    size_t overOneMs = 0;  // calls that would eat a noticeable part of a frame
 };
 
 std::map<std::string, Percentiles>& summary() {
@@ -63,9 +64,12 @@ void timeEach(benchmark::State& state, const char* name, Op op) {
     p.p50 = samples[samples.size() / 2];
     p.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     p.max = samples.back();
+    p.overOneMs =
+        static_cast<size_t>(samples.end() - std::upper_bound(samples.begin(), samples.end(), 1000.0));
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
     state.counters["max_us"] = p.max;
+    state.counters["over_1ms"] = static_cast<double>(p.overOneMs);
     summary()[name] = p;  // the last (largest) run of each benchmark is the one reported
 }
 
@@ -132,8 +136,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nkey-value store latency (single calls):\n");
     for (const auto& [name, p] : summary()) {
-        std::printf("  %-22s median %8.1f us   p99 %8.1f us   max %9.1f us\n", name.c_str(), p.p50, p.p99,
-                    p.max);
+        std::printf("  %-20s median %7.1f us   p99 %7.1f us   max %8.1f us   calls over 1 ms: %zu\n",
+                    name.c_str(), p.p50, p.p99, p.max, p.overOneMs);
     }
     auto it = summary().find("setIntegerForKey");
     if (it != summary().end()) {

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -20,6 +25,19 @@ namespace {
 // Long enough to ride out another process's short write (a second game window), short enough
 // never to freeze the game when the database stays locked.
 constexpr int kBusyTimeoutMs = 250;
+
+// WAL size (in pages) at which the worker is asked to checkpoint; SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+constexpr std::chrono::milliseconds kCheckpointInterval{50};
+
+// SQLite's own timeout handler sleeps in steps growing to 100 ms; a lock that the checkpointer
+// holds for a millisecond should cost the main thread about a millisecond.
+int waitBriefly(void*, int attempt) {
+    constexpr int kStepUs = 100;
+    if (attempt >= kBusyTimeoutMs * 1000 / kStepUs) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(kStepUs));
+    return 1;
+}
 
 bool isCorruption(int rc) {
     const int primary = rc & 0xff;
@@ -69,6 +87,111 @@ bool moveAside(const std::string& path) {
     return true;
 }
 
+// Copies the WAL back into the database file on a worker thread with a connection of its own, so
+// that the syncs of a checkpoint never stall a write on the main thread. Only the worker touches
+// its connection; the main thread only signals it.
+class Checkpointer {
+public:
+    ~Checkpointer() { stop(); }
+
+    bool start(const std::string& path) {
+        stop();
+        if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+            return false;
+        }
+        sqlite3_busy_handler(mDb, waitBriefly, nullptr);
+        sqlite3_exec(mDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(mDb, 0);
+        sqlite3_prepare_v3(mDb, "INSERT OR REPLACE INTO wal_restart (id, at) VALUES (1, ?1)", -1,
+                           SQLITE_PREPARE_PERSISTENT, &mMarker, nullptr);
+        mStop = false;
+        mPending = false;
+        mThread = std::thread([this] { run(); });
+        return true;
+    }
+
+    void stop() {
+        if (mThread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mStop = true;
+            }
+            mWake.notify_one();
+            mThread.join();
+        }
+        sqlite3_finalize(mMarker);
+        mMarker = nullptr;
+        if (mDb) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+        }
+    }
+
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mPending) return;
+            mPending = true;
+        }
+        mWake.notify_one();
+    }
+
+    // The result of the last failed background checkpoint (SQLITE_OK when none), reset on read.
+    int takeError() { return mError.exchange(SQLITE_OK); }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [this] { return mStop || mPending; });
+            if (mStop) return;
+            mPending = false;
+            lock.unlock();
+            checkpoint();
+            lock.lock();
+            // Under a steady stream of writes the WAL never empties completely, and every commit
+            // would ask again; one checkpoint per interval keeps the syncs few.
+            mWake.wait_for(lock, kCheckpointInterval, [this] { return mStop; });
+        }
+    }
+
+    void checkpoint() {
+        int logFrames = 0, copiedFrames = 0;
+        int rc =
+            sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+        if (rc != SQLITE_OK) {
+            if (rc != SQLITE_BUSY) mError = rc;
+            return;
+        }
+        // With the whole WAL copied, the next write starts the WAL over and syncs its new header.
+        // Making that write here (a one-row marker) keeps that sync off the main thread.
+        if (logFrames > 0 && logFrames == copiedFrames && mMarker) {
+            sqlite3_bind_int64(mMarker, 1, static_cast<sqlite3_int64>(std::time(nullptr)));
+            rc = sqlite3_step(mMarker);
+            sqlite3_reset(mMarker);
+            if (rc != SQLITE_DONE && rc != SQLITE_BUSY) mError = rc;
+        }
+    }
+
+    sqlite3* mDb = nullptr;
+    sqlite3_stmt* mMarker = nullptr;
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mPending = false;
+    bool mStop = false;
+    std::atomic<int> mError{SQLITE_OK};
+};
+
+// Called by SQLite after each commit on the main connection with the WAL's size in pages.
+int onWalCommit(void* checkpointer, sqlite3*, const char*, int pages) {
+    if (pages >= kCheckpointPages) static_cast<Checkpointer*>(checkpointer)->request();
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -76,12 +199,15 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
-    sqlite3_stmt* checkpoint = nullptr;
+    Checkpointer checkpointer;
 
     ~Impl() { closeDatabase(); }
 
     void closeDatabase() {
-        for (sqlite3_stmt** stmt : {&select, &upsert, &remove, &checkpoint}) {
+        // The worker's connection goes first, so the main one is the last and closing it
+        // checkpoints and removes the WAL.
+        checkpointer.stop();
+        for (sqlite3_stmt** stmt : {&select, &upsert, &remove}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
@@ -118,7 +244,7 @@ struct KeyValueStore::Impl {
         int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return rc;
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_handler(db, waitBriefly, nullptr);
 
         std::string mode;
         if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return rc;
@@ -140,6 +266,9 @@ struct KeyValueStore::Impl {
         rc = run(
             "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
         if (rc != SQLITE_OK) return rc;
+        // Written by the background checkpointer only (see Checkpointer::checkpoint).
+        rc = run("CREATE TABLE IF NOT EXISTS wal_restart (id INTEGER PRIMARY KEY, at INTEGER)");
+        if (rc != SQLITE_OK) return rc;
 
         struct {
             sqlite3_stmt** stmt;
@@ -148,11 +277,17 @@ struct KeyValueStore::Impl {
             {&select, "SELECT value FROM kv WHERE key = ?1"},
             {&upsert, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)"},
             {&remove, "DELETE FROM kv WHERE key = ?1"},
-            {&checkpoint, "PRAGMA wal_checkpoint(PASSIVE)"},
         };
         for (const auto& s : statements) {
             rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
             if (rc != SQLITE_OK) return rc;
+        }
+        // Our commit hook replaces SQLite's automatic checkpoint, which would run (and sync)
+        // inside whichever write crossed the threshold. Without a worker the automatic one stays.
+        if (mode == "wal" && checkpointer.start(path)) {
+            sqlite3_wal_hook(db, onWalCommit, &checkpointer);
+        } else {
+            ENG_LOGW("KeyValueStore: checkpoints run inside writes");
         }
         return SQLITE_OK;
     }
@@ -377,12 +512,18 @@ bool KeyValueStore::deleteValueForKey(const std::string& key) {
 
 void KeyValueStore::flush() {
     if (!ensureOpen()) return;
-    sqlite3_stmt* stmt = mImpl->checkpoint;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (int background = mImpl->checkpointer.takeError()) {
+        ENG_LOGW("KeyValueStore: background checkpoint failed: %s", sqlite3_errstr(background));
     }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) ENG_LOGW("KeyValueStore::flush: checkpoint failed: %s", mImpl->lastError());
+    // A checkpoint already running on the worker holds the checkpoint lock for a few
+    // milliseconds at most; wait for it rather than leave this flush undone.
+    int rc = SQLITE_BUSY;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rc = sqlite3_wal_checkpoint_v2(mImpl->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_BUSY) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (rc != SQLITE_OK) ENG_LOGW("KeyValueStore::flush: checkpoint failed: %s", mImpl->lastError());
 }
 
 }  // namespace eng

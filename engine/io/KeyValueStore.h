@@ -6,7 +6,9 @@
 // (the kernel's page cache) by then, so a write that has returned survives a crash or kill of the
 // game; only the fsync is deferred to checkpoints. A power loss may therefore lose the writes since
 // the last checkpoint or flush(), but WAL's checksummed frames mean it never corrupts the store.
-// This keeps a write far below a frame's budget (no fsync per write).
+// This keeps a write far below a frame's budget (no fsync per write). Checkpoints, which do sync,
+// run on a worker thread with its own connection, so they do not stall the main thread either.
+// Everything else is main-thread only; do not fork while the store is open.
 //
 // A database that turns out corrupt or unreadable is logged, renamed with a ".corrupt-<timestamp>"
 // suffix (kept for inspection) and replaced by a fresh, empty store. When even that fails the store

@@ -174,6 +174,30 @@ TEST_F(KeyValueStoreTest, ValuesSurviveCloseAndReopen) {
     EXPECT_EQ(::stat((mDir + "zigwalk.db-wal").c_str(), &st), 0);
 }
 
+// Checkpoints run on a worker: the WAL is copied into the database file while the store stays
+// open, and nothing written is lost on the way.
+TEST_F(KeyValueStoreTest, ManyWritesAreCheckpointedWhileOpen) {
+    auto& store = openStore();
+    const std::string filler(1000, 'f');
+    const int count = 4000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(store.setStringForKey("k" + std::to_string(i), filler + std::to_string(i)));
+    struct stat st {};
+    bool copied = false;
+    for (int wait = 0; wait < 1000 && !copied; ++wait) {
+        copied = ::stat((mDir + "zigwalk.db").c_str(), &st) == 0 && st.st_size > 2 * 1000 * 1000;
+        if (!copied) ::usleep(10000);
+    }
+    EXPECT_TRUE(copied) << "the database file did not grow while open: " << st.st_size << " bytes";
+    for (int i = 0; i < count; i += 97)
+        EXPECT_EQ(store.getStringForKey("k" + std::to_string(i)), filler + std::to_string(i));
+    store.flush();
+    ASSERT_TRUE(store.reopen());
+    for (int i = 0; i < count; i += 89)
+        EXPECT_EQ(store.getStringForKey("k" + std::to_string(i)), filler + std::to_string(i));
+    EXPECT_FALSE(logged("checkpoint failed"));
+}
+
 TEST_F(KeyValueStoreTest, OpensInTheWritablePathByDefault) {
     eng::FileUtils::instance().setWritablePath(mDir + "data");
     auto& store = eng::KeyValueStore::instance();
