@@ -15,7 +15,7 @@ PLANETS = {
             rim="#fff0c8", detail="bands"),
     3: dict(name="Saturpaw", base="#2b1650", neb=["#a77bff", "#ff7eb6"], body="#c9a6ff", band="#9f7af0",
             rim="#efe1ff", detail="rings"),
-    4: dict(name="Nepfetch", base="#0d1f4a", neb=["#5ee6f0", "#4fa8ff"], body="#7fe3ff", band="#4fb8f0",
+    4: dict(name="Nepfetch", base="#0d1f4a", neb=["#5ee6f0", "#4fa8ff"], body="#62c6ee", band="#3fa6e0",
             rim="#e2fbff", detail="ice"),
 }
 MAIN = dict(base="#201653", neb=["#ff7eb6", "#5ee6f0", "#a77bff"])
@@ -114,15 +114,15 @@ def star_field(seed, kind, w=640, h=960):
                      % (rng.uniform(0, w), rng.uniform(0, h), rng.uniform(1.2, 2.6), WHITE, rng.uniform(0.35, 0.85)))
     elif kind == 2:  # medium round stars with a halo (tinted yellow in game)
         defs = radial("halo", [("0", WHITE, 0.9), ("0.35", WHITE, 0.35), ("1", WHITE, 0)])
-        for i in range(40):
-            x, y, r = rng.uniform(10, w - 10), rng.uniform(10, h - 10), rng.uniform(3, 5.5)
-            b.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="url(#halo)"/>' % (x, y, r * 4))
+        for i in range(22):
+            x, y, r = rng.uniform(10, w - 10), rng.uniform(10, h - 10), rng.uniform(2.5, 4.5)
+            b.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="url(#halo)"/>' % (x, y, r * 3.2))
             b.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>' % (x, y, r, WHITE))
         return defs, "".join(b)
     else:  # a few big twinkles
         defs = radial("halo", [("0", WHITE, 0.7), ("0.3", WHITE, 0.25), ("1", WHITE, 0)])
-        for i in range(14):
-            x, y, r = rng.uniform(30, w - 30), rng.uniform(30, h - 30), rng.uniform(12, 22)
+        for i in range(9):
+            x, y, r = rng.uniform(30, w - 30), rng.uniform(30, h - 30), rng.uniform(11, 20)
             b.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="url(#halo)"/>' % (x, y, r * 1.6))
             b.append(sparkle(x, y, r))
         return defs, "".join(b)

@@ -3,7 +3,7 @@
 Frames are 100 x 100, the dog facing right with its feet on the bottom centre (x 50, y 96);
 models draw them at 0.52, so a dog is about 52 points tall on screen."""
 from .svg import (INK, WHITE, GLASS, PINK, RED, YELLOW, ORANGE, CYAN, PURPLE, GREEN, BLUE, ol, shade,
-                  sparkle, rounded_star)
+                  sparkle, star_path)
 
 SUIT = "#f3f5ff"
 
@@ -98,7 +98,7 @@ def marking(d):
     if m == "patch":
         return '<circle cx="63" cy="36" r="7.5" fill="%s"/>' % shade(f, 0.7)
     if m == "star":
-        return '<path d="%s" fill="%s"/>' % (__import__("tools.art.svg", fromlist=["x"]).star_path(47, 34, 5, 2.2) if False else "", ORANGE)
+        return '<path d="%s" fill="%s" opacity="0.9"/>' % (star_path(46, 32, 5.5, 2.4), ORANGE)
     if m == "stars":
         return sparkle(47, 30, 4.5, YELLOW) + sparkle(44, 46, 3, WHITE)
     if m == "fluff":
@@ -111,9 +111,6 @@ def head_side(d, eyes="open", mouth="smile"):
     parts = [ears_side(d, False),
              '<circle cx="56" cy="38" r="19" fill="%s" %s/>' % (f, ol()),
              marking(d)]
-    if d["mark"] == "star":
-        from .svg import star_path
-        parts.append('<path d="%s" fill="%s" opacity="0.9"/>' % (star_path(46, 32, 5.5, 2.4), ORANGE))
     parts.append('<ellipse cx="70" cy="45" rx="11" ry="8" fill="%s" %s/>' % (f2, ol()))
     parts.append('<ellipse cx="80" cy="41.5" rx="4.2" ry="3.2" fill="%s"/><circle cx="79" cy="40.5" r="1.1" fill="%s"/>'
                  % (INK, WHITE))
@@ -220,7 +217,6 @@ def dog_back(d, phase):
 def dizzy_stars(phase):
     a = [0, 1][phase]
     pts = [(30, 14), (74, 8)] if a == 0 else [(40, 6), (80, 18)]
-    from .svg import star_path
     return "".join('<path d="%s" fill="%s" %s/>' % (star_path(x, y, 6, 2.6), YELLOW, ol(1.5)) for x, y in pts)
 
 
@@ -246,8 +242,8 @@ def build(out):
             out.save("sheets/character%d/char%d_%s" % (did, did, name), 100, 100, body)
         # dog screens: the full picture of an unlocked dog, and the round icon of a locked one
         out.save("res/dog/dselect_dog%d_unlock" % did, 100, 100, dog_side(d, tail=8), scale=1.4)
-        icon = ('<circle cx="48" cy="48" r="44" fill="#3a2f86" %s/>'
-                '<g transform="translate(-6 6) scale(0.95)" opacity="0.9">%s</g>'
+        icon = ('<circle cx="48" cy="48" r="44" fill="#2e2570" %s/>'
+                '<g transform="translate(-30 -4) scale(1.4)" opacity="0.9">%s</g>'
                 '<text x="48" y="62" font-family="Comfortaa" font-weight="bold" font-size="40" fill="%s" '
                 'text-anchor="middle" opacity="0.9">?</text>'
                 % (ol(3), silhouette(d), WHITE))
@@ -255,6 +251,6 @@ def build(out):
 
 
 def silhouette(d):
-    body = head_side(d) + helmet(56, 38, d["ball"])
-    return '<g fill="#251c57" stroke="#251c57">%s</g>' % body.replace('fill="', 'data-f="').replace(
+    body = head_side(d)
+    return '<g fill="#5a4fa0" stroke="#5a4fa0">%s</g>' % body.replace('fill="', 'data-f="').replace(
         'stroke="', 'data-s="')

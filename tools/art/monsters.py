@@ -122,8 +122,8 @@ def bat(f, hurt, col, up=False):
 
 
 def meteor(f, hurt, col):
-    out = ['<path d="M66,30 Q86,%d 96,%d Q84,40 72,46 Z" fill="%s" opacity="0.8"/>' % (10 + 4 * f, 4 + 4 * f, ORANGE),
-           '<path d="M70,36 Q84,%d 92,%d Q82,42 74,46 Z" fill="%s" opacity="0.9"/>' % (20 + 3 * f, 16 + 4 * f, YELLOW),
+    out = ['<path d="M52,34 Q72,%d 99,%d Q90,30 80,52 Z" fill="%s" opacity="0.85"/>' % (12 - 3 * f, 1 + 3 * f, ORANGE),
+           '<path d="M60,38 Q76,%d 94,%d Q86,34 78,50 Z" fill="%s" opacity="0.95"/>' % (20 - 3 * f, 12 + 3 * f, YELLOW),
            '<path d="M20,60 Q18,36 42,30 Q66,26 76,48 Q84,72 62,86 Q38,96 24,80 Z" fill="%s" %s/>' % (col, ol(3)),
            '<circle cx="34" cy="48" r="6" fill="%s"/><circle cx="64" cy="76" r="5" fill="%s"/>' % (shade(col, 0.8), shade(col, 0.8)),
            eyes(50, 58, 7.5, f, hurt=hurt, angry=True, gap=9), mouth(50, 76, 14, "o" if hurt else "grr")]

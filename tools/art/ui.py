@@ -20,8 +20,9 @@ def route_line():
     188 px tall (the map relies on that height); the dash is centred so periods join evenly."""
     defs = glow_filter("g", 5)
     b = ('<rect x="12" y="28" width="24" height="132" rx="12" fill="%s" opacity="0.45" filter="url(#g)"/>'
+         '<rect x="16" y="31" width="16" height="126" rx="8" fill="%s" opacity="0.35"/>'
          '<rect x="17" y="32" width="14" height="124" rx="7" fill="%s"/>'
-         '<rect x="21" y="40" width="4" height="100" rx="2" fill="#ffffff" opacity="0.9"/>' % (WHITE, "#eefcff"))
+         '<rect x="21" y="40" width="4" height="100" rx="2" fill="#ffffff" opacity="0.9"/>' % (WHITE, INK, "#eefcff"))
     return defs, b
 
 
@@ -229,7 +230,7 @@ def star_pile(n):
     b = "".join('<path d="%s" fill="%s" %s/>' % (star_path(x, y, r, r * 0.5), YELLOW if i % 2 == 0 else shade(YELLOW, 1.25), ol(2.5))
                 for i, (x, y, r) in enumerate(pos))
     if n >= 4:
-        b = '<ellipse cx="48" cy="84" rx="40" ry="8" fill="%s" opacity="0.3"/>' % ORANGE + b + sparkle(84, 16, 8)
+        b = '<ellipse cx="48" cy="84" rx="40" ry="9" fill="%s" opacity="0.35"/>' % YELLOW + b + sparkle(84, 16, 8)
     if n == 5:
         b += sparkle(12, 18, 7)
     return b
