@@ -1,9 +1,267 @@
-// The zigwalk executable: parses the command line and runs the game in a window or headless.
+// The zigwalk executable: parses the command line, points the engine at the assets and the user
+// data directory, and runs the game in a window or headless.
+//
+// Besides playing, the executable has tool modes (a scene preview, content checks, ...). A mode is
+// one flag in kModes below and one function `int (const Options&, const std::string& value)`;
+// only one mode runs per invocation. Exit codes: 0 success, 1 failure while running, 2 bad
+// command line or missing assets.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+    bool headless = false;
+    long frames = -1;  // < 0: until the game ends (or the window closes)
+    std::string dataDir;
+    std::string assetsDir;
+    int windowWidth = 0;  // 0: the platform's default
+    int windowHeight = 0;
+};
+
+// --- modes -----------------------------------------------------------------------------------
+
+int runGame(const Options& options);
+
+struct Mode {
+    const char* flag;
+    const char* valueName;  // nullptr when the flag takes no value
+    const char* help;
+    int (*run)(const Options& options, const std::string& value);
+};
+
+// Tool modes. Add a row and a function; the usage text and parsing follow.
+const std::vector<Mode> kModes = {};
+
+// --- general flags ---------------------------------------------------------------------------
+
+struct Flag {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    // false when the value is malformed
+    bool (*apply)(Options& options, const char* value);
+};
+
+bool parseLong(const char* text, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+
+bool parseWindow(const char* text, int& w, int& h) {
+    unsigned long a = 0, b = 0;
+    char sep = 0;
+    char rest = 0;
+    if (std::sscanf(text, "%lu%c%lu%c", &a, &sep, &b, &rest) != 3 || (sep != 'x' && sep != 'X')) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+const Flag kFlags[] = {
+    {"--headless", nullptr, "run without a window (null renderer, scripted input)",
+     [](Options& o, const char*) { return o.headless = true; }},
+    {"--frames", "N", "run N frames, then exit 0",
+     [](Options& o, const char* v) { return parseLong(v, o.frames) && o.frames >= 0; }},
+    {"--data-dir", "DIR", "where saves live (default $ZIGWALK_DATA_DIR, else $XDG_DATA_HOME/zigwalk)",
+     [](Options& o, const char* v) { return *(o.dataDir = v).c_str() != '\0'; }},
+    {"--assets", "DIR", "the assets directory (default: ./assets next to the binary, else the source tree's)",
+     [](Options& o, const char* v) { return *(o.assetsDir = v).c_str() != '\0'; }},
+    {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
+     [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
+};
+
+void printUsage(FILE* out) {
+    std::fprintf(
+        out, "usage: zigwalk [options]\n\nPlays Zigwalk in a window (mouse = finger, Escape = back).\n\n");
+    auto row = [out](const char* name, const char* value, const char* help) {
+        std::string left = std::string(name) + (value ? std::string(" ") + value : std::string());
+        std::fprintf(out, "  %-18s %s\n", left.c_str(), help);
+    };
+    for (const Flag& f : kFlags) row(f.name, f.valueName, f.help);
+    for (const Mode& m : kModes) row(m.flag, m.valueName, m.help);
+    row("--help", nullptr, "show this text");
+}
+
+// --- start-up shared by every mode -----------------------------------------------------------
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string executableDir() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// An installed copy carries its assets beside it; a build tree uses the source tree's.
+std::string defaultAssetsDir() {
+    std::string beside = executableDir() + "/assets";
+    if (isDirectory(beside)) return beside;
+#ifdef ZW_SOURCE_ASSETS
+    return ZW_SOURCE_ASSETS;
+#else
+    return beside;
+#endif
+}
+
+bool prepareFiles(const Options& options) {
+    std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
+    if (!isDirectory(assets)) {
+        std::fprintf(stderr, "zigwalk: assets directory not found: %s\n", assets.c_str());
+        return false;
+    }
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setAssetsRoot(assets);
+    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    return true;
+}
+
+// --- playing ---------------------------------------------------------------------------------
+
+int runHeadless(eng::Application& app, const Options& options) {
+    eng::Size frame{eng::HeadlessPlatform::kDefaultFrameWidth, eng::HeadlessPlatform::kDefaultFrameHeight};
+    if (options.windowWidth > 0) frame = {float(options.windowWidth), float(options.windowHeight)};
+    eng::HeadlessPlatform platform(frame);
+    if (!platform.launch(app)) return kExitFailure;
+    if (options.frames >= 0) {
+        long left = options.frames;
+        while (left > 0 && !eng::Director::instance().isEnding()) {
+            int chunk = left > 1000 ? 1000 : static_cast<int>(left);
+            platform.step(chunk);
+            left -= chunk;
+        }
+    } else {
+        while (!eng::Director::instance().isEnding()) platform.step(1);
+    }
+    eng::Director::destroyInstance();
+    return kExitOk;
+}
+
+bool hasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // An explicit SDL video driver (offscreen, dummy) needs no display server.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+int runWindowed(eng::Application& app, const Options& options) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "zigwalk: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Run it from a desktop session, or play without a window: zigwalk --headless\n");
+        return kExitFailure;
+    }
+    (void)app;
+    (void)options;
+    std::fprintf(stderr, "zigwalk: this build has no desktop window yet; run with --headless\n");
+    return kExitFailure;
+}
+
+int runGame(const Options& options) {
+    ENG_LOGD("main: starting Zigwalk");
+    AppDelegate app;  // the single application object of the process
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::puts("zigwalk");
-    return 0;
+    Options options;
+    const Mode* mode = nullptr;
+    std::string modeValue;
+
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            printUsage(stdout);
+            return kExitOk;
+        }
+        // "--flag value" and "--flag=value" are both accepted.
+        std::string name = arg;
+        const char* inlineValue = nullptr;
+        if (size_t eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
+            inlineValue = arg + eq + 1;
+            name.resize(eq);
+        }
+        auto takeValue = [&](const char* valueName, const char*& value) {
+            if (!valueName) return inlineValue == nullptr;
+            if (inlineValue) {
+                value = inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+
+        bool known = false;
+        for (const Flag& f : kFlags) {
+            if (name != f.name) continue;
+            known = true;
+            const char* value = nullptr;
+            if (!takeValue(f.valueName, value) || !f.apply(options, value)) {
+                std::fprintf(stderr, "zigwalk: bad value for %s%s%s\n\n", f.name, f.valueName ? " " : "",
+                             f.valueName ? f.valueName : "");
+                printUsage(stderr);
+                return kExitUsage;
+            }
+        }
+        for (const Mode& m : kModes) {
+            if (known || name != m.flag) continue;
+            known = true;
+            const char* value = "";
+            if (!takeValue(m.valueName, value)) {
+                std::fprintf(stderr, "zigwalk: %s needs %s\n\n", m.flag,
+                             m.valueName ? m.valueName : "no value");
+                printUsage(stderr);
+                return kExitUsage;
+            }
+            if (mode && mode != &m) {
+                std::fprintf(stderr, "zigwalk: %s and %s cannot be combined\n", mode->flag, m.flag);
+                return kExitUsage;
+            }
+            mode = &m;
+            modeValue = value ? value : "";
+        }
+        if (!known) {
+            std::fprintf(stderr, "zigwalk: unknown option: %s\n\n", arg);
+            printUsage(stderr);
+            return kExitUsage;
+        }
+    }
+
+    if (!prepareFiles(options)) return kExitUsage;
+    return mode ? mode->run(options, modeValue) : runGame(options);
 }

@@ -1,0 +1,76 @@
+#include "app/AppDelegate.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/View.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/Node.h"
+
+void setupResolutionPolicy(float width, float height) {
+    eng::Director& director = eng::Director::instance();
+    eng::Size frame = director.getView() ? director.getView()->getFrameSize() : director.getFrameSize();
+    (void)frame;  // the policy reads the frame size itself
+    director.setDesignResolutionSize(width, height, eng::ResolutionPolicy::FixedWidth);
+}
+
+void setupSearchPath() {
+    static const char* const kPaths[] = {"fonts", "res",         "modelRes",   "level",
+                                         "sound", "spritesheet", "background", "animation"};
+    eng::FileUtils& files = eng::FileUtils::instance();
+    for (const char* path : kPaths) files.addSearchPath(path);
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+eng::SurfaceAttributes AppDelegate::surfaceAttributes() const {
+    eng::SurfaceAttributes attributes;  // red, green, blue, alpha 8; depth 24; stencil 8
+    attributes.red = attributes.green = attributes.blue = attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    return attributes;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // Steps that join this sequence as their parts arrive, each where its number says:
+    //   1. the in-app purchase service is initialised with no configuration (IAPManager);
+    //   2. AdManager::instance()->init();
+    //   4. director.setDisplayStats(GameManager::isDebugMode());
+    //   8. GameManager::instance()->setup() (saved data, records, masteries, purchases,
+    //      enemy catalogue, suits, dogs, planets);
+    //   9. Analytics::logScreen for "app_launch";
+    //  10. MainSceneLayer::createScene() becomes the first scene instead of the empty one;
+    //  11. GameSound::setup() (sound and music switches).
+    eng::Director& director = eng::Director::instance();
+
+    // 3. A view, unless the platform installed one already.
+    if (!director.getView()) {
+        eng::View::setSurfaceAttributes(surfaceAttributes());
+        director.setView(eng::View::create(kWindowTitle));
+    }
+
+    // 5-7.
+    director.setAnimationInterval(kFrameInterval);
+    setupResolutionPolicy(kDesignWidth, kDesignHeight);
+    setupSearchPath();
+
+    // 10. The first scene: an empty one until the main screen exists, so the loop has a root.
+    eng::Scene* root = eng::Scene::create();
+    if (!root) {
+        ENG_LOGE("AppDelegate::applicationDidFinishLaunching: cannot create the first scene");
+        return false;
+    }
+    director.runWithScene(root);
+
+    // 12.
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::instance().stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::instance().startAnimation();
+}

@@ -1,0 +1,196 @@
+// Start-up of the real game headless: the launch sequence, search paths, the design resolution for
+// several screens, background/foreground, and the zigwalk executable's command line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/Node.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/RunProcess.h"
+
+using zwtest::HeadlessGame;
+
+namespace {
+
+TEST(StartupTest, LaunchInstallsTheViewTheFrameRateAndARunningRootScene) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    eng::Director& d = eng::Director::instance();
+    ASSERT_NE(d.getView(), nullptr);
+    EXPECT_EQ(d.getView()->getTitle(), "Zigwalk");
+    EXPECT_EQ(d.getView()->getFrameSize(), (eng::Size{640.f, 960.f}));
+    EXPECT_DOUBLE_EQ(d.getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_FALSE(d.isDisplayStats());
+    ASSERT_NE(d.getRunningScene(), nullptr);
+    EXPECT_TRUE(d.getRunningScene()->isRunning());
+    EXPECT_EQ(d.getSceneStackSize(), 1u);
+    EXPECT_EQ(d.getRunningScene()->getContentSize(), (eng::Size{320.f, 480.f}));
+
+    uint64_t before = d.getTotalFrames();
+    EXPECT_EQ(game.step(120), 120);
+    EXPECT_EQ(d.getTotalFrames(), before + 120);
+    EXPECT_FLOAT_EQ(d.getDeltaTime(), 1.f / 60.f);
+}
+
+TEST(StartupTest, AViewThePlatformInstalledIsKept) {
+    HeadlessGame::Options options;
+    options.launch = false;
+    HeadlessGame game(options);
+    auto* mine = new eng::View("already here", {1080.f, 1920.f});
+    eng::Director::instance().setView(mine);
+    ASSERT_TRUE(game.launch());
+    EXPECT_EQ(eng::Director::instance().getView(), mine);
+    EXPECT_EQ(eng::Director::instance().getDesignResolutionSize(), (eng::Size{320.f, 569.f}));
+}
+
+TEST(StartupTest, TheEightSearchPathsFollowTheDefaultsInOrder) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    const std::vector<std::string> expected = {"",       "fonts/",       "res/",        "modelRes/", "level/",
+                                               "sound/", "spritesheet/", "background/", "animation/"};
+    EXPECT_EQ(eng::FileUtils::instance().getSearchPaths(), expected);
+    // They are relative to the assets root: a sound resolves by its bare name.
+    std::string assets = eng::FileUtils::instance().getAssetsRoot();
+    EXPECT_EQ(assets.rfind(std::string(ZW_SOURCE_ASSETS), 0), 0u) << assets;
+}
+
+TEST(StartupTest, DesignWidthStaysAt320AndTheHeightFollowsTheScreen) {
+    struct Case {
+        float w, h;
+        float designHeight;
+    };
+    const Case cases[] = {
+        {640, 960, 480},    // 2:3, the reference shape
+        {320, 480, 480},    // scale 1
+        {1080, 1920, 569},  // taller: 568.9 rounded up
+        {720, 1280, 569},   // same shape, other density
+        {1440, 3120, 694},  // very tall phone: 693.3 up
+        {768, 1024, 427},   // wider (a tablet): less than 480
+        {1536, 2048, 427},  // same, twice the pixels
+        {1000, 1000, 320},  // square
+    };
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    eng::Director& d = eng::Director::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        game.platform().setFrameSize({c.w, c.h});
+        game.step(1);
+        EXPECT_EQ(d.getDesignResolutionSize(), (eng::Size{320.f, c.designHeight}));
+        EXPECT_EQ(d.getVisibleSize().width, 320.f);
+        EXPECT_FLOAT_EQ(d.getScaleFactor(), c.w / 320.f);
+        EXPECT_EQ(d.getRunningScene()->getContentSize(), d.getVisibleSize());
+    }
+    // setupResolutionPolicy itself, called again, keeps the adapted height.
+    setupResolutionPolicy(320.f, 480.f);
+    EXPECT_EQ(d.getDesignResolutionSize(), (eng::Size{320.f, 320.f}));
+}
+
+TEST(StartupTest, BootingWithATallFrameGivesTheTallDesignFromTheStart) {
+    HeadlessGame::Options options;
+    options.framePixels = {1080.f, 2340.f};
+    HeadlessGame game(options);
+    ASSERT_TRUE(game.booted());
+    EXPECT_EQ(eng::Director::instance().getDesignResolutionSize(), (eng::Size{320.f, 694.f}));
+}
+
+TEST(StartupTest, BackgroundFreezesTheLoopAndTheFirstFrameBackPassesNoTime) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    eng::Director& d = eng::Director::instance();
+    std::vector<float> dts;
+    d.getRunningScene()->schedule([&](float dt) { dts.push_back(dt); }, "probe");
+    game.step(3);
+    ASSERT_EQ(dts.size(), 3u);
+
+    game.platform().enterBackground();
+    EXPECT_FALSE(d.isAnimating());
+    uint64_t frozenAt = d.getTotalFrames();
+    EXPECT_EQ(game.step(30), 0);
+    EXPECT_EQ(d.getTotalFrames(), frozenAt);
+    EXPECT_EQ(dts.size(), 3u);
+
+    game.platform().enterForeground();
+    EXPECT_TRUE(d.isAnimating());
+    game.step(2);
+    ASSERT_EQ(dts.size(), 5u);
+    EXPECT_EQ(dts[3], 0.f);
+    EXPECT_FLOAT_EQ(dts[4], 1.f / 60.f);
+    // Coming to the foreground while already there is not a resume.
+    game.platform().enterForeground();
+    game.step(1);
+    EXPECT_FLOAT_EQ(dts.back(), 1.f / 60.f);
+}
+
+// --- the executable ------------------------------------------------------------------------
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zigwalk-exe-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        mDataDir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(mDataDir, ec);
+    }
+    std::string mDataDir;
+};
+
+TEST_F(ExecutableTest, HeadlessRunsTheFramesAskedAndExitsZero) {
+    auto r = zwtest::runZigwalk({"--headless", "--frames", "600", "--data-dir", mDataDir});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.signal, 0) << r.output;
+    auto r2 =
+        zwtest::runZigwalk({"--headless", "--frames=0", "--window", "1080x1920", "--data-dir=" + mDataDir});
+    EXPECT_EQ(r2.exitCode, 0) << r2.output;
+}
+
+TEST_F(ExecutableTest, HelpPrintsUsageAndExitsZero) {
+    auto r = zwtest::runZigwalk({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* flag :
+         {"usage:", "--headless", "--frames", "--data-dir", "--assets", "--window", "--help"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag << "\n" << r.output;
+}
+
+TEST_F(ExecutableTest, BadCommandLinesPrintUsageAndExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-flag"}, {"--headless", "extra"}, {"--frames"},       {"--frames", "ten"},
+        {"--frames", "-5"}, {"--window", "720"},     {"--headless=yes"}, {"--data-dir", ""},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        auto r = zwtest::runZigwalk(args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("usage: zigwalk"), std::string::npos) << r.output;
+    }
+    auto r = zwtest::runZigwalk({"--bogus"});
+    EXPECT_NE(r.output.find("unknown option: --bogus"), std::string::npos) << r.output;
+}
+
+TEST_F(ExecutableTest, AMissingAssetsDirectoryIsNamedAndExitsTwo) {
+    std::string missing = mDataDir + "/no/assets/here";
+    auto r = zwtest::runZigwalk({"--headless", "--frames", "1", "--assets", missing, "--data-dir", mDataDir});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("assets directory not found: " + missing), std::string::npos) << r.output;
+}
+
+TEST_F(ExecutableTest, WindowedWithoutADisplaySaysWhyAndFails) {
+    auto r = zwtest::runZigwalk({"--frames", "1", "--data-dir", mDataDir},
+                                {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_NE(r.output.find("DISPLAY"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+}  // namespace
