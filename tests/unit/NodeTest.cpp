@@ -148,11 +148,17 @@ TEST(Node, ScheduleOnceFiresExactlyOnceAtItsDelay) {
     director.drawFrame(0);
     int calls = 0;
     int firedAt = -1;
-    scene->scheduleOnce([&](float) { ++calls; firedAt = static_cast<int>(director.getTotalFrames()); }, 0.5f, "once");
+    scene->scheduleOnce(
+        [&](float) {
+            ++calls;
+            firedAt = static_cast<int>(director.getTotalFrames());
+        },
+        0.5f, "once");
     uint64_t start = director.getTotalFrames();
     for (int i = 0; i < 60; ++i) director.drawFrame(1.f / 60);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(firedAt - static_cast<int>(start), 29);  // the 30th frame after scheduling (0-based frame counter)
+    EXPECT_EQ(firedAt - static_cast<int>(start),
+              29);  // the 30th frame after scheduling (0-based frame counter)
     EXPECT_FALSE(scene->isScheduled("once"));
 }
 
@@ -178,7 +184,8 @@ TEST(Director, FixedWidthPolicyRoundsHeightUp) {
     struct Case {
         Size frame;
         float height;
-    } cases[] = {{{640, 960}, 480}, {{720, 1280}, 569}, {{1080, 2400}, 712}, {{768, 1024}, 427}, {{320, 481}, 481}, {{321, 481}, 480}};
+    } cases[] = {{{640, 960}, 480},  {{720, 1280}, 569}, {{1080, 2400}, 712},
+                 {{768, 1024}, 427}, {{320, 481}, 481},  {{321, 481}, 480}};
     for (const auto& c : cases) {
         auto& d = Director::instance();
         d.setFrameSize(c.frame);
