@@ -96,9 +96,10 @@ def main(argv):
                 continue
             if p not in sheets:
                 sheets[p] = check_sheet(root, p, errors, frame_names) or {}
-            if parts[1] not in sheets[p]:
-                errors.append("%s: no frame %s" % (parts[3], parts[1]))
-            checked += 1
+            for fname in expand(parts[1]):
+                if fname not in sheets[p]:
+                    errors.append("%s: no frame %s" % (parts[3], fname))
+                checked += 1
             continue
         if parts[0] in ("size", "height") and len(parts) == 3:
             p = resolve(root, parts[1])

@@ -208,7 +208,7 @@ def planet_icon(pid, size=80):
         for dx, dy, rr in ((-0.3, -0.2, 0.2), (0.3, 0.3, 0.25), (0.35, -0.35, 0.1)):
             b.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>' % (c + dx * r, c + dy * r, rr * r, p["band"]))
     elif p["detail"] == "ice":
-        for dx, dy in ((-0.3, 0.1), (0.25, -0.3), (0.3, 0.35)):
+        for dx, dy in ((-0.55, -0.25), (0.2, -0.55), (0.55, 0.35)):
             b.append(sparkle(c + dx * r, c + dy * r, r * 0.22, WHITE))
     if p["detail"] == "rings":
         b.append('<path d="M%.1f,%.1f A%.1f,%.1f 0 0 0 %.1f,%.1f" fill="none" stroke="%s" stroke-width="6"/>'
@@ -285,6 +285,30 @@ def build(out):
             if lock:
                 b += '<g transform="translate(0 2) scale(0.55)">%s</g>' % glyph("lock", 36, 1.0)
             out.save("res/planet/planet_%03d_name%s" % (pid, suffix), 220, 48, b)
+
+    # big planets for the planet picker, open and locked looks
+    for pid in PLANETS:
+        d, b = planet_icon(pid, 200)
+        out.save("res/planet/planet_big_%03d" % pid, 200, 200, b, d)
+        lock = ('<circle cx="100" cy="100" r="72" fill="#1b1446" opacity="0.6"/>'
+                '<g transform="translate(64 62)">%s</g>' % glyph("lock", 36, 1.6))
+        out.save("res/planet/planet_big_%03d_l" % pid, 200, 200,
+                 '<g opacity="0.55">%s</g>%s' % (b, lock), d)
+    # dialog title ribbon, switches, tutorial arrow
+    d = linear("rb", [("0", shade(PINK, 1.2), 1), ("1", PINK, 1)])
+    b = ('<path d="M4,18 L34,18 L34,50 L4,50 L16,34 Z" fill="%s" %s/>' % (shade(PINK, 0.7), ol(3))
+         + '<path d="M236,18 L206,18 L206,50 L236,50 L224,34 Z" fill="%s" %s/>' % (shade(PINK, 0.7), ol(3))
+         + '<rect x="24" y="6" width="192" height="38" rx="10" fill="url(#rb)" %s/>' % ol(3)
+         + '<path d="M36,14 L204,14" stroke="%s" stroke-width="3" stroke-linecap="round" opacity="0.5"/>' % WHITE)
+    out.save("res/guiImage/ribbon", 240, 56, b, d)
+    for state, col, knob in (("on", GREEN, 46), ("off", GREY, 18)):
+        b = ('<rect x="3" y="3" width="58" height="28" rx="14" fill="%s" %s/>' % (col, ol(3))
+             + '<circle cx="%d" cy="17" r="11" fill="%s" %s/>' % (knob, WHITE, ol(2.5)))
+        out.save("res/guiImage/toggle_%s" % state, 64, 34, b)
+    b = ('<path d="M10,50 Q60,46 92,18" fill="none" stroke="%s" stroke-width="12" stroke-linecap="round"/>'
+         '<path d="M10,50 Q60,46 92,18" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round" stroke-dasharray="2 10"/>'
+         '<path d="M80,10 L100,8 L98,28 Z" fill="%s" %s/>' % (INK, WHITE, WHITE, ol(3)))
+    out.save("res/guiImage/tutorial_arrow", 110, 60, b)
 
     out.save("res/guiImage/ui_meters_1", 56, 56, ring(56, 6, CYAN, track=False))
     out.save("res/guiImage/dselect_countup", 104, 104, ring(104, 7, CYAN, track=False))
