@@ -5,7 +5,7 @@ Reads a recipe text file (assets-src/sound/sfx/*.txt or assets-src/sound/music/*
 mono 16-bit WAV. Only the Python standard library is used, so the pipeline needs no extra packages.
 
 Recipe lines (a '#' at the start or after a space starts a comment):
-  rate 22050                      sample rate (default 22050)
+  rate 44100                      sample rate (default 44100: keeps the MP3 start latency short)
   length 0.4                      total length in seconds (effects; default: end of the last note)
   gain 0.9                        output gain before the final soft clip
   tone key=value ...              one note of an effect (see Voice for the keys)
@@ -173,7 +173,7 @@ def fade_edges(buf, rate, ms):
         buf[-1 - i] *= g
 
 
-def render_effect(lines, rate_default=22050):
+def render_effect(lines, rate_default=44100):
     rate, length, gain = rate_default, None, 1.0
     tones = []
     for ln in lines:
@@ -209,7 +209,7 @@ def tokenize_pattern(text):
     return re.findall(r"\[[^\]]*\](?::\d+)?|\S+", text)
 
 
-def render_music(lines, rate_default=22050):
+def render_music(lines, rate_default=44100):
     rate, tempo, bars, gain = rate_default, 120.0, 8, 1.0
     voices, pats, songs = {}, {}, []
     for ln in lines:
