@@ -1,0 +1,2 @@
+// Game models.
+#include "actors/GameModel.h"

@@ -1,0 +1,2 @@
+// Sounds and music.
+#include "app/GameSound.h"

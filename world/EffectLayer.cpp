@@ -1,0 +1,2 @@
+// Effect layer.
+#include "world/EffectLayer.h"

@@ -1,0 +1,70 @@
+// The game world's layer of short-lived visual feedback: particle bursts and the double-star badge
+// in map space (scroll layer), the energy deduction number, the capsule pickup flight, the slow
+// burst, the not-enough-energy alert and the blinking enemy caution signs in screen space (screen
+// layer). Caution signs are kept by ID so they can be erased, paused and resumed with the run.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/GameRes.h"
+#include "engine/core/Ref.h"
+#include "engine/nodes/Node.h"
+
+class EffectLayer : public eng::Node {
+public:
+    static constexpr float kEnergyEffectX = 220.f;
+    static constexpr float kEnergyEffectY = 45.f;
+
+    static EffectLayer* create();
+    bool init() override;
+
+    // The camera height: the scroll layer moves to -y.
+    void setOffsetY(float y);
+    float getOffsetY() const { return mOffsetY; }
+    // (p.x, p.y - camera).
+    eng::Vec2 toScreenPosition(const eng::Vec2& mapPosition) const;
+    void addNodeToScrollLayer(eng::Node* node);
+    void addNodeToScreenLayer(eng::Node* node);
+    eng::Node* getScrollLayer() const { return mScrollLayer; }
+    eng::Node* getScreenLayer() const { return mScreenLayer; }
+
+    // Start of every run: offset 0, no cautions, both layers empty.
+    void reset();
+
+    // A particle burst in map space.
+    void showEffect(GameRes::Particle particle, const eng::Vec2& mapPosition);
+    // "ui_doublestar.png" in map space, fading out over 1 s.
+    void showDoubleStarEffect(const eng::Vec2& mapPosition);
+    // "%d" of the amount at screen (220, 45), fading out over 1 s.
+    void showDeduceEnergyEffect(int amount);
+    // The capsule picture flies to the capsule button (or pops for passive effects), then callback.
+    void showCollectCapsuleEffect(int effectType, const eng::Vec2& mapPosition,
+                                  std::function<void()> callback);
+    void showScreenParticle(const std::string& file, const eng::Vec2& screenPosition);
+    // "particle_slowapply.plist" at (centre x, 50).
+    void showSlowEffect();
+    // "Not enough energy!\nCollect some more!", 1 s then a 0.5 s fade.
+    void showNotEnoughEnergyAlert();
+
+    // A caution sign at x, at the top or the bottom of the screen, blinking 3 times over 1 s, then
+    // callback. An ID already present keeps its first sign.
+    void showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback);
+    void eraseCautionById(int id);
+    void eraseAllCaution();
+    void pauseAllCaution();
+    void resumeAllCaution();
+    const std::map<int, eng::RefPtr<eng::Node>>& getCautionMap() const { return mCautionMap; }
+
+    EffectLayer();
+
+protected:
+    ~EffectLayer() override;
+
+    eng::Node* mScrollLayer = nullptr;  // child: map coordinates
+    eng::Node* mScreenLayer = nullptr;  // child, above the scroll layer: screen coordinates
+    float mOffsetY = 0.f;
+    // The signs are children of mScreenLayer; held here too so an entry never dangles.
+    std::map<int, eng::RefPtr<eng::Node>> mCautionMap;
+};

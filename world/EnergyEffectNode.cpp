@@ -1,0 +1,2 @@
+// Energy deduction number.
+#include "world/EnergyEffectNode.h"

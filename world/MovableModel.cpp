@@ -1,0 +1,2 @@
+// Line-following movement.
+#include "world/MovableModel.h"

@@ -1,0 +1,2 @@
+// The dog.
+#include "world/Player.h"
