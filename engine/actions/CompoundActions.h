@@ -1,0 +1,179 @@
+// Actions made of other actions: Sequence, Spawn, Repeat, RepeatForever, Speed, TargetedAction.
+//
+// Exact stepping: compounds keep their clock in double-precision seconds and hand each part the
+// time since that part started. A part ends on the step where its end time is reached (within the
+// 1e-6 s tolerance of the timing rule in Action.h); the next part starts on the same step with the
+// time left over, so no frame is lost or gained between parts. An instant part runs exactly once,
+// on the step where its start time is reached; however large a step is, every part it passes is
+// finished in order and every callback in that span runs once. A callback that stops or restarts
+// the running action (or removes its node) ends the step there: nothing after it runs.
+//
+// Each create() returns an autoreleased action; clone() and reverse() do too. Null parts are
+// logged and left out.
+#pragma once
+
+#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/core/Ref.h"
+#include "engine/nodes/Node.h"
+
+namespace eng {
+
+// The tolerance of the timing rule (Action.h): a time within it of an end counts as reached.
+inline constexpr double kActionTimeTolerance = 1e-6;
+
+// The base of compounds driven by time rather than by progress.
+class CompoundAction : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    // Progress from a parent (an ease, a TargetedAction): t >= 1 finishes.
+    void update(float t) override;
+    // Advances to `time` seconds since start; time at or past the duration finishes every part.
+    virtual void updateTime(double time) = 0;
+
+    // Drives a part to `localTime` seconds after it started, without finishing it.
+    static void drivePart(FiniteTimeAction* part, double localTime);
+    // A part's duration; the exact double one for compounds.
+    static double durationOf(const FiniteTimeAction* part);
+
+protected:
+    void setTotal(double total);
+    bool isFinalTime(double time) const;
+
+    double mTotal = 0;  // the duration, kept in double so long compounds stay exact
+    // Changes whenever the action is started or stopped: a loop that sees it change after
+    // calling into a part returns at once, because a callback stopped or restarted us.
+    unsigned mRun = 0;
+};
+
+class Sequence : public CompoundAction {
+public:
+    static Sequence* create(const std::vector<FiniteTimeAction*>& parts);
+    template <class... More>
+    static Sequence* create(FiniteTimeAction* first, More... more) {
+        return create(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    Sequence* clone() const override;
+    // The parts reversed, in reverse order; nullptr when a part has no reverse.
+    Sequence* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void updateTime(double time) override;
+    size_t getPartCount() const { return mParts.size(); }
+
+protected:
+    Sequence() = default;
+    RefVector<FiniteTimeAction*> mParts;
+    std::vector<double> mEnds;  // end time of each part since the sequence started
+    size_t mCurrent = 0;
+    bool mCurrentStarted = false;
+};
+
+// Runs its parts side by side; lasts as long as the longest.
+class Spawn : public CompoundAction {
+public:
+    static Spawn* create(const std::vector<FiniteTimeAction*>& parts);
+    template <class... More>
+    static Spawn* create(FiniteTimeAction* first, More... more) {
+        return create(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    Spawn* clone() const override;
+    // Each part reversed, each starting at once (nullptr when a part has no reverse).
+    Spawn* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void updateTime(double time) override;
+
+protected:
+    Spawn() = default;
+    enum class PartState : unsigned char { Waiting, Running, Finished };
+    RefVector<FiniteTimeAction*> mParts;
+    std::vector<PartState> mStates;
+};
+
+// Runs an action `times` times in a row (0: does nothing and ends at once). Each run starts the
+// action afresh, so a "To" action reads the node again and a "By" action adds up.
+class Repeat : public CompoundAction {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    Repeat* clone() const override;
+    Repeat* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void updateTime(double time) override;
+    FiniteTimeAction* getInnerAction() const { return mInner.get(); }
+    unsigned getTimes() const { return mTimes; }
+
+protected:
+    Repeat() = default;
+    RefPtr<FiniteTimeAction> mInner;
+    unsigned mTimes = 0;
+    unsigned mCompleted = 0;
+    bool mInnerStarted = false;
+};
+
+// Runs an action again and again, never done (stop it or its node). An action of zero duration
+// runs once per step.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(FiniteTimeAction* action);
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    FiniteTimeAction* getInnerAction() const { return mInner.get(); }
+
+protected:
+    RepeatForever() = default;
+    RefPtr<FiniteTimeAction> mInner;
+    double mElapsed = 0;  // since the current run of the inner action started
+    bool mInnerStarted = false;
+    unsigned mRun = 0;
+};
+
+// Runs another action with its time scaled: speed 2 plays it twice as fast, 0 freezes it.
+class Speed : public Action {
+public:
+    static Speed* create(Action* action, float speed);
+    Speed* clone() const override;
+    Speed* reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    float getSpeed() const { return mSpeed; }
+    void setSpeed(float speed) { mSpeed = speed; }
+    Action* getInnerAction() const { return mInner.get(); }
+
+protected:
+    Speed() = default;
+    RefPtr<Action> mInner;
+    float mSpeed = 1.f;
+};
+
+// Runs an action on another node (kept alive by this action) while running on its own target:
+// lets one sequence drive several nodes.
+class TargetedAction : public CompoundAction {
+public:
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    TargetedAction* clone() const override;
+    TargetedAction* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void updateTime(double time) override;
+    Node* getForcedTarget() const { return mForcedTarget.get(); }
+
+protected:
+    TargetedAction() = default;
+    RefPtr<Node> mForcedTarget;
+    RefPtr<FiniteTimeAction> mInner;
+    bool mInnerStarted = false;
+    bool mInnerFinished = false;
+};
+
+}  // namespace eng
