@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
+#include "platform/headless/HeadlessTextures.h"
 
 namespace eng {
 
@@ -29,9 +30,9 @@ void HeadlessPlatform::install() {
     Director& d = Director::instance();
     d.setRenderer(&mRenderer);
     d.setEventPump([this] { pumpInput(); });
-    // Image sizes without GL (HeadlessTextures) and the recording audio (engine/audio) are
-    // hooked up here once those backends exist; until then nodes see no texture sizes and no
-    // sound is recorded.
+    // Sprites get the real sizes of their pictures, measured without GL.
+    installHeadlessTextures();
+    // The recording null audio (engine/audio) is installed here once that backend exists.
 }
 
 bool HeadlessPlatform::launch(Application& app) {

@@ -3,9 +3,8 @@
 // (taps, drags, holds, keys, text) in design coordinates, delivered at the start of a frame like
 // a real platform's event pump. Tests and `zigwalk --headless` use it; a run is deterministic.
 //
-// Seams for the backend pieces that live elsewhere: real image sizes come from the headless
-// texture loader (platform/headless/HeadlessTextures), the recording null audio from engine/audio;
-// install() is where this platform hooks them up once they exist.
+// Real image sizes come from the headless texture backend (HeadlessTextures), installed by
+// install(); the recording null audio of engine/audio is hooked up there too once it exists.
 #pragma once
 
 #include <deque>

@@ -12,6 +12,7 @@
 #include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/RunProcess.h"
 
@@ -59,6 +60,23 @@ TEST(StartupTest, TheEightSearchPathsFollowTheDefaultsInOrder) {
     // They are relative to the assets root: a sound resolves by its bare name.
     std::string assets = eng::FileUtils::instance().getAssetsRoot();
     EXPECT_EQ(assets.rfind(std::string(ZW_SOURCE_ASSETS), 0), 0u) << assets;
+}
+
+TEST(StartupTest, HeadlessSpritesHaveTheRealSizesOfTheirPictures) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    // The size straight from the PNG header, found through the "res" search path.
+    const std::string name = "guiImage/ribbon.png";
+    std::vector<uint8_t> png = eng::FileUtils::instance().getDataFromFile(name);
+    ASSERT_GE(png.size(), 24u) << name;
+    auto be32 = [&](size_t at) {
+        return float(uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+                     png[at + 3]);
+    };
+    eng::Sprite* sprite = eng::Sprite::create(name);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), (eng::Size{be32(16), be32(20)}));
+    EXPECT_GT(sprite->getContentSize().width, 0.f);
 }
 
 TEST(StartupTest, DesignWidthStaysAt320AndTheHeightFollowsTheScreen) {
