@@ -14,3 +14,4 @@ for d in "$frames"/*/; do
 done
 # PNGs rendered by rsvg-convert are stored as they come; recompress them losslessly
 $PY tools/optimize_png.py assets/res assets/background
+$PY tools/gen_particles.py assets/res

@@ -79,6 +79,27 @@ def check_sheet(root, path, errors, frame_names):
     return frames
 
 
+def check_plist(root, path, errors, sheets, frame_names):
+    """A sprite sheet (has "frames") or a particle file (has "textureFileName" and "maxParticles")."""
+    try:
+        with open(path, "rb") as f:
+            doc = plistlib.load(f)
+    except Exception as e:  # a malformed file is a finding, not a crash
+        errors.append("%s: not a property list (%s)" % (path, e))
+        return
+    if "frames" in doc:
+        sheets[path] = check_sheet(root, path, errors, frame_names) or {}
+    elif "maxParticles" in doc:
+        tex = doc.get("textureFileName", "")
+        if not (tex and (os.path.isfile(os.path.join(os.path.dirname(path), tex)) or resolve(root, tex))) \
+                and not doc.get("textureImageData"):
+            errors.append("%s: particle texture %r missing" % (path, tex))
+        if doc.get("maxParticles", 0) <= 0 or doc.get("particleLifespan", 0) <= 0:
+            errors.append("%s: particle file emits nothing" % path)
+    else:
+        errors.append("%s: neither a sprite sheet nor a particle file" % path)
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     root = argv[0] if argv else os.path.join(here, "..", "assets")
@@ -117,8 +138,8 @@ def main(argv):
                 errors.append("missing: %s" % name)
             elif name.endswith(".png") and png_size(p) is None:
                 errors.append("not a PNG: %s" % name)
-            elif name.endswith(".plist") and p not in sheets and "spritesheet" in p:
-                sheets[p] = check_sheet(root, p, errors, frame_names) or {}
+            elif name.endswith(".plist") and p not in sheets:
+                check_plist(root, p, errors, sheets, frame_names)
             elif name.endswith(".mp3"):
                 with open(p, "rb") as fh:
                     head = fh.read(3)

@@ -9,26 +9,26 @@ SUIT = "#f3f5ff"
 
 # id: fur, light fur (snout), ear colour, ear style, suit trim, antenna ball, marking
 DOGS = {
-    1: dict(name="Goldie", fur="#f2b25c", fur2="#fde2b0", ear="#d88c3a", ears="floppy", trim=ORANGE, ball=YELLOW, mark=None),
+    1: dict(name="Goldie", fur="#f2b25c", fur2="#fde2b0", ear="#d88c3a", ears="floppy", trim=ORANGE, ball=YELLOW, mark=None, acc="scarf:#ff5d6c"),
     2: dict(name="Dotty", fur="#fbfbff", fur2="#ffffff", ear="#3b3552", ears="floppy", trim=RED, ball=PINK, mark="spots"),
-    3: dict(name="Shibo", fur="#f08a3c", fur2="#fff0dc", ear="#f08a3c", ears="pointy", trim=YELLOW, ball=RED, mark=None),
-    4: dict(name="Pugsy", fur="#e6c28f", fur2="#6b5660", ear="#6b5660", ears="round", trim=PINK, ball=CYAN, mark=None),
-    5: dict(name="Husk", fur="#9aa6c4", fur2="#ffffff", ear="#7b86a6", ears="pointy", trim=CYAN, ball=BLUE, mark="mask"),
+    3: dict(name="Shibo", fur="#f08a3c", fur2="#fff0dc", ear="#f08a3c", ears="pointy", trim=YELLOW, ball=RED, mark=None, acc="bandana:#4fa8ff"),
+    4: dict(name="Pugsy", fur="#e6c28f", fur2="#6b5660", ear="#6b5660", ears="round", trim=PINK, ball=CYAN, mark=None, acc="bow:#ff7eb6"),
+    5: dict(name="Husk", fur="#9aa6c4", fur2="#ffffff", ear="#7b86a6", ears="pointy", trim=CYAN, ball=BLUE, mark="mask", acc="glasses:#2b2150"),
     6: dict(name="Beagle Bo", fur="#d9955a", fur2="#ffffff", ear="#8a5a3a", ears="floppy", trim=GREEN, ball=YELLOW, mark="blaze"),
-    7: dict(name="Puff", fur="#f6b3d0", fur2="#ffe3ef", ear="#f093bd", ears="puffy", trim=PURPLE, ball=PINK, mark=None),
-    8: dict(name="Corgo", fur="#f0903f", fur2="#ffffff", ear="#f0903f", ears="bigpointy", trim=BLUE, ball=YELLOW, mark="blaze"),
-    9: dict(name="Midnight", fur="#4b4560", fur2="#6d6585", ear="#38334a", ears="floppy", trim=YELLOW, ball=ORANGE, mark=None),
-    10: dict(name="Chip", fur="#e9c7a0", fur2="#fff1df", ear="#e0a982", ears="bigpointy", trim=PINK, ball=GREEN, mark=None),
-    11: dict(name="Collie", fur="#3d3850", fur2="#ffffff", ear="#3d3850", ears="tipped", trim=PURPLE, ball=CYAN, mark="blaze"),
-    12: dict(name="Snowy", fur="#ffffff", fur2="#ffffff", ear="#f1ecff", ears="pointy", trim=CYAN, ball=PINK, mark="fluff"),
+    7: dict(name="Puff", fur="#f6b3d0", fur2="#ffe3ef", ear="#f093bd", ears="puffy", trim=PURPLE, ball=PINK, mark=None, acc="bow:#a77bff"),
+    8: dict(name="Corgo", fur="#f0903f", fur2="#ffffff", ear="#f0903f", ears="bigpointy", trim=BLUE, ball=YELLOW, mark="blaze", acc="scarf:#ffd84a"),
+    9: dict(name="Midnight", fur="#4b4560", fur2="#6d6585", ear="#38334a", ears="floppy", trim=YELLOW, ball=ORANGE, mark=None, acc="glasses:#ffd84a"),
+    10: dict(name="Chip", fur="#e9c7a0", fur2="#fff1df", ear="#e0a982", ears="bigpointy", trim=PINK, ball=GREEN, mark=None, acc="flower:#ff7eb6"),
+    11: dict(name="Collie", fur="#3d3850", fur2="#ffffff", ear="#3d3850", ears="tipped", trim=PURPLE, ball=CYAN, mark="blaze", acc="bandana:#ff5d6c"),
+    12: dict(name="Snowy", fur="#ffffff", fur2="#ffffff", ear="#f1ecff", ears="pointy", trim=CYAN, ball=PINK, mark="fluff", acc="scarf:#5ee6f0"),
     13: dict(name="Frank", fur="#a8643a", fur2="#d99a6a", ear="#7b4526", ears="longfloppy", trim=ORANGE, ball=GREEN, mark=None),
-    14: dict(name="Boxer", fur="#d08a4e", fur2="#4d3f4f", ear="#a86a3a", ears="floppy", trim=GREEN, ball=RED, mark="blaze"),
-    15: dict(name="Lilac", fur="#b79cff", fur2="#e7dcff", ear="#9077e6", ears="pointy", trim=PINK, ball=YELLOW, mark="spots"),
-    16: dict(name="Frost", fur="#8fd8ff", fur2="#e6f8ff", ear="#62b8ea", ears="pointy", trim=BLUE, ball=WHITE, mark=None),
-    17: dict(name="Sunny", fur="#ffd46b", fur2="#fff3c4", ear="#f0ae3c", ears="floppy", trim=RED, ball=YELLOW, mark="star"),
-    18: dict(name="Minty", fur="#8ff0c0", fur2="#e5fff2", ear="#5cd49c", ears="round", trim=PURPLE, ball=PINK, mark=None),
-    19: dict(name="Cocoa", fur="#7a4a35", fur2="#c18b6a", ear="#5a3424", ears="floppy", trim=CYAN, ball=ORANGE, mark="patch"),
-    20: dict(name="Cosmo", fur="#6b5bd6", fur2="#a99cff", ear="#4d3fb0", ears="bigpointy", trim=YELLOW, ball=CYAN, mark="stars"),
+    14: dict(name="Boxer", fur="#d08a4e", fur2="#4d3f4f", ear="#a86a3a", ears="floppy", trim=GREEN, ball=RED, mark="blaze", acc="headphones:#7ddc6a"),
+    15: dict(name="Lilac", fur="#b79cff", fur2="#e7dcff", ear="#9077e6", ears="pointy", trim=PINK, ball=YELLOW, mark="spots", acc="flower:#ffd84a"),
+    16: dict(name="Frost", fur="#8fd8ff", fur2="#e6f8ff", ear="#62b8ea", ears="pointy", trim=BLUE, ball=WHITE, mark=None, acc="scarf:#4fa8ff"),
+    17: dict(name="Sunny", fur="#ffd46b", fur2="#fff3c4", ear="#f0ae3c", ears="floppy", trim=RED, ball=YELLOW, mark="star", acc="crown:#ffd84a"),
+    18: dict(name="Minty", fur="#8ff0c0", fur2="#e5fff2", ear="#5cd49c", ears="round", trim=PURPLE, ball=PINK, mark=None, acc="bow:#ff9f2e"),
+    19: dict(name="Cocoa", fur="#7a4a35", fur2="#c18b6a", ear="#5a3424", ears="floppy", trim=CYAN, ball=ORANGE, mark="patch", acc="headphones:#ff9f2e"),
+    20: dict(name="Cosmo", fur="#6b5bd6", fur2="#a99cff", ear="#4d3fb0", ears="bigpointy", trim=YELLOW, ball=CYAN, mark="stars", acc="crown:#5ee6f0"),
 }
 
 WALK = [dict(leg=5, bob=0, arm=25, tail=12), dict(leg=0, bob=-1.6, arm=0, tail=0),
@@ -106,6 +106,36 @@ def marking(d):
     return ""
 
 
+def accessory(d, where):
+    """Per-dog accessories so the team members differ in shape, not only in colour."""
+    kind, _, col = d.get("acc", "").partition(":")
+    if not kind:
+        return ""
+    if where == "neck" and kind == "scarf":
+        return ('<path d="M40,58 Q54,66 68,58 L68,64 Q54,72 40,64 Z" fill="%s" %s/>'
+                '<path d="M42,62 Q32,64 26,72 L32,76 Q38,68 46,66 Z" fill="%s" %s/>' % (col, ol(2), shade(col, 0.85), ol(2)))
+    if where == "neck" and kind == "bandana":
+        return '<path d="M44,58 Q56,64 68,58 L60,72 Z" fill="%s" %s/><circle cx="57" cy="63" r="1.6" fill="%s"/>' % (
+            col, ol(2), WHITE)
+    if where == "head" and kind == "bow":
+        return ('<path d="M56,21 L48,15 L49,27 Z M56,21 L64,15 L63,27 Z" fill="%s" %s/><circle cx="56" cy="21" r="3" fill="%s" %s/>'
+                % (col, ol(1.8), shade(col, 0.85), ol(1.6)))
+    if where == "head" and kind == "glasses":
+        return ('<circle cx="64" cy="34" r="6.5" fill="%s" fill-opacity="0.35" stroke="%s" stroke-width="2.2"/>'
+                '<path d="M57.5,33 L48,31" stroke="%s" stroke-width="2"/>' % (WHITE, col, col))
+    if where == "head" and kind == "flower":
+        petals = "".join('<circle cx="%.1f" cy="%.1f" r="3.2" fill="%s" %s/>' % (
+            48 + 4.2 * c, 22 + 4.2 * s_, col, ol(1.4)) for c, s_ in ((1, 0), (0.31, 0.95), (-0.81, 0.59), (-0.81, -0.59), (0.31, -0.95)))
+        return petals + '<circle cx="48" cy="22" r="2.6" fill="%s" %s/>' % (WHITE, ol(1.2))
+    if where == "head" and kind == "headphones":
+        return ('<path d="M40,36 Q42,16 60,18" fill="none" stroke="%s" stroke-width="3.5" stroke-linecap="round"/>'
+                '<rect x="43" y="32" width="9" height="13" rx="4.5" fill="%s" %s/>' % (col, col, ol(2)))
+    if where == "head" and kind == "crown":
+        return ('<path d="M46,24 L46,14 L51,19 L55,11 L59,19 L64,14 L64,24 Z" fill="%s" %s/>'
+                '<circle cx="55" cy="20" r="1.8" fill="%s"/>' % (col, ol(1.8), PINK))
+    return ""
+
+
 def head_side(d, eyes="open", mouth="smile"):
     f, f2 = d["fur"], d["fur2"]
     parts = [ears_side(d, False),
@@ -127,6 +157,7 @@ def head_side(d, eyes="open", mouth="smile"):
         parts.append('<ellipse cx="68" cy="49" rx="6" ry="4.5" fill="%s" %s/>' % (shade(f2, 1.1), ol(1.5)))
         parts.append('<path d="M73,51 q3,2 6,0" fill="none" %s/>' % ol(1.6))
     parts.append(ears_side(d, True))
+    parts.append(accessory(d, "head"))
     return "".join(parts)
 
 
@@ -165,6 +196,7 @@ def dog_side(d, leg_d=0, bob=0, arm_a=0, tail=0, rot=0, eyes="open", mouth="smil
     p.append('<circle cx="58" cy="69" r="4" fill="%s" %s/>' % (b, ol(1.6)))
     p.append(leg(57 + leg_d, t, SUIT))
     p.append('<ellipse cx="53" cy="61" rx="15" ry="4.5" fill="%s" %s/>' % (shade(t, 0.9), ol(2)))
+    p.append(accessory(d, "neck"))
     p.append(head_side(d, eyes, mouth))
     p.append(helmet(56, 38, b, lean=-tail * 0.15))
     p.append(arm(52, 64, arm_a + 10, t))
@@ -203,8 +235,16 @@ def dog_back(d, phase):
     p.append(ears_back(d))
     p.append('<circle cx="50" cy="39" r="19" fill="%s" %s/>' % (d["fur"], ol()))
     p.append('<path d="M40,48 Q50,54 60,48" fill="none" %s/>' % ol(1.5, shade(d["fur"], 0.75)))
+    kind, _, acol = d.get("acc", "").partition(":")
+    if kind == "bow":
+        p.append('<path d="M50,21 L42,15 L43,27 Z M50,21 L58,15 L57,27 Z" fill="%s" %s/><circle cx="50" cy="21" r="3" fill="%s" %s/>'
+                 % (acol, ol(1.8), shade(acol, 0.85), ol(1.6)))
+    if kind == "crown":
+        p.append('<path d="M41,24 L41,14 L46,19 L50,11 L54,19 L59,14 L59,24 Z" fill="%s" %s/>' % (acol, ol(1.8)))
     p.append(helmet(50, 39, b))
     p.append('<ellipse cx="50" cy="61" rx="14" ry="4.5" fill="%s" %s/>' % (shade(t, 0.9), ol(2)))
+    if kind in ("scarf", "bandana"):
+        p.append('<path d="M36,59 Q50,66 64,59 L64,65 Q50,72 36,65 Z" fill="%s" %s/>' % (acol, ol(2)))
     p.append('<rect x="41" y="57" width="18" height="24" rx="5" fill="%s" %s/>' % (t, ol()))
     p.append('<circle cx="50" cy="64" r="3" fill="%s" %s/>' % (b, ol(1.4)))
     # arms reach up the line: one high, one low
