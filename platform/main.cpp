@@ -21,6 +21,11 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "platform/headless/HeadlessPlatform.h"
+// The desktop backend is built alongside; until its header exists, windowed mode explains itself.
+#if __has_include("platform/desktop/DesktopPlatform.h")
+#include "platform/desktop/DesktopPlatform.h"
+#define ZW_HAVE_DESKTOP 1
+#endif
 
 namespace {
 
@@ -183,10 +188,21 @@ int runWindowed(eng::Application& app, const Options& options) {
                      "Run it from a desktop session, or play without a window: zigwalk --headless\n");
         return kExitFailure;
     }
+#ifdef ZW_HAVE_DESKTOP
+    eng::DesktopOptions desktop;
+    if (options.windowWidth > 0) {
+        desktop.windowWidth = options.windowWidth;
+        desktop.windowHeight = options.windowHeight;
+    }
+    desktop.title = AppDelegate::kWindowTitle;
+    desktop.frames = options.frames;
+    return eng::runDesktop(app, desktop);
+#else
     (void)app;
     (void)options;
     std::fprintf(stderr, "zigwalk: this build has no desktop window yet; run with --headless\n");
     return kExitFailure;
+#endif
 }
 
 int runGame(const Options& options) {
