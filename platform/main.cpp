@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "platform/headless/HeadlessPlatform.h"
 // The desktop backend is built alongside; until its header exists, windowed mode explains itself.
 #if __has_include("platform/desktop/DesktopPlatform.h")
@@ -169,6 +170,7 @@ int runHeadless(eng::Application& app, const Options& options) {
         while (!eng::Director::instance().isEnding()) platform.step(1);
     }
     eng::Director::destroyInstance();
+    eng::KeyValueStore::instance().close();  // checkpoints the saves
     return kExitOk;
 }
 
