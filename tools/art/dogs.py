@@ -288,9 +288,21 @@ def build(out):
                 'text-anchor="middle" opacity="0.9">?</text>'
                 % (ol(3), silhouette(d), WHITE))
         out.save("res/dog/dselect_dog%d" % did, 96, 96, icon)
+    build_icon(out)
 
 
 def silhouette(d):
     body = head_side(d)
     return '<g fill="#5a4fa0" stroke="#5a4fa0">%s</g>' % body.replace('fill="', 'data-f="').replace(
         'stroke="', 'data-s="')
+
+
+def build_icon(out):
+    """The app and window icon: dog 1's helmeted head on a round space badge."""
+    from .svg import radial as _radial
+    defs = _radial("bgi", [("0", "#3a2f86", 1), ("1", "#1b1446", 1)])
+    d = DOGS[1]
+    b = ('<circle cx="64" cy="64" r="60" fill="url(#bgi)" %s/>' % ol(4)
+         + sparkle(28, 30, 7) + sparkle(100, 96, 5) + sparkle(104, 30, 4)
+         + '<g transform="translate(-3.2 20.4) scale(1.2)">%s%s</g>' % (head_side(d), helmet(56, 38, d["ball"])))
+    out.save("res/app_icon", 128, 128, b, defs, scale=2.0)
