@@ -1,0 +1,12 @@
+// Game-specific view helpers shared by several screens.
+#pragma once
+
+namespace eng {
+class Node;
+}
+
+class GameUI {
+public:
+    // Writes the star balance into the node's child text named "value"; missing ones are ignored.
+    static void updateStarValue(eng::Node* node);
+};

@@ -1,0 +1,72 @@
+// The touch layer of the game world: in play the player drags from a vertical line to a
+// neighbouring one to draw a slope line; the layer shows the line being dragged and where it would
+// land, and hands the finished line to the game world (which charges the energy).
+#pragma once
+
+#include "engine/core/Math.h"
+#include "world/XTLayer.h"
+
+namespace eng {
+class DrawNode;
+class Sprite;
+}  // namespace eng
+
+class GameTouchLayer : public XTLayer {
+public:
+    enum class Type : int { TapLine = 0, SlopeLine = 1 };
+
+    static constexpr const char* kIndicatorPng = "general_touch.png";
+    static constexpr const char* kRefuseSound = "general_btn_05.mp3";
+
+    static GameTouchLayer* create();
+    GameTouchLayer() = default;  // use create(): reference counted
+    bool init() override;
+
+    virtual Type getType() const { return mType; }
+    virtual void setType(Type type) { mType = type; }
+    virtual bool getEnable() const { return mEnable; }
+    virtual void setEnable(bool enable) { mEnable = enable; }
+    virtual const eng::Vec2& getSlopeLineStartPoint() const { return mSlopeLineStartPoint; }
+    virtual void setSlopeLineStartPoint(const eng::Vec2& p) { mSlopeLineStartPoint = p; }
+    virtual const eng::Vec2& getSlopeLineEndPoint() const { return mSlopeLineEndPoint; }
+    virtual void setSlopeLineEndPoint(const eng::Vec2& p) { mSlopeLineEndPoint = p; }
+
+    // Entering game over: forget the start point, hide both indicators, clear the pending line.
+    void clearTouchIndicator();
+    // The camera does not move this layer.
+    void setOffsetY(float y) {}
+
+    bool isDrawingSlope() const { return mIsDrawingSlope; }
+    eng::DrawNode* getDrawNode() const { return mDrawNode; }
+    eng::Sprite* getStartIndicator() const { return mStartIndicator; }
+    eng::Sprite* getEndIndicator() const { return mEndIndicator; }
+
+    using XTLayer::xtTouchesBegan;
+    using XTLayer::xtTouchesEnded;
+    using XTLayer::xtTouchesMoved;
+    void xtTouchesBegan(const eng::Vec2& position) override;
+    void xtTouchesMoved(const eng::Vec2& position) override;
+    void xtTouchesEnded(const eng::Vec2& position) override;
+    void xtTapGesture(const eng::Vec2& position) override;
+    void xtDoubleTapGesture(const eng::Vec2& position) override {}
+    void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override {}
+
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+
+protected:
+    ~GameTouchLayer() override = default;
+
+    void handleSlopeStart(const eng::Vec2& position);
+    void handleSlopeMove(const eng::Vec2& position);
+    void handleSlopeEnd(const eng::Vec2& position);
+
+    Type mType = Type::SlopeLine;
+    bool mEnable = true;
+    eng::Vec2 mSlopeLineStartPoint;
+    eng::Vec2 mSlopeLineEndPoint;
+    eng::DrawNode* mDrawNode = nullptr;  // children of this layer
+    eng::Sprite* mStartIndicator = nullptr;
+    eng::Sprite* mEndIndicator = nullptr;
+    bool mIsDrawingSlope = false;
+    eng::Vec2 mTouchStartPoint;
+};

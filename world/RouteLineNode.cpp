@@ -1,0 +1,108 @@
+#include "world/RouteLineNode.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/nodes/Sprite.h"
+#include "util/GeometryHelper.h"
+
+RouteLineNode* RouteLineNode::create() {
+    return eng::createNode<RouteLineNode>();
+}
+
+bool RouteLineNode::init() {
+    if (!eng::Node::init()) return false;
+    setAnchorPoint(eng::Vec2::ZERO);
+    mSegmentLayer = eng::Node::create();
+    mSegmentLayer->setPosition(eng::Vec2::ZERO);
+    addChild(mSegmentLayer);
+    return true;
+}
+
+void RouteLineNode::setOpacity(uint8_t opacity) {
+    mOpacity = opacity;
+    if (mUseDrawNode) return;  // the debug drawing keeps its own colour
+    for (eng::Node* sprite : mSegmentLayer->getChildren()) sprite->setOpacity(opacity);
+}
+
+void RouteLineNode::updateLine() {
+    if (mUseDrawNode) {
+        drawByDrawNode();
+    } else {
+        drawBySprites();
+    }
+}
+
+void RouteLineNode::updateSegmentInfo() {
+    mLength = mStart.distance(mEnd);
+    eng::Sprite* probe = eng::Sprite::create(kLinePng);
+    if (!probe) {
+        mSegmentCount = 0;
+        mSegmentSize = eng::Size::ZERO;
+        mSegmentRect = eng::Rect::ZERO;
+        return;
+    }
+    probe->setScale(mSegmentScale);
+    mSegmentRect = probe->getTextureRect();
+    mSegmentSize = probe->getContentSize() * mSegmentScale;
+    mSegmentCount =
+        mSegmentSize.height > 0.f ? static_cast<int>(std::ceil(mLength / mSegmentSize.height)) : 0;
+}
+
+void RouteLineNode::drawBySprites() {
+    mSegmentLayer->setVisible(true);
+
+    updateSegmentInfo();
+    mSegmentLayer->removeAllChildren();
+    mSegmentLayer->setPosition(mStart);
+    mSegmentLayer->setContentSize(eng::Size(mSegmentSize.width, mLength));
+
+    const float segmentHeight = mSegmentSize.height;
+    const float fullTextureHeight = mSegmentRect.size.height;
+    eng::Vec2 p = eng::Vec2::ZERO;
+    float remaining = std::trunc(mLength);
+    for (int i = 0; i < mSegmentCount; ++i) {
+        eng::Sprite* sprite = eng::Sprite::create(kLinePng);
+        if (!sprite) break;
+        sprite->setScale(mSegmentScale);
+        sprite->setAnchorPoint(eng::Vec2(0.5f, 0.f));
+        sprite->setPosition(p);
+        sprite->setOpacity(mOpacity);
+        if (remaining < segmentHeight) {
+            // The last piece shows only the lower part of the picture, cut to what is left.
+            const float textureHeight = remaining / mSegmentScale;
+            eng::Rect rect = mSegmentRect;
+            rect.size.height = textureHeight;
+            rect.origin.y = fullTextureHeight - textureHeight;
+            sprite->setTextureRect(rect);
+        }
+        mSegmentLayer->addChild(sprite);
+        p.y += segmentHeight;
+        remaining = std::trunc(remaining - segmentHeight);
+    }
+
+    // The column grows along the layer's up-axis; turn it toward mEnd (rotation is clockwise).
+    float rotation = 90.f - kelvane::GeometryHelper::findAngleDegree(mStart, mEnd);
+    if (rotation < 0.f) rotation += 360.f;
+    mSegmentLayer->setRotation(rotation);
+}
+
+void RouteLineNode::drawByDrawNode() {
+    mSegmentLayer->setVisible(false);
+    // The draw node joins once the engine's draw node is available to this layer.
+    if (!mDrawNode) {
+        ENG_LOGW("RouteLineNode::updateLine: no draw node for the debug drawing");
+        return;
+    }
+}
+
+void RouteLineNode::setShader(const std::string& name) {
+    if (!mUseDrawNode || !mDrawNode) return;
+}
+
+std::string RouteLineNode::info() const {
+    char buf[96];
+    std::snprintf(buf, sizeof(buf), "segmentSize=(%0.4f,%0.4f", mSegmentSize.width, mSegmentSize.height);
+    return buf;
+}
