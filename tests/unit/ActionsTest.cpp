@@ -3,6 +3,7 @@
 // the property actions leave on the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -558,6 +559,125 @@ TEST_F(ActionsTest, SpeedScalesTime) {
     speed->setSpeed(1);
     EXPECT_EQ(runToEnd(node), 190);
     EXPECT_EQ(log(), "a@190");
+}
+
+// --- clones and reverses, over every kind of action
+
+struct NodeState {
+    Vec2 position;
+    float scaleX, scaleY, rotation;
+    int opacity;
+    bool visible;
+};
+
+NodeState stateOf(const Node* n) {
+    return {n->getPosition(), n->getScaleX(),  n->getScaleY(),
+            n->getRotation(), n->getOpacity(), n->isVisible()};
+}
+
+void expectSameState(const NodeState& a, const NodeState& b, const std::string& what) {
+    EXPECT_NEAR(a.position.x, b.position.x, 1e-2f) << what;
+    EXPECT_NEAR(a.position.y, b.position.y, 1e-2f) << what;
+    EXPECT_NEAR(a.scaleX, b.scaleX, 1e-4f) << what;
+    EXPECT_NEAR(a.scaleY, b.scaleY, 1e-4f) << what;
+    EXPECT_NEAR(a.rotation, b.rotation, 1e-2f) << what;
+    EXPECT_NEAR(a.opacity, b.opacity, 1) << what;
+    EXPECT_EQ(a.visible, b.visible) << what;
+}
+
+struct Recipe {
+    const char* name;
+    std::function<Action*()> make;
+};
+
+const Recipe kRecipes[] = {
+    {"FadeTo", [] { return FadeTo::create(0.5f, 30); }},
+    {"FadeIn", [] { return FadeIn::create(0.5f); }},
+    {"MoveBy",
+     [] {
+         return MoveBy::create(0.5f, {30, -20});
+     }},
+    {"MoveTo",
+     [] {
+         return MoveTo::create(0.5f, {30, -20});
+     }},
+    {"ScaleTo", [] { return ScaleTo::create(0.5f, 2, 3); }},
+    {"ScaleBy", [] { return ScaleBy::create(0.5f, 2, 0.5f); }},
+    {"RotateBy", [] { return RotateBy::create(0.5f, -45); }},
+    {"RotateTo", [] { return RotateTo::create(0.5f, 200); }},
+    {"BezierBy",
+     [] {
+         return BezierBy::create(0.5f, BezierPath{{0, 40}, {40, 40}, {40, 0}});
+     }},
+    {"BezierTo",
+     [] {
+         return BezierTo::create(0.5f, BezierPath{{0, 40}, {40, 40}, {40, 0}});
+     }},
+    {"Blink", [] { return Blink::create(0.5f, 4); }},
+    {"Sequence",
+     [] {
+         return Sequence::create(MoveBy::create(0.2f, {10, 0}), Hide::create(), RotateBy::create(0.3f, 30));
+     }},
+    {"Spawn",
+     [] {
+         return Spawn::create(MoveBy::create(0.2f, {10, 0}), ScaleBy::create(0.5f, 2));
+     }},
+    {"Repeat",
+     [] {
+         return Repeat::create(Sequence::create(MoveBy::create(0.1f, {5, 5}), ToggleVisibility::create()), 3);
+     }},
+    {"RepeatForever", [] { return RepeatForever::create(RotateBy::create(0.2f, 90)); }},
+    {"EaseElasticOut",
+     [] {
+         return EaseElasticOut::create(MoveBy::create(0.5f, {0, 40}));
+     }},
+    {"EaseInOut", [] { return EaseInOut::create(ScaleBy::create(0.5f, 3), 3); }},
+    {"Speed",
+     [] {
+         return Speed::create(MoveBy::create(0.5f, {40, 0}), 1.5f);
+     }},
+};
+
+TEST_F(ActionsTest, ClonesBehaveLikeTheOriginal) {
+    for (const Recipe& r : kRecipes) {
+        RefPtr<Node> a = Node::create(), b = Node::create();
+        scene->addChild(a);
+        scene->addChild(b);
+        Action* original = r.make();
+        a->runAction(original);
+        b->runAction(original->clone());
+        for (int i = 0; i < 40; ++i) {
+            frames(1);
+            expectSameState(stateOf(a), stateOf(b), std::string(r.name) + " frame " + std::to_string(i + 1));
+        }
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST_F(ActionsTest, ActionThenItsReverseComesBackToTheStart) {
+    const char* invertible[] = {"MoveBy", "ScaleBy", "RotateBy",       "BezierBy",  "Blink", "Sequence",
+                                "Spawn",  "Repeat",  "EaseElasticOut", "EaseInOut", "Speed"};
+    for (const Recipe& r : kRecipes) {
+        if (std::find_if(std::begin(invertible), std::end(invertible),
+                         [&](const char* n) { return std::string(n) == r.name; }) == std::end(invertible))
+            continue;
+        RefPtr<Node> n = Node::create();
+        scene->addChild(n);
+        n->setPosition(5, 6);
+        const NodeState before = stateOf(n);
+        Action* a = r.make();
+        Action* back = a->reverse();
+        ASSERT_NE(back, nullptr) << r.name;
+        n->runAction(a);
+        runToEnd(n);
+        n->runAction(back);
+        runToEnd(n);
+        expectSameState(stateOf(n), before, r.name);
+        n->removeFromParent();
+    }
+    EXPECT_EQ(FadeTo::create(1, 0)->reverse(), nullptr);
+    EXPECT_EQ(MoveTo::create(1, {1, 1})->reverse(), nullptr);
 }
 
 // --- the curves themselves
