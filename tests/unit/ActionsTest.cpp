@@ -667,7 +667,7 @@ TEST_F(ActionsTest, ActionThenItsReverseComesBackToTheStart) {
         n->setPosition(5, 6);
         const NodeState before = stateOf(n);
         Action* a = r.make();
-        Action* back = a->reverse();
+        RefPtr<Action> back = a->reverse();  // kept: it waits frames before it runs
         ASSERT_NE(back, nullptr) << r.name;
         n->runAction(a);
         runToEnd(n);
