@@ -8,6 +8,7 @@ Recipe lines (a '#' at the start or after a space starts a comment):
   rate 44100                      sample rate (default 44100: keeps the MP3 start latency short)
   length 0.4                      total length in seconds (effects; default: end of the last note)
   gain 0.9                        output gain before the final soft clip
+  level -3                        effect loudness: peak level in dB after normalising (build_sound.sh)
   tone key=value ...              one note of an effect (see Voice for the keys)
   tempo 128                       music: beats per minute; a step is a sixteenth note
   bars 16                         music: length of the loop in 4/4 bars
@@ -184,6 +185,8 @@ def render_effect(lines, rate_default=44100):
             length = float(parts[1])
         elif parts[0] == "gain":
             gain = float(parts[1])
+        elif parts[0] == "level":
+            pass  # the final loudness, applied by tools/build_sound.sh after peak normalisation
         elif parts[0] == "tone":
             tones.append(parse_kv(parts[1:]))
         else:
