@@ -230,7 +230,8 @@ def star_pile(n):
     b = "".join('<path d="%s" fill="%s" %s/>' % (star_path(x, y, r, r * 0.5), YELLOW if i % 2 == 0 else shade(YELLOW, 1.25), ol(2.5))
                 for i, (x, y, r) in enumerate(pos))
     if n >= 4:
-        b = '<ellipse cx="48" cy="84" rx="40" ry="9" fill="%s" opacity="0.35"/>' % YELLOW + b + sparkle(84, 16, 8)
+        b = ('<defs>%s</defs><ellipse cx="48" cy="56" rx="46" ry="40" fill="url(#pileglow)"/>'
+             % radial("pileglow", [("0", YELLOW, 0.45), ("1", YELLOW, 0)]) + b + sparkle(84, 16, 8))
     if n == 5:
         b += sparkle(12, 18, 7)
     return b
