@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/actions/IntervalActions.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,8 @@
 namespace eng {
 
 namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 std::vector<FiniteTimeAction*> withoutNulls(const char* who, const std::vector<FiniteTimeAction*>& parts) {
     std::vector<FiniteTimeAction*> kept;
@@ -60,6 +63,12 @@ bool CompoundAction::isFinalTime(double time) const {
 double CompoundAction::durationOf(const FiniteTimeAction* part) {
     if (auto* c = dynamic_cast<const CompoundAction*>(part)) return c->mTotal;
     return part->getDuration();
+}
+
+double CompoundAction::nextEventOf(const FiniteTimeAction* part, double after) {
+    if (auto* c = dynamic_cast<const CompoundAction*>(part)) return c->nextEventTime(after);
+    const double d = part->getDuration();
+    return d > after + kActionTimeTolerance ? d : kNever;
 }
 
 void CompoundAction::drivePart(FiniteTimeAction* part, double localTime) {
@@ -143,6 +152,16 @@ void Sequence::updateTime(double time) {
     }
 }
 
+double Sequence::nextEventTime(double after) const {
+    double start = 0;
+    for (size_t i = 0; i < mParts.size(); ++i) {
+        if (mEnds[i] > after + kActionTimeTolerance)
+            return std::min(mEnds[i], start + nextEventOf(mParts[i], std::max(0.0, after - start)));
+        start = mEnds[i];
+    }
+    return kNever;
+}
+
 // --- Spawn
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
@@ -182,6 +201,7 @@ void Spawn::startWithTarget(Node* target) {
         if (mStates[i] == PartState::Running) mParts[i]->stop();
     CompoundAction::startWithTarget(target);
     mStates.assign(mParts.size(), PartState::Waiting);
+    mClock = 0;
 }
 
 void Spawn::stop() {
@@ -193,8 +213,29 @@ void Spawn::stop() {
     CompoundAction::stop();
 }
 
+double Spawn::nextEventTime(double after) const {
+    double next = kNever;
+    for (FiniteTimeAction* p : mParts) next = std::min(next, nextEventOf(p, after));
+    return next;
+}
+
 void Spawn::updateTime(double time) {
     if (!mTarget) return;
+    const unsigned run = mRun;
+    // A large step passes the events of all parts: visit them in time order, so that callbacks
+    // in parallel parts run in the order of their times, not in the order of the parts.
+    for (;;) {
+        const double next = nextEventTime(mClock);
+        if (next + kActionTimeTolerance >= time) break;
+        advanceParts(next);
+        if (run != mRun) return;
+        mClock = next;
+    }
+    advanceParts(time);
+    if (run == mRun) mClock = std::max(mClock, time);
+}
+
+void Spawn::advanceParts(double time) {
     const unsigned run = mRun;
     const bool final = isFinalTime(time);
     for (size_t i = 0; i < mParts.size(); ++i) {
@@ -284,6 +325,15 @@ void Repeat::updateTime(double time) {
         drivePart(mInner, time - d * mCompleted);
         return;
     }
+}
+
+double Repeat::nextEventTime(double after) const {
+    if (mTimes == 0 || after + kActionTimeTolerance >= mTotal) return kNever;
+    const double d = durationOf(mInner);
+    if (d <= 0) return kNever;
+    const double run = std::min<double>(mTimes - 1, std::floor((after + kActionTimeTolerance) / d));
+    const double start = run * d;
+    return std::min(start + d, start + nextEventOf(mInner, std::max(0.0, after - start)));
 }
 
 // --- RepeatForever
@@ -435,6 +485,10 @@ void TargetedAction::stop() {
         mInner->stop();
     }
     CompoundAction::stop();
+}
+
+double TargetedAction::nextEventTime(double after) const {
+    return nextEventOf(mInner, after);
 }
 
 void TargetedAction::updateTime(double time) {

@@ -5,7 +5,8 @@
 // 1e-6 s tolerance of the timing rule in Action.h); the next part starts on the same step with the
 // time left over, so no frame is lost or gained between parts. An instant part runs exactly once,
 // on the step where its start time is reached; however large a step is, every part it passes is
-// finished in order and every callback in that span runs once. A callback that stops or restarts
+// finished in order and every callback in that span runs once, in time order (across the parallel
+// parts of a spawn too). A callback that stops or restarts
 // the running action (or removes its node) ends the step there: nothing after it runs.
 //
 // Each create() returns an autoreleased action; clone() and reverse() do too. Null parts are
@@ -33,11 +34,16 @@ public:
     void update(float t) override;
     // Advances to `time` seconds since start; time at or past the duration finishes every part.
     virtual void updateTime(double time) = 0;
+    // The first time after `after` (later by more than the tolerance) at which a part inside ends
+    // or starts; infinity when none is left. Lets a spawn run its parallel parts' callbacks in
+    // time order however large the step.
+    virtual double nextEventTime(double after) const = 0;
 
     // Drives a part to `localTime` seconds after it started, without finishing it.
     static void drivePart(FiniteTimeAction* part, double localTime);
     // A part's duration; the exact double one for compounds.
     static double durationOf(const FiniteTimeAction* part);
+    static double nextEventOf(const FiniteTimeAction* part, double after);
 
 protected:
     void setTotal(double total);
@@ -62,6 +68,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void updateTime(double time) override;
+    double nextEventTime(double after) const override;
     size_t getPartCount() const { return mParts.size(); }
 
 protected:
@@ -86,12 +93,15 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void updateTime(double time) override;
+    double nextEventTime(double after) const override;
 
 protected:
     Spawn() = default;
+    void advanceParts(double time);
     enum class PartState : unsigned char { Waiting, Running, Finished };
     RefVector<FiniteTimeAction*> mParts;
     std::vector<PartState> mStates;
+    double mClock = 0;  // the time the parts were last advanced to
 };
 
 // Runs an action `times` times in a row (0: does nothing and ends at once). Each run starts the
@@ -104,6 +114,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void updateTime(double time) override;
+    double nextEventTime(double after) const override;
     FiniteTimeAction* getInnerAction() const { return mInner.get(); }
     unsigned getTimes() const { return mTimes; }
 
@@ -166,6 +177,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void updateTime(double time) override;
+    double nextEventTime(double after) const override;
     Node* getForcedTarget() const { return mForcedTarget.get(); }
 
 protected:

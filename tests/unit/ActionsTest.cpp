@@ -213,6 +213,17 @@ TEST_F(ActionsTest, HugeFrameRunsEveryCallbackOfTheSpanOnceInOrder) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionsTest, HugeFrameRunsCallbacksOfParallelPartsInTimeOrder) {
+    auto* slow = Sequence::create(wait(0.9f), mark("a"));
+    auto* fast = Repeat::create(Sequence::create(wait(0.1f), mark("b"), wait(0.4f), mark("c")), 2);
+    auto* nested = Sequence::create(wait(0.3f), Spawn::create(Sequence::create(wait(0.4f), mark("d")),
+                                                              Sequence::create(wait(0.1f), mark("e"))));
+    node->runAction(Sequence::create(Spawn::create(slow, fast, nested), mark("end")));
+    frames(1, 2.f);
+    // b 0.1, e 0.4, c 0.5, b 0.6, d 0.7, a 0.9, c 1.0 (ends at the same time as the spawn).
+    EXPECT_EQ(log(), "b@1 e@1 c@1 b@1 d@1 a@1 c@1 end@1");
+}
+
 TEST_F(ActionsTest, HugeFrameCatchesUpRepeatForever) {
     node->runAction(RepeatForever::create(Sequence::create(wait(0.25f), mark("a"))));
     frames(1, 1.1f);
