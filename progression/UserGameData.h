@@ -5,7 +5,7 @@
 
 #include <string>
 
-class UserGameData {
+class UserGameData final {
 public:
     static constexpr const char* kKeyBestScore = "zigwalk.score";
     static constexpr const char* kKeyLastScore = "zigwalk.lastScore";
@@ -20,7 +20,7 @@ public:
     static constexpr int kEnergyMax = 100;
 
     UserGameData();
-    virtual ~UserGameData();
+    ~UserGameData();
 
     // Star balance a first start begins with (the default of "zigwalk.totalCoin"); only matters
     // before loadData.

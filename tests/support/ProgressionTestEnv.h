@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "progression/GameManager.h"
+#include "services/Analytics.h"
 
 namespace zwtest {
 
@@ -72,6 +74,28 @@ public:
 
 private:
     std::vector<std::string> mLines;
+};
+
+// A started game on a private data directory with the test catalogues: the managers are set up as at
+// launch and torn down afterwards, so a test can also "relaunch" with restart().
+class StartedGame {
+public:
+    StartedGame() { start(); }
+    ~StartedGame() { stop(); }
+    void start() { GameManager::instance()->setup(); }
+    void stop() {
+        GameManager::destroyInstance();
+        Analytics::destroyInstance();
+    }
+    void restart() {
+        stop();
+        start();
+    }
+    DataDir& dir() { return mDir; }
+    eng::KeyValueStore& store() { return mDir.store(); }
+
+private:
+    DataDir mDir;
 };
 
 }  // namespace zwtest

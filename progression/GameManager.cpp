@@ -1,0 +1,113 @@
+#include "progression/GameManager.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "progression/DogManager.h"
+#include "progression/MasteryManager.h"
+#include "progression/PlanetManager.h"
+#include "progression/PlayerGameResult.h"
+#include "progression/PlayerRecord.h"
+#include "progression/SuitManager.h"
+#include "progression/UserGameData.h"
+#include "services/Analytics.h"
+
+namespace {
+GameManager* gInstance = nullptr;
+}
+
+GameManager* GameManager::instance() {
+    if (!gInstance) gInstance = new GameManager();
+    return gInstance;
+}
+
+void GameManager::destroyInstance() {
+    DogManager::destroyInstance();
+    PlanetManager::destroyInstance();
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+GameManager::GameManager() {
+    mUserData.reset(new UserGameData());
+    mMasteryManager.reset(new MasteryManager());
+    mSuitManager.reset(new SuitManager());
+    // The manager keeps the only reference.
+    auto* record = new PlayerRecord();
+    mPlayerRecord = record;
+    record->release();
+}
+
+GameManager::~GameManager() = default;
+
+void GameManager::setup() {
+    Analytics::instance()->setup();
+    mUserData->loadData();
+    mPlayerRecord->load();
+    mMasteryManager->loadMasteryData();
+    // IAPManager::setup() and EnemyFactory::instance()->loadData() come here, in this order, once the
+    // purchase service and the enemy catalogue exist.
+    mSuitManager->loadSuitData();
+    DogManager::instance()->setup();
+    PlanetManager::instance()->setup();
+}
+
+void GameManager::updatePlayerRecord(PlayerGameResult* result) {
+    mPlayerRecord->updatePlayerRecordWithResult(result);
+}
+
+void GameManager::clearPlayerRecord() {
+    mPlayerRecord->clear();
+}
+
+std::string GameManager::infoPlayerRecord() const {
+    return mPlayerRecord->toString();
+}
+
+bool GameManager::shouldShowTutorial() const {
+    return !mUserData->isTutorialPlayed();
+}
+
+void GameManager::turnOffTutorial() {
+    mUserData->markTutorialPlayed(true);
+}
+
+void GameManager::resetTutorial() {
+    mUserData->markTutorialPlayed(false);
+}
+
+void GameManager::resetReviveData() {
+    mReviveCount = 0;
+    mReviveCost = kReviveCostStep;
+}
+
+void GameManager::increaseRevive() {
+    ++mReviveCount;
+    increaseReviveCost();
+}
+
+void GameManager::increaseReviveCost() {
+    if (mReviveCost < kReviveCostMax) mReviveCost += kReviveCostStep;
+}
+
+std::string GameManager::getVersionString() const {
+    return formatVersionString(kAppVersion, kBuildNumber);
+}
+
+std::string GameManager::formatVersionString(const std::string& version, int build) {
+    return version + " b" + std::to_string(build);
+}
+
+std::string GameManager::getShareMessage(int distance) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "I have travelled %d metres in #orbipup! #funnydog #dog", distance);
+    return text;
+}
+
+int GameManager::getDebugProperty(const std::string& name) {
+    return mDebugProperties[name];
+}
+
+bool GameManager::shouldHideBackground() {
+    return getDebugProperty("noBackground") == 1;
+}

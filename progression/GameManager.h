@@ -1,0 +1,93 @@
+// The application-wide game manager: owns the saved data, the player record and the suit and mastery
+// catalogues, loads everything persistent in a fixed order at start-up, and offers the revive price of
+// the current run, the tutorial flag, the version text and the developer switches.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Ref.h"
+
+class MasteryManager;
+class PlayerGameResult;
+class PlayerRecord;
+class SuitManager;
+class UserGameData;
+
+class GameManager final {
+public:
+    static constexpr int kReviveCostStep = 300;
+    static constexpr int kReviveCostMax = 1200;
+    static constexpr int kBuildNumber = 45;
+    // The application version until the platform's version query is wired in.
+    static constexpr const char* kAppVersion = "0.1.0";
+
+    static GameManager* instance();
+    // Tests start over with a fresh manager (and fresh dog and planet managers).
+    static void destroyInstance();
+
+    // Map number forced by the developer map view; -1 = none.
+    virtual int getDebugMap() const { return mDebugMap; }
+    virtual void setDebugMap(int map) { mDebugMap = map; }
+    void resetDebugMap() { mDebugMap = -1; }
+
+    // The start-up load, in this order: analytics, saved data, player record, masteries, (purchases),
+    // (enemy catalogue), suits, dogs (selects the saved dog and hands its suit on), planets.
+    void setup();
+
+    UserGameData* getUserData() const { return mUserData.get(); }
+    PlayerRecord* getPlayerRecord() const { return mPlayerRecord.get(); }
+    SuitManager* getSuitManager() const { return mSuitManager.get(); }
+    MasteryManager* getMasteryManager() const { return mMasteryManager.get(); }
+
+    void updatePlayerRecord(PlayerGameResult* result);
+    void clearPlayerRecord();
+    std::string infoPlayerRecord() const;
+
+    bool shouldShowTutorial() const;
+    void turnOffTutorial();
+    void resetTutorial();
+
+    // The revive price of the current run: 300, 600, 900, then 1200 for every further revive.
+    void resetReviveData();
+    void increaseRevive();
+    void increaseReviveCost();
+    void resetReviveCost() { mReviveCost = kReviveCostStep; }
+    int getReviveCount() const { return mReviveCount; }
+    int getReviveCost() const { return mReviveCost; }
+
+    // "<version> b<build>"
+    std::string getVersionString() const;
+    static std::string formatVersionString(const std::string& version, int build);
+
+    // The message that goes with a shared score picture.
+    static std::string getShareMessage(int distance);
+    // share(distance) and showRateNotice() belong here; they are added with the sharing and rating
+    // services (share image saved to local storage, then ShareHelper::share(getShareMessage(d), path);
+    // RateAppHelper initialised and asked to show its prompt).
+
+    bool isDebugMode() const { return false; }
+    bool shouldGenerateEndPointStar() const { return false; }
+
+    // Developer switches by name ("noBackground", "noCollision"); an absent name reads 0.
+    int getDebugProperty(const std::string& name);
+    void setDebugProperty(const std::string& name, int value) { mDebugProperties[name] = value; }
+    bool shouldHideBackground();
+
+private:
+    GameManager();
+    ~GameManager();
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    int mDebugMap = -1;
+    int mReviveCost = kReviveCostStep;
+    int mReviveCount = 0;
+    eng::RefPtr<PlayerRecord> mPlayerRecord;
+    std::unique_ptr<UserGameData> mUserData;
+    std::unique_ptr<MasteryManager> mMasteryManager;
+    // The purchase manager and the leaderboard bridge are owned here too once they exist.
+    std::unique_ptr<SuitManager> mSuitManager;
+    std::map<std::string, int> mDebugProperties;
+};

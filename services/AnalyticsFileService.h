@@ -1,0 +1,42 @@
+// The local analytics service: every report is one JSON object on its own line, appended to
+// "analytics.jsonl" in the user data directory and flushed at once, so that a report that returned is
+// on disk even if the game is killed right after.
+//
+//   {"time":"2026-12-23T10:30:00.123Z","kind":"event","category":"in_game","action":"on_enter",
+//    "label":"Rex","value":120,"dimensions":{"1":"","2":"false"}}
+//   {"time":"...","kind":"screen","screen":"main_screen","dimensions":{...}}
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "services/AnalyticsService.h"
+
+class AnalyticsFileService : public AnalyticsService {
+public:
+    static constexpr const char* kFileName = "analytics.jsonl";
+
+    // An empty path means kFileName in the writable path, resolved at the first report.
+    explicit AnalyticsFileService(const std::string& path = std::string());
+    ~AnalyticsFileService() override;
+
+    void start() override;
+    void setCustomDimension(int index, const std::string& value) override;
+    void sendScreen(const std::string& screen) override;
+    void sendEvent(const std::string& category, const std::string& action, const std::string& label,
+                   int value) override;
+
+    // The file in use (empty before the first report).
+    const std::string& path() const { return mPath; }
+    void close();
+
+private:
+    void writeLine(const std::string& line);
+    bool ensureOpen();
+
+    std::string mPath;
+    std::FILE* mFile = nullptr;
+    bool mFailed = false;
+    std::map<int, std::string> mDimensions;
+};
