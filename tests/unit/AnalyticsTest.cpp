@@ -1,0 +1,178 @@
+// Analytics: code-to-text tables and their fallbacks, the label rule per category, the special
+// reports, and the local JSON-lines sink.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include <rapidjson/document.h>
+
+#include "progression/DogManager.h"
+#include "services/Analytics.h"
+#include "services/AnalyticsFileService.h"
+#include "tests/support/ProgressionTestEnv.h"
+
+namespace {
+
+struct Report {
+    std::string kind, category, action, label;
+    int value;
+    bool operator==(const Report& o) const {
+        return kind == o.kind && category == o.category && action == o.action && label == o.label &&
+               value == o.value;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Report& r) {
+    return out << r.kind << "/" << r.category << "/" << r.action << "/" << r.label << "/" << r.value;
+}
+
+class RecordingService : public AnalyticsService {
+public:
+    explicit RecordingService(std::vector<Report>* reports, std::map<int, std::string>* dimensions)
+        : mReports(reports), mDimensions(dimensions) {}
+    void start() override { mReports->push_back({"start", "", "", "", 0}); }
+    void setCustomDimension(int index, const std::string& value) override { (*mDimensions)[index] = value; }
+    void sendScreen(const std::string& screen) override {
+        mReports->push_back({"screen", "", screen, "", 0});
+    }
+    void sendEvent(const std::string& c, const std::string& a, const std::string& l, int v) override {
+        mReports->push_back({"event", c, a, l, v});
+    }
+
+private:
+    std::vector<Report>* mReports;
+    std::map<int, std::string>* mDimensions;
+};
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Analytics::instance()->setService(std::make_unique<RecordingService>(&mReports, &mDimensions));
+    }
+    void TearDown() override {
+        GameManager::destroyInstance();
+        Analytics::destroyInstance();
+    }
+    Report last() const { return mReports.empty() ? Report{} : mReports.back(); }
+    zwtest::DataDir mDir;
+    std::vector<Report> mReports;
+    std::map<int, std::string> mDimensions;
+};
+
+TEST_F(AnalyticsTest, TextsAndFallbacks) {
+    using A = Analytics;
+    EXPECT_EQ(A::getScreenName(A::Screen::AppLaunch), "app_launch");
+    EXPECT_EQ(A::getScreenName(A::Screen::ReviveVideo), "revive_video");
+    EXPECT_EQ(A::getScreenName(A::Screen::Gm), "gm");
+    EXPECT_EQ(A::getScreenName(static_cast<A::Screen>(14)), "screen_14");
+    EXPECT_EQ(A::getScreenName(static_cast<A::Screen>(-3)), "screen_-3");
+    EXPECT_EQ(A::getCategoryName(A::Category::UpgradeSuit), "upgrade_suit");
+    EXPECT_EQ(A::getCategoryName(A::Category::Unnamed7), "category_7");
+    EXPECT_EQ(A::getCategoryName(A::Category::UpgradeMastery), "upgrade_mastery");
+    EXPECT_EQ(A::getCategoryName(A::Category::Testing), "testing");
+    EXPECT_EQ(A::getCategoryName(static_cast<A::Category>(12)), "category_12");
+    EXPECT_EQ(A::getActionName(A::Action::OnEnter), "on_enter");
+    EXPECT_EQ(A::getActionName(A::Action::Tap2ndLine), "tap_2nd_line");
+    EXPECT_EQ(A::getActionName(A::Action::FromAppstore), "from_appstore");
+    EXPECT_EQ(A::getActionName(A::Action::TutorialEnd), "tutorial_end");
+    EXPECT_EQ(A::getActionName(static_cast<A::Action>(26)), "action_26");
+
+    Analytics::instance()->logScreen(static_cast<A::Screen>(20));
+    EXPECT_EQ(last(), (Report{"screen", "", "screen_20", "", 0}));
+    Analytics::instance()->logScreen(A::Screen::CoinShop);
+    EXPECT_EQ(last(), (Report{"screen", "", "coin_shop", "", 0}));
+}
+
+TEST_F(AnalyticsTest, LabelRulePerCategory) {
+    zwtest::StartedGame started;  // dog 1 ("Rex") is selected
+    Analytics::instance()->setService(std::make_unique<RecordingService>(&mReports, &mDimensions));
+    const std::set<int> dogLabelled = {0, 1, 2, 3, 5};
+    for (int category = 0; category <= 12; ++category) {
+        Analytics::instance()->logEvent(static_cast<Analytics::Category>(category),
+                                        Analytics::Action::OnEnter, "abc", category * 10);
+        const std::string expected = dogLabelled.count(category) ? "Rex" : "abc";
+        EXPECT_EQ(last().label, expected) << "category " << category;
+        EXPECT_EQ(last().value, category * 10);
+        EXPECT_EQ(last().category, Analytics::getCategoryName(static_cast<Analytics::Category>(category)));
+    }
+    // The raw report applies no rule.
+    Analytics::instance()->logGAEvent("in_game", "x", "raw", 1);
+    EXPECT_EQ(last(), (Report{"event", "in_game", "x", "raw", 1}));
+}
+
+TEST_F(AnalyticsTest, WithoutADogTheLabelIsUnknown) {
+    Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::Tap1stLine, "abc", 5);
+    EXPECT_EQ(last(), (Report{"event", "in_game", "tap_1st_line", "Unknown", 5}));
+}
+
+TEST_F(AnalyticsTest, SpecialReports) {
+    Analytics* analytics = Analytics::instance();
+    analytics->logPayment("star_pack_1", 7.9);
+    EXPECT_EQ(last(), (Report{"event", "payment", "star_pack_1", "hkd", 7}));
+    analytics->logPayment("huge", 1e12);
+    EXPECT_EQ(last().value, 2147483647);
+    analytics->logGameContinue("video", 3);
+    EXPECT_EQ(last(), (Report{"event", "game_continue", "video", "Unknown", 3}));
+    zwtest::LogCapture log;
+    analytics->logDieMap(12, 3400);
+    EXPECT_EQ(last(), (Report{"event", "game_map", "map_00012", "Unknown", 3400}));
+    EXPECT_TRUE(log.contains("debug: logDieMap: mapID=12"));
+}
+
+TEST_F(AnalyticsTest, SetupStartsTheServiceAndSetsDimensions) {
+    Analytics::instance()->setup();
+    ASSERT_FALSE(mReports.empty());
+    EXPECT_EQ(mReports.front().kind, "start");
+    EXPECT_EQ(mDimensions, (std::map<int, std::string>{{1, ""}, {2, "false"}}));
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(AnalyticsFileTest, EveryReportIsOneFlushedJSONLine) {
+    zwtest::DataDir dir;
+    Analytics* analytics = Analytics::instance();  // the default service is the local file
+    analytics->setup();
+    analytics->logScreen(Analytics::Screen::MainScreen);
+    analytics->logEvent(Analytics::Category::CollectStar, Analytics::Action::PlayGame, "a \"quoted\"\nlabel",
+                        42);
+    // Read while the file is still open: each line has been flushed.
+    const std::vector<std::string> lines = readLines(dir.path() + AnalyticsFileService::kFileName);
+    ASSERT_EQ(lines.size(), 2u);
+    rapidjson::Document screen;
+    screen.Parse(lines[0].c_str());
+    ASSERT_FALSE(screen.HasParseError()) << lines[0];
+    EXPECT_STREQ(screen["kind"].GetString(), "screen");
+    EXPECT_STREQ(screen["screen"].GetString(), "main_screen");
+    EXPECT_STREQ(screen["dimensions"]["2"].GetString(), "false");
+    EXPECT_EQ(std::string(screen["time"].GetString()).size(), 24u);  // 2026-12-23T10:30:00.123Z
+    rapidjson::Document event;
+    event.Parse(lines[1].c_str());
+    ASSERT_FALSE(event.HasParseError()) << lines[1];
+    EXPECT_STREQ(event["kind"].GetString(), "event");
+    EXPECT_STREQ(event["category"].GetString(), "collect_star");
+    EXPECT_STREQ(event["action"].GetString(), "play_game");
+    EXPECT_STREQ(event["label"].GetString(), "a \"quoted\"\nlabel");
+    EXPECT_EQ(event["value"].GetInt(), 42);
+
+    // A second logger (the next launch) appends.
+    Analytics::destroyInstance();
+    Analytics::instance()->logScreen(Analytics::Screen::Game);
+    EXPECT_EQ(readLines(dir.path() + AnalyticsFileService::kFileName).size(), 3u);
+    Analytics::destroyInstance();
+    GameManager::destroyInstance();
+}
+
+TEST(AnalyticsFileTest, AnUnwritableDirectoryDropsReportsWithOneLogLine) {
+    zwtest::LogCapture log;
+    AnalyticsFileService service("/nonexistent-dir/analytics.jsonl");
+    service.sendScreen("a");
+    service.sendScreen("b");
+    EXPECT_EQ(log.count("AnalyticsFileService: cannot open"), 1);
+}
+
+}  // namespace
