@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "util/GeometryHelper.h"
@@ -33,6 +34,8 @@ GameMap::~GameMap() = default;
 bool GameMap::init() {
     const eng::Size design = eng::Director::instance().getDesignResolutionSize();
     if (!initWithColor(eng::Color4B(0, 0, 0, 0), design.width, design.height)) return false;
+    // The layer's own colour is fully transparent; that must not hide the lines.
+    setCascadeOpacityEnabled(false);
 
     mRouteLineMap.rehash(10);
     mRouteLineMap.max_load_factor(1.0f);
@@ -237,5 +240,7 @@ RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from
 }
 
 void GameMap::startLinePulse() {
-    // Waits for the engine's fade and repeat actions: every segment breathes with a 3 s period.
+    // Every segment on screen breathes with a 3 s period; the layer cascades its opacity.
+    mLineLayer->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::FadeTo::create(1.5f, 125), eng::FadeTo::create(1.5f, 255))));
 }
