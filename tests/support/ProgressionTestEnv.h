@@ -51,7 +51,9 @@ private:
     std::string mPath;
 };
 
-// Collects every log line while alive.
+// Collects every log line while alive. Kept in its own namespace: tests/support/LogCapture.h has a
+// zwtest::LogCapture of a different shape, and two such classes in one binary break each other.
+namespace progress_env {
 class LogCapture {
 public:
     LogCapture() {
@@ -75,6 +77,8 @@ public:
 private:
     std::vector<std::string> mLines;
 };
+}  // namespace progress_env
+using progress_env::LogCapture;
 
 // A started game on a private data directory with the test catalogues: the managers are set up as at
 // launch and torn down afterwards, so a test can also "relaunch" with restart().
