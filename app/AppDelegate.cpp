@@ -5,6 +5,8 @@
 #include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
+#include "progression/GameManager.h"
+#include "services/Analytics.h"
 
 void setupResolutionPolicy(float width, float height) {
     eng::Director& director = eng::Director::instance();
@@ -36,10 +38,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Steps that join this sequence as their parts arrive, each where its number says:
     //   1. the in-app purchase service is initialised with no configuration (IAPManager);
     //   2. AdManager::instance()->init();
-    //   4. director.setDisplayStats(GameManager::isDebugMode());
-    //   8. GameManager::instance()->setup() (saved data, records, masteries, purchases,
-    //      enemy catalogue, suits, dogs, planets);
-    //   9. Analytics::logScreen for "app_launch";
     //  10. MainSceneLayer::createScene() becomes the first scene instead of the empty one;
     //  11. GameSound::setup() (sound and music switches).
     eng::Director& director = eng::Director::instance();
@@ -50,10 +48,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director.setView(eng::View::create(kWindowTitle));
     }
 
+    // 4. Frame-rate statistics only in a debug build of the game.
+    director.setDisplayStats(GameManager::instance()->isDebugMode());
+
     // 5-7.
     director.setAnimationInterval(kFrameInterval);
     setupResolutionPolicy(kDesignWidth, kDesignHeight);
     setupSearchPath();
+
+    // 8. Everything persistent and every catalogue, in the game manager's order.
+    GameManager::instance()->setup();
+
+    // 9.
+    Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);
 
     // 10. The first scene: an empty one until the main screen exists, so the loop has a root.
     eng::Scene* root = eng::Scene::create();

@@ -11,8 +11,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
+#include "progression/GameManager.h"
+#include "services/AnalyticsFileService.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/RunProcess.h"
 
@@ -38,6 +41,17 @@ TEST(StartupTest, LaunchInstallsTheViewTheFrameRateAndARunningRootScene) {
     EXPECT_EQ(game.step(120), 120);
     EXPECT_EQ(d.getTotalFrames(), before + 120);
     EXPECT_FLOAT_EQ(d.getDeltaTime(), 1.f / 60.f);
+}
+
+TEST(StartupTest, LaunchLoadsTheGameManagerAndReportsAppLaunchIntoTheTemporaryDataDir) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    ASSERT_NE(GameManager::instance()->getUserData(), nullptr);
+    // The saves and the analytics log live in the test's own data directory.
+    EXPECT_TRUE(std::filesystem::exists(game.dataDir() + eng::KeyValueStore::kDatabaseName));
+    std::string analytics =
+        eng::FileUtils::instance().getStringFromFile(game.dataDir() + AnalyticsFileService::kFileName);
+    EXPECT_NE(analytics.find("\"screen\":\"app_launch\""), std::string::npos) << analytics;
 }
 
 TEST(StartupTest, AViewThePlatformInstalledIsKept) {
