@@ -15,7 +15,8 @@ for r in assets-src/sound/sfx/*.txt assets-src/sound/music/*.txt; do
   case "$r" in
     */sfx/*)
       level=$(sed -n 's/^level[[:space:]]\{1,\}\(-\{0,1\}[0-9.]\{1,\}\).*/\1/p' "$r")
-      sox "$tmp/$name.raw.wav" "$tmp/$name.wav" gain -n "${level:--3}" ; rate=64 ;;
+      # -D -R: no dither, fixed seed, so a rebuild gives the same bytes
+      sox -D -R "$tmp/$name.raw.wav" "$tmp/$name.wav" gain -n "${level:--3}" ; rate=64 ;;
     *) cp "$tmp/$name.raw.wav" "$tmp/$name.wav" ; rate=64 ;;
   esac
   lame --quiet --noreplaygain -m m -b $rate "$tmp/$name.wav" "assets/sound/$name.mp3"
