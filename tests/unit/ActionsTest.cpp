@@ -180,6 +180,22 @@ const TimingCase kTimingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, ActionsTiming, ::testing::ValuesIn(kTimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ActionsTest, EndsFallOnTheSameStepsAtOtherFrameRates) {
+    // Float frame times sum a little over or under the exact value depending on the rate.
+    for (int fps : {30, 50, 60, 120, 144}) {
+        const float dt = 1.f / static_cast<float>(fps);
+        events.clear();
+        step = 0;
+        node->runAction(Sequence::create(
+            {Repeat::create(Sequence::create(FadeTo::create(0.25f, 50), FadeTo::create(0.25f, 150)), 2),
+             mark("a"), wait(0.5f), mark("b"), wait(2), mark("c")}));
+        for (int i = 0; i < 4 * fps && node->getNumberOfRunningActions() > 0; ++i) frames(1, dt);
+        EXPECT_EQ(log(), "a@" + std::to_string(fps) + " b@" + std::to_string(fps * 3 / 2) + " c@" +
+                             std::to_string(fps * 7 / 2))
+            << fps << " fps";
+    }
+}
+
 TEST_F(ActionsTest, CountdownChainedFromCallbacksKeepsItsRhythm) {
     // Each step runs the next from its callback: it gets its first step on the next frame.
     int remaining = 4;
