@@ -6,8 +6,8 @@
 // time left over, so no frame is lost or gained between parts. An instant part runs exactly once,
 // on the step where its start time is reached; however large a step is, every part it passes is
 // finished in order and every callback in that span runs once, in time order (across the parallel
-// parts of a spawn too). A callback that stops or restarts
-// the running action (or removes its node) ends the step there: nothing after it runs.
+// parts of a spawn too). A callback that stops or restarts the running action (or removes its
+// node) ends the step there: nothing after it runs.
 //
 // Each create() returns an autoreleased action; clone() and reverse() do too. Null parts are
 // logged and left out.
@@ -30,7 +30,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
-    // Progress from a parent (an ease, a TargetedAction): t >= 1 finishes.
+    // Progress from a parent that only knows progress (an ease): t >= 1 finishes.
     void update(float t) override;
     // Advances to `time` seconds since start; time at or past the duration finishes every part.
     virtual void updateTime(double time) = 0;
