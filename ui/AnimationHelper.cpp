@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Node.h"
-#include "ui/PopTextAction.h"
 
 namespace {
 
@@ -39,14 +38,16 @@ void AnimationHelper::setAlphaBlink(eng::Node* node, float duration, int cycles,
     if (cycles > 1) half = half / float(cycles);
     ENG_LOGD("cycleDuration=%f", double(half));
 
-    eng::Sequence* cycle = eng::Sequence::create(eng::FadeTo::create(half, opacity), eng::FadeTo::create(half, backOpacity));
+    eng::Sequence* cycle =
+        eng::Sequence::create(eng::FadeTo::create(half, opacity), eng::FadeTo::create(half, backOpacity));
     if (cycles <= 0) {
         node->runAction(eng::RepeatForever::create(cycle));
         return;
     }
-    eng::FiniteTimeAction* blinks = cycles > 1 ? static_cast<eng::FiniteTimeAction*>(
-                                                     eng::Repeat::create(cycle, static_cast<unsigned>(cycles)))
-                                               : cycle;
+    eng::FiniteTimeAction* blinks =
+        cycles > 1
+            ? static_cast<eng::FiniteTimeAction*>(eng::Repeat::create(cycle, static_cast<unsigned>(cycles)))
+            : cycle;
     auto finish = eng::CallFunc::create([node, callback]() {
         node->setOpacity(255);
         if (callback) callback();
@@ -54,13 +55,8 @@ void AnimationHelper::setAlphaBlink(eng::Node* node, float duration, int cycles,
     node->runAction(eng::Sequence::create(blinks, finish));
 }
 
-void AnimationHelper::popTextEffect(eng::Node* node, eng::ui::Text* text, int from, int to) {
-    if (!node) return;
-    PopTextAction* action = PopTextAction::create(text, from, to);
-    if (action) node->runAction(action);
-}
-
-eng::ActionInterval* AnimationHelper::getCurveAction(const eng::Vec2& from, const eng::Vec2& to, float duration) {
+eng::ActionInterval* AnimationHelper::getCurveAction(const eng::Vec2& from, const eng::Vec2& to,
+                                                     float duration) {
     // Leaves horizontally (first control level with the start) and arrives vertically.
     eng::BezierPath path;
     path.control1 = eng::Vec2(to.x, from.y);
