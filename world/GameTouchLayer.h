@@ -15,6 +15,21 @@ class GameTouchLayer : public XTLayer {
 public:
     enum class Type : int { TapLine = 0, SlopeLine = 1 };
 
+    // What the layer asks of the game world. The world itself answers unless another delegate is
+    // set (tests, tools).
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        // Whether the dog has the energy for one line.
+        virtual bool canPlayerDrawALine() = 0;
+        virtual float getClostestLineX(float x) = 0;
+        // Screen coordinates; (0, 0) for no target.
+        virtual eng::Vec2 getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) = 0;
+        virtual void showNotEnoughEnergyAlert() = 0;
+        virtual void drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo) = 0;
+        virtual void drawAPlayingHoriLine(const eng::Vec2& screenPoint) = 0;
+    };
+
     static constexpr const char* kIndicatorPng = "general_touch.png";
     static constexpr const char* kRefuseSound = "general_btn_05.mp3";
 
@@ -30,6 +45,10 @@ public:
     virtual void setSlopeLineStartPoint(const eng::Vec2& p) { mSlopeLineStartPoint = p; }
     virtual const eng::Vec2& getSlopeLineEndPoint() const { return mSlopeLineEndPoint; }
     virtual void setSlopeLineEndPoint(const eng::Vec2& p) { mSlopeLineEndPoint = p; }
+
+    // Not owned; nullptr hands the questions to the game world.
+    void setDelegate(Delegate* delegate) { mDelegate = delegate; }
+    Delegate* getDelegate() const;
 
     // Entering game over: forget the start point, hide both indicators, clear the pending line.
     void clearTouchIndicator();
@@ -69,4 +88,5 @@ protected:
     eng::Sprite* mEndIndicator = nullptr;
     bool mIsDrawingSlope = false;
     eng::Vec2 mTouchStartPoint;
+    Delegate* mDelegate = nullptr;
 };
