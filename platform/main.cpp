@@ -41,6 +41,8 @@ struct Options {
     std::string assetsDir;
     int windowWidth = 0;  // 0: the platform's default
     int windowHeight = 0;
+    std::string screenshot;  // windowed: save the last of --frames frames here
+    bool demo = false;       // windowed: the renderer demo instead of the game
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -97,6 +99,10 @@ const Flag kFlags[] = {
      [](Options& o, const char* v) { return *(o.dataDir = v).c_str() != '\0'; }},
     {"--assets", "DIR", "the assets directory (default: ./assets next to the binary, else the source tree's)",
      [](Options& o, const char* v) { return *(o.assetsDir = v).c_str() != '\0'; }},
+    {"--screenshot", "FILE", "render --frames N frames (default 1, offscreen works) and save the last as PNG",
+     [](Options& o, const char* v) { return *(o.screenshot = v).c_str() != '\0'; }},
+    {"--demo", nullptr, "show the renderer demo scene instead of the game",
+     [](Options& o, const char*) { return o.demo = true; }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
      [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
 };
@@ -198,6 +204,8 @@ int runWindowed(eng::Application& app, const Options& options) {
     }
     desktop.title = AppDelegate::kWindowTitle;
     desktop.frames = options.frames;
+    desktop.screenshotPath = options.screenshot;
+    if (options.demo) return eng::runDesktopDemo(desktop);
     return eng::runDesktop(app, desktop);
 #else
     (void)app;

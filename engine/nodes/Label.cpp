@@ -1,0 +1,234 @@
+#include "engine/nodes/Label.h"
+
+#include <cmath>
+#include <cstdio>
+#include <list>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kCacheEntries = 256;
+
+struct CachedText {
+    RefPtr<Texture> texture;
+    Size size;
+    float lineHeight = 0.f;
+};
+
+// Least-recently-used rendered texts, keyed by text and style.
+class TextCache {
+public:
+    static TextCache& instance() {
+        static TextCache c;
+        return c;
+    }
+    static std::string keyOf(const std::string& text, const TextStyle& s) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "|%g|%d|%g|", double(s.fontSize), int(s.alignment),
+                      double(s.maxLineWidth));
+        return s.fontPath + buf + text;
+    }
+    const CachedText* find(const std::string& key) {
+        auto it = mIndex.find(key);
+        if (it == mIndex.end()) return nullptr;
+        mOrder.splice(mOrder.begin(), mOrder, it->second);
+        return &it->second->second;
+    }
+    void put(const std::string& key, CachedText value) {
+        if (find(key)) return;
+        mOrder.emplace_front(key, std::move(value));
+        mIndex[key] = mOrder.begin();
+        while (mOrder.size() > kCacheEntries) {
+            mIndex.erase(mOrder.back().first);
+            mOrder.pop_back();
+        }
+    }
+    void clear() {
+        mIndex.clear();
+        mOrder.clear();
+    }
+
+private:
+    std::list<std::pair<std::string, CachedText>> mOrder;
+    std::unordered_map<std::string, std::list<std::pair<std::string, CachedText>>::iterator> mIndex;
+};
+
+std::string resolveFont(const std::string& name) {
+    FileUtils& files = FileUtils::instance();
+    if (!name.empty() && files.isFileExist(name)) return files.fullPathForFilename(name);
+    size_t slash = name.rfind('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (!base.empty() && files.isFileExist("fonts/" + base))
+        return files.fullPathForFilename("fonts/" + base);
+    if (files.isFileExist("fonts/default.ttf")) {
+        ENG_LOGW("Label: font %s not found; using fonts/default.ttf", name.c_str());
+        return files.fullPathForFilename("fonts/default.ttf");
+    }
+    ENG_LOGE("Label: font %s not found", name.c_str());
+    return "";
+}
+
+}  // namespace
+
+void Label::purgeCache() {
+    TextCache::instance().clear();
+}
+
+Label* Label::create() {
+    return createNode<Label>();
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment alignment) {
+    auto* l = new Label();
+    l->init();
+    l->mText = text;
+    l->mFontFile = fontFile;
+    l->mStyle.fontPath = resolveFont(fontFile);
+    l->mStyle.fontSize = fontSize;
+    l->mStyle.alignment = alignment;
+    l->mStyle.maxLineWidth = dimensions.width > 0.f ? dimensions.width : 0.f;
+    l->relayout();
+    l->autorelease();
+    return l;
+}
+
+bool Label::init() {
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == mText) return;
+    mText = text;
+    relayout();
+}
+
+void Label::setFontFile(const std::string& fontFile) {
+    if (fontFile == mFontFile) return;
+    mFontFile = fontFile;
+    mStyle.fontPath = resolveFont(fontFile);
+    relayout();
+}
+
+void Label::setFontSize(float size) {
+    if (size == mStyle.fontSize || size <= 0.f) return;
+    mStyle.fontSize = size;
+    relayout();
+}
+
+void Label::setMaxLineWidth(float width) {
+    if (width < 0.f) width = 0.f;
+    if (width == mStyle.maxLineWidth) return;
+    mStyle.maxLineWidth = width;
+    relayout();
+}
+
+void Label::setAlignment(TextHAlignment alignment) {
+    if (alignment == mStyle.alignment) return;
+    mStyle.alignment = alignment;
+    relayout();
+}
+
+int Label::getLineCount() const {
+    if (mLineHeight <= 0.f) return 1;
+    return std::max(1, int(std::lround(mContentSize.height / mLineHeight)));
+}
+
+void Label::relayout() {
+    TextRasterizer* raster = TextRasterizer::instance();
+    if (!raster || mStyle.fontPath.empty()) {
+        // No way to rasterise: an estimate keeps layouts sensible.
+        static bool warned = false;
+        if (!raster && !warned) {
+            warned = true;
+            ENG_LOGW("Label: no text rasteriser installed; sizes are estimates");
+        }
+        int lines = 1, longest = 0, current = 0;
+        for (char c : mText) {
+            if (c == '\n') {
+                ++lines;
+                current = 0;
+            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                longest = std::max(longest, ++current);
+            }
+        }
+        mTexture = nullptr;
+        mLineHeight = std::ceil(mStyle.fontSize * 1.2f);
+        setContentSize({std::ceil(longest * mStyle.fontSize * 0.55f), lines * mLineHeight});
+        return;
+    }
+    const std::string key = TextCache::keyOf(mText, mStyle);
+    if (const CachedText* hit = TextCache::instance().find(key)) {
+        mTexture = hit->texture;
+        mLineHeight = hit->lineHeight;
+        setContentSize(hit->size);
+        return;
+    }
+    TextBitmap bmp;
+    if (!raster->render(mText, mStyle, bmp)) {
+        mTexture = nullptr;
+        setContentSize(Size::ZERO);
+        return;
+    }
+    CachedText entry;
+    entry.size = Size(float(bmp.width), float(bmp.height));
+    // The height of one line: the rasterised height of a single line of this font.
+    TextBitmap probe;
+    const std::string probeKey = TextCache::keyOf("\x01line", mStyle);
+    if (const CachedText* ph = TextCache::instance().find(probeKey)) {
+        entry.lineHeight = ph->lineHeight;
+    } else {
+        TextStyle one = mStyle;
+        one.maxLineWidth = 0.f;
+        raster->render("", one, probe);
+        entry.lineHeight = float(probe.height);
+        CachedText p;
+        p.lineHeight = entry.lineHeight;
+        TextCache::instance().put(probeKey, p);
+    }
+    if (bmp.width > 0 && bmp.height > 0)
+        entry.texture = Texture::createWithPixels(bmp.rgba.data(), bmp.width, bmp.height);
+    mTexture = entry.texture;
+    mLineHeight = entry.lineHeight;
+    setContentSize(entry.size);
+    TextCache::instance().put(key, entry);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity, const Color3B& color) {
+    if (!mTexture || opacity == 0 || mTextColor.a == 0) return;
+    const uint8_t a = uint8_t(unsigned(opacity) * mTextColor.a / 255);
+    const Color3B rgb{uint8_t(unsigned(color.r) * mTextColor.r / 255),
+                      uint8_t(unsigned(color.g) * mTextColor.g / 255),
+                      uint8_t(unsigned(color.b) * mTextColor.b / 255)};
+    const Color4B c = mBlend.src == BlendFactor::One ? premultiplied(rgb, a) : Color4B(rgb, a);
+    const float w = mContentSize.width, h = mContentSize.height;
+    const float xs[4] = {0.f, w, 0.f, w}, ys[4] = {0.f, 0.f, h, h};
+    const float us[4] = {0.f, 1.f, 0.f, 1.f}, vs[4] = {1.f, 1.f, 0.f, 0.f};
+    Vertex q[4];
+    for (int i = 0; i < 4; ++i) {
+        q[i].x = t.a * xs[i] + t.c * ys[i] + t.tx;
+        q[i].y = t.b * xs[i] + t.d * ys[i] + t.ty;
+        q[i].u = us[i];
+        q[i].v = vs[i];
+        q[i].color = c;
+    }
+    DrawState s;
+    s.texture = mTexture.get();
+    s.blend = mBlend;
+    renderer.drawQuads(s, q, 1);
+}
+
+std::string Label::getDescription() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<Label tag=%d name=\"", mTag);
+    return buf + mName + "\" text=\"" + mText + "\">";
+}
+
+}  // namespace eng

@@ -1,0 +1,295 @@
+#include "platform/desktop/DesktopPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopView.h"
+#include "platform/desktop/GLRenderer.h"
+
+namespace eng {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    unsigned long a = 0, b = 0;
+    char sep = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%lu%c%lu%c", &a, &sep, &b, &rest) != 3 || (sep != 'x' && sep != 'X'))
+        return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    width = int(a);
+    height = int(b);
+    return true;
+}
+
+namespace {
+
+KeyCode mapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(int(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(int(KeyCode::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(int(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        default:
+            return KeyCode::None;
+    }
+}
+
+class DesktopLoop {
+public:
+    DesktopLoop(Application& app, DesktopView& view) : mApp(app), mView(view) {}
+
+    void pumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    bool quitRequested() const { return mQuit || !mView.isOpen(); }
+
+private:
+    EventDispatcher* dispatcher() { return Director::instance().getEventDispatcher(); }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                mQuit = true;
+                mView.close();
+                break;
+            case SDL_WINDOWEVENT:
+                handleWindow(e.window);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mMouseDown)
+                    break;
+                mMouseDown = true;
+                dispatcher()->handleTouchBegan(0, mView.windowToDesign(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
+                dispatcher()->handleTouchMoved(0, mView.windowToDesign(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown)
+                    break;
+                mMouseDown = false;
+                dispatcher()->handleTouchEnded(0, mView.windowToDesign(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_FINGERDOWN: {
+                int id = mNextFinger++;
+                mFingers[e.tfinger.fingerId] = id;
+                dispatcher()->handleTouchBegan(id, mView.normalizedToDesign(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_FINGERMOTION: {
+                auto it = mFingers.find(e.tfinger.fingerId);
+                if (it != mFingers.end())
+                    dispatcher()->handleTouchMoved(it->second,
+                                                   mView.normalizedToDesign(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_FINGERUP: {
+                auto it = mFingers.find(e.tfinger.fingerId);
+                if (it == mFingers.end()) break;
+                int id = it->second;
+                mFingers.erase(it);
+                dispatcher()->handleTouchEnded(id, mView.normalizedToDesign(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                KeyCode k = mapKey(e.key.keysym.sym);
+                if (k != KeyCode::None) dispatcher()->handleKey(k, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                dispatcher()->handleTextInput(e.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handleWindow(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                mView.refreshFrameSize();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                enterBackground();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (!(SDL_GetWindowFlags(mView.getWindow()) & SDL_WINDOW_MINIMIZED)) enterForeground();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                mQuit = true;
+                mView.close();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void enterBackground() {
+        if (mBackground) return;
+        mBackground = true;
+        // A finger held down while the window went away will never come up.
+        if (mMouseDown) dispatcher()->handleTouchCancelled(0, Vec2::ZERO);
+        for (auto& f : mFingers) dispatcher()->handleTouchCancelled(f.second, Vec2::ZERO);
+        mMouseDown = false;
+        mFingers.clear();
+        mApp.applicationDidEnterBackground();
+    }
+    void enterForeground() {
+        if (!mBackground) return;
+        mBackground = false;
+        mApp.applicationWillEnterForeground();
+    }
+
+    Application& mApp;
+    DesktopView& mView;
+    bool mQuit = false;
+    bool mBackground = false;
+    bool mMouseDown = false;
+    std::unordered_map<SDL_FingerID, int> mFingers;
+    int mNextFinger = 1;
+};
+
+bool savePicture(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+    if (rgba.empty() || !TextureCache::instance().getBackend().savePng(path, rgba.data(), w, h)) {
+        ENG_LOGE("screenshot: cannot write %s", path.c_str());
+        return false;
+    }
+    ENG_LOGI("screenshot: %dx%d written to %s", w, h, path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int runDesktop(Application& app, const DesktopOptions& options) {
+    // The mouse and touches are told apart by SDL; no synthesised duplicates either way.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ENG_LOGE("runDesktop: SDL init failed: %s", SDL_GetError());
+        return 1;
+    }
+    SurfaceAttributes attrs = app.surfaceAttributes();
+    View::setSurfaceAttributes(attrs);
+    const bool screenshot = !options.screenshotPath.empty();
+    DesktopView* view = DesktopView::create(options.title, options.windowWidth, options.windowHeight, attrs,
+                                            options.vsync && !screenshot);
+    if (!view) {
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Window* window = view->getWindow();
+    void* context = view->getContext();
+    Director& director = Director::instance();
+    director.setView(view);
+
+    GLRenderer renderer;
+    installDesktopBackends();
+    if (!renderer.init()) {
+        Director::destroyInstance();
+        DesktopView::destroyWindow(window, context);
+        uninstallDesktopBackends();
+        SDL_Quit();
+        return 1;
+    }
+    director.setRenderer(&renderer);
+
+    int rc = 0;
+    if (!app.applicationDidFinishLaunching()) {
+        ENG_LOGE("runDesktop: the application failed to launch");
+        rc = 1;
+    } else {
+        SDL_StartTextInput();
+        DesktopLoop loop(app, *view);
+        const uint64_t freq = SDL_GetPerformanceFrequency();
+        const uint64_t start = SDL_GetPerformanceCounter();
+        uint64_t last = start;
+        long drawn = 0;
+        const long frames = screenshot ? (options.frames > 0 ? options.frames : 1) : options.frames;
+        while (!loop.quitRequested() && !director.isEnding() && (frames < 0 || drawn < frames)) {
+            loop.pumpEvents();
+            if (loop.quitRequested()) break;
+            const uint64_t now = SDL_GetPerformanceCounter();
+            float elapsed = float(double(now - last) / double(freq));
+            renderer.setTime(float(double(now - start) / double(freq)));
+            if (screenshot) {
+                // Fixed steps, as fast as possible, so a screenshot is the same on every machine.
+                elapsed = float(director.getAnimationInterval());
+                if (drawn + 1 == frames) renderer.captureNextFrame();
+                director.drawFrame(director.consumeResumeFlag() ? 0.f : elapsed);
+            } else {
+                if (elapsed > 0.25f)
+                    elapsed = 0.25f;  // a stall (debugger, drag of the window) is not game time
+                if (!Application::stepFrame(elapsed)) {
+                    SDL_WaitEventTimeout(nullptr, 100);
+                    last = SDL_GetPerformanceCounter();
+                    continue;
+                }
+            }
+            last = now;
+            if (!loop.quitRequested()) view->present();
+            ++drawn;
+            if (!screenshot && SDL_GL_GetSwapInterval() == 0) {
+                // No vsync (offscreen, or refused): keep to the frame interval ourselves.
+                double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
+                double wait = director.getAnimationInterval() - spent;
+                if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
+            }
+        }
+        SDL_StopTextInput();
+        if (options.printStats)
+            std::printf("frames=%ld drawCalls=%u quads=%u\n", drawn, renderer.getLastFrameDrawCalls(),
+                        renderer.getLastFrameQuads());
+        if (screenshot) {
+            if (!renderer.hasCapture() ||
+                !savePicture(options.screenshotPath, renderer.getCapture(), renderer.getCaptureWidth(),
+                             renderer.getCaptureHeight()))
+                rc = 1;
+        }
+    }
+
+    // Scenes (and their textures) go first, while the GL context is still there.
+    Director::destroyInstance();
+    SpriteFrameCache::instance().removeSpriteFrames();
+    uninstallDesktopBackends();
+    renderer.shutdown();
+    if (KeyValueStore* store = KeyValueStore::shared()) store->close();
+    DesktopView::destroyWindow(window, context);
+    SDL_Quit();
+    return rc;
+}
+
+}  // namespace eng

@@ -1,0 +1,659 @@
+#include "platform/desktop/GLRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+namespace {
+
+// GL objects may only be touched while the renderer that created them is alive.
+bool gGLAlive = false;
+
+constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
+constexpr size_t kMaxBatchVertices = 65532;  // 16-bit indices
+
+GLenum glFactor(BlendFactor f) {
+    return static_cast<GLenum>(f);
+}
+
+void premultiplyInto(const uint8_t* src, uint8_t* dst, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, src += 4, dst += 4) {
+        unsigned a = src[3];
+        dst[0] = uint8_t((src[0] * a + 127) / 255);
+        dst[1] = uint8_t((src[1] * a + 127) / 255);
+        dst[2] = uint8_t((src[2] * a + 127) / 255);
+        dst[3] = uint8_t(a);
+    }
+}
+
+GLuint uploadTexture(GLuint tex, const uint8_t* straightRgba, int w, int h) {
+    std::vector<uint8_t> pm(size_t(w) * size_t(h) * 4);
+    premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+    return tex;
+}
+
+class GLTextureBackend : public TextureBackend {
+public:
+    bool createFromEncoded(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width,
+                           int& height, uint32_t& handle) override {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (!s) {
+            ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), IMG_GetError());
+            return false;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) {
+            ENG_LOGE("Texture: cannot convert %s: %s", nameForLog.c_str(), SDL_GetError());
+            return false;
+        }
+        width = rgba->w;
+        height = rgba->h;
+        // Rows may be padded; copy them tight.
+        std::vector<uint8_t> tight(size_t(width) * size_t(height) * 4);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(tight.data() + size_t(y) * size_t(width) * 4,
+                        static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                        size_t(width) * 4);
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+        if (!gGLAlive) {
+            handle = 0;
+            return true;
+        }
+        handle = uploadTexture(0, tight.data(), width, height);
+        return true;
+    }
+    bool createFromPixels(const uint8_t* rgba, int width, int height, uint32_t& handle) override {
+        handle = gGLAlive ? uploadTexture(0, rgba, width, height) : 0;
+        return true;
+    }
+    bool updatePixels(uint32_t handle, const uint8_t* rgba, int width, int height) override {
+        if (gGLAlive) uploadTexture(handle, rgba, width, height);
+        return true;
+    }
+    void destroy(uint32_t handle) override {
+        GLuint t = handle;
+        if (gGLAlive && t) glDeleteTextures(1, &t);
+    }
+    bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s) {
+            ENG_LOGE("savePng: %s", SDL_GetError());
+            return false;
+        }
+        int rc = IMG_SavePNG(s, path.c_str());
+        SDL_FreeSurface(s);
+        if (rc != 0) {
+            ENG_LOGE("savePng: cannot write %s: %s", path.c_str(), IMG_GetError());
+            return false;
+        }
+        return true;
+    }
+};
+
+GLuint compileShader(GLenum type, const std::string& src, std::string& log) {
+    GLuint sh = glCreateShader(type);
+    const char* s = src.c_str();
+    glShaderSource(sh, 1, &s, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {0};
+        glGetShaderInfoLog(sh, sizeof buf - 1, nullptr, buf);
+        log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + buf;
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+bool buildProgram(const std::string& vs, const std::string& fs, uint32_t& handle, std::string& log) {
+    if (!gGLAlive) {
+        log = "no GL context";
+        return false;
+    }
+    GLuint v = compileShader(GL_VERTEX_SHADER, vs, log);
+    if (!v) return false;
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fs, log);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, kPosition, "a_position");
+    glBindAttribLocation(p, kTexCoord, "a_texCoord");
+    glBindAttribLocation(p, kColor, "a_color");
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {0};
+        glGetProgramInfoLog(p, sizeof buf - 1, nullptr, buf);
+        log = std::string("link: ") + buf;
+        glDeleteProgram(p);
+        return false;
+    }
+    handle = p;
+    return true;
+}
+
+class GLProgramBackend : public ShaderProgramBackend {
+public:
+    bool build(const std::string& vs, const std::string& fs, uint32_t& handle, std::string& log) override {
+        return buildProgram(vs, fs, handle, log);
+    }
+    void destroy(uint32_t handle) override {
+        if (gGLAlive && handle) glDeleteProgram(handle);
+    }
+};
+
+const char* kAlphaTestFragment =
+    "precision mediump float;\n"
+    "uniform sampler2D u_texture;\n"
+    "uniform float u_alphaThreshold;\n"
+    "varying vec2 v_texCoord;\n"
+    "varying vec4 v_color;\n"
+    "void main() {\n"
+    "    vec4 c = texture2D(u_texture, v_texCoord) * v_color;\n"
+    "    if (c.a <= u_alphaThreshold) discard;\n"
+    "    gl_FragColor = c;\n"
+    "}\n";
+
+}  // namespace
+
+void unpremultiplyRGBA(uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, p += 4) {
+        unsigned a = p[3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
+    }
+}
+
+namespace {
+class GLRenderTarget : public RenderTarget {
+public:
+    GLRenderTarget(int w, int h) : RenderTarget(w, h) {}
+    ~GLRenderTarget() override {
+        if (gGLAlive) {
+            GLuint f = mHandle, r = mStencil;
+            if (f) glDeleteFramebuffers(1, &f);
+            if (r) glDeleteRenderbuffers(1, &r);
+        }
+    }
+    bool create() {
+        std::vector<uint8_t> clear(size_t(mWidth) * size_t(mHeight) * 4, 0);
+        Texture* tex = Texture::createWithPixels(clear.data(), mWidth, mHeight);
+        if (!tex) return false;
+        tex->setFlippedVertically(true);
+        mTexture = tex;
+        GLuint fbo = 0, rb = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->getHandle(), 0);
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, mWidth, mHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+        mHandle = fbo;
+        mStencil = rb;
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            ENG_LOGE("RenderTarget: framebuffer incomplete (0x%x)", status);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    uint32_t mStencil = 0;
+};
+}  // namespace
+
+GLRenderer::GLRenderer() = default;
+
+GLRenderer::~GLRenderer() {
+    shutdown();
+}
+
+bool GLRenderer::init() {
+    if (mReady) return true;
+    gGLAlive = true;
+    std::string log;
+    if (!buildProgram(ShaderProgram::defaultVertexSource(), ShaderProgram::defaultFragmentSource(),
+                      mDefault.id, log) ||
+        !buildProgram(ShaderProgram::defaultVertexSource(), kAlphaTestFragment, mAlphaTest.id, log)) {
+        ENG_LOGE("GLRenderer: cannot build the built-in programs: %s", log.c_str());
+        gGLAlive = false;
+        return false;
+    }
+    for (Program* p : {&mDefault, &mAlphaTest}) {
+        p->mvp = glGetUniformLocation(p->id, "u_mvp");
+        p->texture = glGetUniformLocation(p->id, "u_texture");
+        p->time = glGetUniformLocation(p->id, "u_time");
+        p->alphaThreshold = glGetUniformLocation(p->id, "u_alphaThreshold");
+    }
+    glGenBuffers(1, &mVbo);
+    glGenBuffers(1, &mIbo);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    mWhite = uploadTexture(0, white, 1, 1);
+    TextureCache::instance().setBackend(std::make_unique<GLTextureBackend>());
+    ShaderProgram::setBackend(std::make_unique<GLProgramBackend>());
+    mVerts.reserve(kMaxBatchVertices);
+    mIndices.reserve(kMaxBatchVertices / 4 * 6);
+    mReady = true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ENG_LOGI("GLRenderer: %s on %s", version ? version : "?", renderer ? renderer : "?");
+    return true;
+}
+
+void GLRenderer::shutdown() {
+    if (!mReady) return;
+    // Cached textures and programs go while GL is still there; anything released later
+    // only forgets its handle.
+    TextureCache::instance().removeAllTextures();
+    GLuint b[2] = {mVbo, mIbo};
+    glDeleteBuffers(2, b);
+    glDeleteTextures(1, &mWhite);
+    glDeleteProgram(mDefault.id);
+    glDeleteProgram(mAlphaTest.id);
+    mReady = false;
+    gGLAlive = false;
+    ShaderProgram::setBackend(nullptr);
+    mCustom.clear();
+}
+
+void GLRenderer::setTarget(const TargetState& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(t.vx, t.vy, t.vw, t.vh);
+}
+
+void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
+    mDrawCalls = 0;
+    mQuads = 0;
+    if (!mReady) return;
+    mTargetStack.clear();
+    mTarget = TargetState{};
+    mTarget.vw = int(framePixels.width);
+    mTarget.vh = int(framePixels.height);
+    float scale = design.width > 0.f ? framePixels.width / design.width : 1.f;
+    if (scale <= 0.f) scale = 1.f;
+    mTarget.projW = framePixels.width / scale;
+    mTarget.projH = framePixels.height / scale;
+    setTarget(mTarget);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xff);
+    glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    mBoundBlend = BlendFunc{BlendFactor::Zero, BlendFactor::Zero};
+    mBoundTexture = 0;
+    mBoundProgram = 0;
+    mWritingStencil = false;
+    mIgnoredStencilLevels = 0;
+    mAlphaThreshold = 1.f;
+}
+
+void GLRenderer::endFrame() {
+    if (!mReady) return;
+    flush();
+    while (!mTargetStack.empty()) popRenderTarget();
+    if (mCaptureRequested) {
+        mCaptureRequested = false;
+        mCaptureW = mTarget.vw;
+        mCaptureH = mTarget.vh;
+        if (!readFramebuffer(0, 0, mCaptureW, mCaptureH, mCapture)) mCapture.clear();
+    }
+    mLastDrawCalls = mDrawCalls;
+    mLastQuads = mQuads;
+}
+
+void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
+                        bool quads) {
+    if (!mReady || vc == 0) return;
+    if (vc > kMaxBatchVertices) {
+        // Only quads can be split; triangle lists that big are refused.
+        if (!quads) {
+            ENG_LOGE("GLRenderer: %zu vertices in one triangle list; not drawn", vc);
+            return;
+        }
+        size_t perRun = kMaxBatchVertices / 4;
+        for (size_t q = 0; q < vc / 4; q += perRun)
+            append(state, v + q * 4, std::min(perRun, vc / 4 - q) * 4, nullptr, 0, true);
+        return;
+    }
+    if (mHaveBatch && (state != mBatchState || mVerts.size() + vc > kMaxBatchVertices)) flush();
+    mBatchState = state;
+    mHaveBatch = true;
+    const uint16_t base = uint16_t(mVerts.size());
+    mVerts.insert(mVerts.end(), v, v + vc);
+    if (quads) {
+        for (size_t q = 0; q < vc / 4; ++q) {
+            uint16_t b = uint16_t(base + q * 4);
+            const uint16_t six[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+            mIndices.insert(mIndices.end(), six, six + 6);
+        }
+        mQuads += unsigned(vc / 4);
+    } else {
+        for (size_t i = 0; i < ic; ++i) {
+            if (idx[i] >= vc) continue;  // a bad index would read outside the batch
+            mIndices.push_back(uint16_t(base + idx[i]));
+        }
+    }
+}
+
+void GLRenderer::drawQuads(const DrawState& state, const Vertex* vertices, size_t quadCount) {
+    append(state, vertices, quadCount * 4, nullptr, 0, true);
+}
+
+void GLRenderer::drawTriangles(const DrawState& state, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount) {
+    append(state, vertices, vertexCount, indices, indexCount, false);
+}
+
+GLRenderer::Program& GLRenderer::programFor(uint32_t handle) {
+    auto it = mCustom.find(handle);
+    if (it != mCustom.end()) return it->second;
+    Program p;
+    p.id = handle;
+    p.mvp = glGetUniformLocation(handle, "u_mvp");
+    p.texture = glGetUniformLocation(handle, "u_texture");
+    p.time = glGetUniformLocation(handle, "u_time");
+    return mCustom.emplace(handle, p).first->second;
+}
+
+void GLRenderer::flush() {
+    if (!mHaveBatch || mIndices.empty()) {
+        mVerts.clear();
+        mIndices.clear();
+        mHaveBatch = false;
+        return;
+    }
+    Program* prog = &mDefault;
+    if (mWritingStencil && mAlphaThreshold < 1.f)
+        prog = &mAlphaTest;
+    else if (mBatchState.program && mBatchState.program->getHandle())
+        prog = &programFor(mBatchState.program->getHandle());
+    if (mBoundProgram != prog->id) {
+        glUseProgram(prog->id);
+        mBoundProgram = prog->id;
+    }
+    // Column-major orthographic projection of the current target's design area.
+    const float sx = 2.f / mTarget.projW, sy = 2.f / mTarget.projH;
+    const float mvp[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    glUniformMatrix4fv(prog->mvp, 1, GL_FALSE, mvp);
+    if (prog->texture >= 0) glUniform1i(prog->texture, 0);
+    if (prog->time >= 0) glUniform1f(prog->time, mTime);
+    if (prog == &mAlphaTest) glUniform1f(prog->alphaThreshold, mAlphaThreshold);
+    if (prog != &mDefault && prog != &mAlphaTest && mBatchState.program) {
+        for (const auto& u : mBatchState.program->getUniforms()) {
+            auto it = prog->custom.find(u.name);
+            if (it == prog->custom.end())
+                it = prog->custom.emplace(u.name, glGetUniformLocation(prog->id, u.name.c_str())).first;
+            if (it->second < 0) continue;
+            switch (u.components) {
+                case 1:
+                    glUniform1f(it->second, u.values[0]);
+                    break;
+                case 2:
+                    glUniform2f(it->second, u.values[0], u.values[1]);
+                    break;
+                default:
+                    glUniform4f(it->second, u.values[0], u.values[1], u.values[2], u.values[3]);
+                    break;
+            }
+        }
+    }
+    const uint32_t tex =
+        mBatchState.texture && mBatchState.texture->getHandle() ? mBatchState.texture->getHandle() : mWhite;
+    if (tex != mBoundTexture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        mBoundTexture = tex;
+    }
+    if (mBatchState.blend != mBoundBlend) {
+        glBlendFunc(glFactor(mBatchState.blend.src), glFactor(mBatchState.blend.dst));
+        mBoundBlend = mBatchState.blend;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    glDrawElements(GL_TRIANGLES, GLsizei(mIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++mDrawCalls;
+    mVerts.clear();
+    mIndices.clear();
+    mHaveBatch = false;
+}
+
+// --- stencil: level n (1-based) owns bit n-1; content passes where every active level's bit
+// matches (set for normal levels, clear for inverted ones).
+
+void GLRenderer::beginStencilMask(float alphaThreshold) {
+    if (!mReady) return;
+    flush();
+    if (mTarget.stencilLevel >= 8) {
+        ++mIgnoredStencilLevels;
+        if (mIgnoredStencilLevels == 1)
+            ENG_LOGW("GLRenderer: more than 8 nested clipping levels; not clipped");
+        mWritingStencil = true;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        return;
+    }
+    ++mTarget.stencilLevel;
+    const GLuint bit = 1u << (mTarget.stencilLevel - 1);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(bit);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_NEVER, GLint(bit), bit);
+    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    mWritingStencil = true;
+    mAlphaThreshold = alphaThreshold;
+}
+
+void GLRenderer::applyStencilContent() {
+    if (mTarget.stencilLevel == 0) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    const GLuint mask = (1u << mTarget.stencilLevel) - 1u;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, GLint(mask & ~mTarget.stencilInverted), mask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void GLRenderer::beginStencilContent(bool inverted) {
+    if (!mReady) return;
+    flush();
+    mWritingStencil = false;
+    mAlphaThreshold = 1.f;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (mIgnoredStencilLevels > 0) return;
+    const GLuint bit = 1u << (mTarget.stencilLevel - 1);
+    if (inverted)
+        mTarget.stencilInverted |= bit;
+    else
+        mTarget.stencilInverted &= ~bit;
+    applyStencilContent();
+}
+
+void GLRenderer::endStencil() {
+    if (!mReady) return;
+    flush();
+    mWritingStencil = false;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (mIgnoredStencilLevels > 0) {
+        --mIgnoredStencilLevels;
+        return;
+    }
+    if (mTarget.stencilLevel == 0) return;
+    const GLuint bit = 1u << (mTarget.stencilLevel - 1);
+    mTarget.stencilInverted &= ~bit;
+    --mTarget.stencilLevel;
+    applyStencilContent();
+}
+
+// --- scissor
+
+void GLRenderer::applyScissor() {
+    if (mTarget.scissors.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = mTarget.scissors.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(std::floor(r.origin.x)), GLint(std::floor(r.origin.y)), GLsizei(std::ceil(r.size.width)),
+              GLsizei(std::ceil(r.size.height)));
+}
+
+void GLRenderer::pushScissor(const Rect& world) {
+    if (!mReady) return;
+    flush();
+    const float kx = float(mTarget.vw) / mTarget.projW, ky = float(mTarget.vh) / mTarget.projH;
+    float x0 = world.getMinX() * kx + float(mTarget.vx), y0 = world.getMinY() * ky + float(mTarget.vy);
+    float x1 = world.getMaxX() * kx + float(mTarget.vx), y1 = world.getMaxY() * ky + float(mTarget.vy);
+    if (!mTarget.scissors.empty()) {
+        const Rect& p = mTarget.scissors.back();
+        x0 = std::max(x0, p.getMinX());
+        y0 = std::max(y0, p.getMinY());
+        x1 = std::min(x1, p.getMaxX());
+        y1 = std::min(y1, p.getMaxY());
+    }
+    mTarget.scissors.push_back(Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)));
+    applyScissor();
+}
+
+void GLRenderer::popScissor() {
+    if (!mReady || mTarget.scissors.empty()) return;
+    flush();
+    mTarget.scissors.pop_back();
+    applyScissor();
+}
+
+// --- render targets
+
+RenderTarget* GLRenderer::createRenderTarget(int w, int h) {
+    if (!mReady || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        ENG_LOGE("GLRenderer::createRenderTarget: cannot make %dx%d", w, h);
+        return nullptr;
+    }
+    auto* t = new GLRenderTarget(w, h);
+    if (!t->create()) {
+        t->release();
+        return nullptr;
+    }
+    t->autorelease();
+    return t;
+}
+
+void GLRenderer::pushRenderTarget(RenderTarget* target, const Size& designSize, const Color4F* clear) {
+    if (!mReady || !target) return;
+    flush();
+    mTargetStack.push_back(mTarget);
+    mTarget = TargetState{};
+    mTarget.fbo = target->getHandle();
+    mTarget.vw = target->getPixelWidth();
+    mTarget.vh = target->getPixelHeight();
+    mTarget.projW = designSize.width > 0.f ? designSize.width : float(mTarget.vw);
+    mTarget.projH = designSize.height > 0.f ? designSize.height : float(mTarget.vh);
+    setTarget(mTarget);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    if (clear) {
+        glClearColor(clear->r * clear->a, clear->g * clear->a, clear->b * clear->a, clear->a);
+        glStencilMask(0xff);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+}
+
+void GLRenderer::popRenderTarget() {
+    if (!mReady || mTargetStack.empty()) return;
+    flush();
+    mTarget = mTargetStack.back();
+    mTargetStack.pop_back();
+    setTarget(mTarget);
+    applyScissor();
+    applyStencilContent();
+    glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
+}
+
+bool GLRenderer::readFramebuffer(int x, int y, int w, int h, std::vector<uint8_t>& rgba) {
+    if (!mReady || w <= 0 || h <= 0) return false;
+    flush();
+    rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL rows go bottom-up; pictures top-down.
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int r = 0; r < h / 2; ++r) {
+        uint8_t* a = rgba.data() + size_t(r) * row;
+        uint8_t* b = rgba.data() + size_t(h - 1 - r) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    unpremultiplyRGBA(rgba.data(), size_t(w) * size_t(h));
+    return true;
+}
+
+bool GLRenderer::readTargetPixels(RenderTarget* target, std::vector<uint8_t>& rgba) {
+    if (!mReady || !target) return false;
+    flush();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->getHandle());
+    bool ok = readFramebuffer(0, 0, target->getPixelWidth(), target->getPixelHeight(), rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+// The OpenGL ES 2 renderer of the desktop backend: batches the engine's quads and triangles into
+// as few draw calls as the state allows (one per run of texture + blend function + program),
+// implements stencil and scissor clipping and offscreen render targets, and installs the GL
+// texture and shader program backends. Needs a current GL ES 2 context (a window's, or EGL under
+// SDL's offscreen driver) for everything from init() on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+class GLRenderer : public Renderer {
+public:
+    GLRenderer();
+    ~GLRenderer() override;
+
+    // Compiles the built-in programs, creates buffers and the white texel, and installs the GL
+    // texture and program backends. False (with a log line) when the context cannot do it.
+    bool init();
+    // Drops the GL objects while the context still exists; the backends are uninstalled and
+    // textures still alive afterwards give up their handles without GL calls.
+    void shutdown();
+    bool isReady() const { return mReady; }
+
+    void beginFrame(const Size& framePixels, const Size& design) override;
+    void endFrame() override;
+
+    void drawQuads(const DrawState& state, const Vertex* vertices, size_t quadCount) override;
+    void drawTriangles(const DrawState& state, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount) override;
+
+    void beginStencilMask(float alphaThreshold) override;
+    void beginStencilContent(bool inverted) override;
+    void endStencil() override;
+    void pushScissor(const Rect& worldRect) override;
+    void popScissor() override;
+
+    RenderTarget* createRenderTarget(int pixelWidth, int pixelHeight) override;
+    void pushRenderTarget(RenderTarget* target, const Size& designSize, const Color4F* clear) override;
+    void popRenderTarget() override;
+    bool readTargetPixels(RenderTarget* target, std::vector<uint8_t>& rgba) override;
+
+    // The frame drawn last on the screen, straight-alpha RGBA, top row first. Ask before the
+    // frame with captureNextFrame() (the back buffer is undefined once presented).
+    void captureNextFrame() { mCaptureRequested = true; }
+    bool hasCapture() const { return !mCapture.empty(); }
+    const std::vector<uint8_t>& getCapture() const { return mCapture; }
+    int getCaptureWidth() const { return mCaptureW; }
+    int getCaptureHeight() const { return mCaptureH; }
+    // Reads the current framebuffer now (before endFrame's present), top row first, straight alpha.
+    bool readFramebuffer(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
+
+    // Seconds fed to u_time (the platform advances it every frame).
+    void setTime(float seconds) { mTime = seconds; }
+
+private:
+    struct Program {
+        uint32_t id = 0;
+        int mvp = -1, texture = -1, time = -1, alphaThreshold = -1;
+        std::unordered_map<std::string, int> custom;
+    };
+    struct TargetState {
+        uint32_t fbo = 0;
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        float projW = 1.f, projH = 1.f;
+        std::vector<Rect> scissors;  // in pixels
+        int stencilLevel = 0;
+        uint32_t stencilInverted = 0;
+    };
+
+    void flush();
+    void append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
+                bool quads);
+    Program& programFor(uint32_t handle);
+    void applyScissor();
+    void applyStencilContent();
+    void setTarget(const TargetState& t);
+
+    bool mReady = false;
+    uint32_t mVbo = 0, mIbo = 0;
+    uint32_t mWhite = 0;
+    Program mDefault, mAlphaTest;
+    std::unordered_map<uint32_t, Program> mCustom;
+
+    std::vector<Vertex> mVerts;
+    std::vector<uint16_t> mIndices;
+    DrawState mBatchState;
+    bool mHaveBatch = false;
+    uint32_t mBoundTexture = 0;
+    uint32_t mBoundProgram = 0;
+    BlendFunc mBoundBlend{BlendFactor::Zero, BlendFactor::Zero};
+
+    TargetState mTarget;
+    std::vector<TargetState> mTargetStack;
+    float mAlphaThreshold = 1.f;
+    bool mWritingStencil = false;
+    int mIgnoredStencilLevels = 0;
+    float mTime = 0.f;
+
+    bool mCaptureRequested = false;
+    std::vector<uint8_t> mCapture;
+    int mCaptureW = 0, mCaptureH = 0;
+};
+
+// Straight alpha from premultiplied, in place (RGBA bytes).
+void unpremultiplyRGBA(uint8_t* rgba, size_t pixels);
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+#include "platform/headless/TtfTextRasterizer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/render/TextRasterizer.h"
+
+namespace eng {
+
+namespace {
+
+class TtfTextRasterizer : public TextRasterizer {
+public:
+    ~TtfTextRasterizer() override {
+        for (auto& f : mFonts)
+            if (f.second) TTF_CloseFont(f.second);
+    }
+
+    bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) override {
+        TTF_Font* font = fontFor(style);
+        if (!font) return false;
+        out = TextBitmap{};
+        if (utf8.empty()) {
+            out.height = TTF_FontLineSkip(font);
+            return true;
+        }
+        int align = style.alignment == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                    : style.alignment == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_LEFT;
+        TTF_SetFontWrappedAlign(font, align);
+        // Wrap length 0 breaks at line breaks only.
+        Uint32 wrap = style.maxLineWidth > 0.f ? Uint32(std::max(1.f, std::floor(style.maxLineWidth))) : 0;
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrap);
+        if (!s) {
+            // A text of nothing but line breaks renders to nothing; it still has a height.
+            int lines = 1;
+            for (char c : utf8) lines += c == '\n';
+            out.height = lines * TTF_FontLineSkip(font);
+            return true;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) {
+            ENG_LOGE("TextRasterizer: %s", SDL_GetError());
+            return false;
+        }
+        out.width = rgba->w;
+        out.height = rgba->h;
+        out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < out.height; ++y)
+            std::memcpy(out.rgba.data() + size_t(y) * size_t(out.width) * 4,
+                        static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                        size_t(out.width) * 4);
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+        return true;
+    }
+
+private:
+    TTF_Font* fontFor(const TextStyle& style) {
+        int size = int(std::lround(style.fontSize));
+        if (size < 1) size = 1;
+        if (size > 1000) size = 1000;
+        auto key = std::make_pair(style.fontPath, size);
+        auto it = mFonts.find(key);
+        if (it != mFonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(style.fontPath.c_str(), size);
+        if (!f) ENG_LOGE("TextRasterizer: cannot open font %s: %s", style.fontPath.c_str(), TTF_GetError());
+        mFonts[key] = f;  // a failure is remembered too, so a bad font is not retried every frame
+        return f;
+    }
+
+    std::map<std::pair<std::string, int>, TTF_Font*> mFonts;
+};
+
+bool gTtfStarted = false;
+
+}  // namespace
+
+bool installTtfTextRasterizer() {
+    if (!gTtfStarted) {
+        if (TTF_Init() != 0) {
+            ENG_LOGE("TextRasterizer: SDL2_ttf cannot start: %s", TTF_GetError());
+            return false;
+        }
+        gTtfStarted = true;
+    }
+    if (!TextRasterizer::instance()) TextRasterizer::setInstance(std::make_unique<TtfTextRasterizer>());
+    return true;
+}
+
+void uninstallTtfTextRasterizer() {
+    TextRasterizer::setInstance(nullptr);
+    if (gTtfStarted) {
+        TTF_Quit();
+        gTtfStarted = false;
+    }
+}
+
+}  // namespace eng

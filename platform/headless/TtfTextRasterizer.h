@@ -1,0 +1,13 @@
+// Text through SDL2_ttf, with a cache of open fonts (by path and size). Works without a display,
+// so the desktop and the headless builds measure text alike.
+#pragma once
+
+namespace eng {
+
+// Initialises SDL2_ttf (once) and installs the rasteriser in TextRasterizer; false when SDL2_ttf
+// cannot start.
+bool installTtfTextRasterizer();
+// Closes the fonts and SDL2_ttf.
+void uninstallTtfTextRasterizer();
+
+}  // namespace eng
