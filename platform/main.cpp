@@ -21,12 +21,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
-#include "platform/headless/HeadlessPlatform.h"
-// The desktop backend is built alongside; until its header exists, windowed mode explains itself.
-#if __has_include("platform/desktop/DesktopPlatform.h")
 #include "platform/desktop/DesktopPlatform.h"
-#define ZW_HAVE_DESKTOP 1
-#endif
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace {
 
@@ -191,12 +187,16 @@ bool hasDisplay() {
 
 int runWindowed(eng::Application& app, const Options& options) {
     if (!hasDisplay()) {
-        std::fprintf(stderr,
-                     "zigwalk: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Run it from a desktop session, or play without a window: zigwalk --headless\n");
-        return kExitFailure;
+        if (options.screenshot.empty()) {
+            std::fprintf(
+                stderr,
+                "zigwalk: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                "Run it from a desktop session, or play without a window: zigwalk --headless\n");
+            return kExitFailure;
+        }
+        // A screenshot needs no screen: SDL's offscreen driver renders through EGL.
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-#ifdef ZW_HAVE_DESKTOP
     eng::DesktopOptions desktop;
     if (options.windowWidth > 0) {
         desktop.windowWidth = options.windowWidth;
@@ -207,12 +207,6 @@ int runWindowed(eng::Application& app, const Options& options) {
     desktop.screenshotPath = options.screenshot;
     if (options.demo) return eng::runDesktopDemo(desktop);
     return eng::runDesktop(app, desktop);
-#else
-    (void)app;
-    (void)options;
-    std::fprintf(stderr, "zigwalk: this build has no desktop window yet; run with --headless\n");
-    return kExitFailure;
-#endif
 }
 
 int runGame(const Options& options) {

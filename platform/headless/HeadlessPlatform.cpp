@@ -1,7 +1,10 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -32,7 +35,8 @@ void HeadlessPlatform::install() {
     d.setEventPump([this] { pumpInput(); });
     // Sprites get the real sizes of their pictures, measured without GL.
     installHeadlessTextures();
-    // The recording null audio (engine/audio) is installed here once that backend exists.
+    // No sound device: every play and stop is recorded for tests to read (RecordingAudio::current()).
+    AudioEngine::instance().setBackend(std::make_unique<RecordingAudio>());
 }
 
 bool HeadlessPlatform::launch(Application& app) {

@@ -3,8 +3,8 @@
 // (taps, drags, holds, keys, text) in design coordinates, delivered at the start of a frame like
 // a real platform's event pump. Tests and `zigwalk --headless` use it; a run is deterministic.
 //
-// Real image sizes come from the headless texture backend (HeadlessTextures), installed by
-// install(); the recording null audio of engine/audio is hooked up there too once it exists.
+// install() also puts in the backends without hardware: the size-only textures (HeadlessTextures:
+// sprites get the real sizes of their pictures) and the recording null audio (RecordingAudio).
 #pragma once
 
 #include <deque>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
@@ -41,6 +42,7 @@ TEST(StartupTest, LaunchInstallsTheViewTheFrameRateAndARunningRootScene) {
     EXPECT_EQ(game.step(120), 120);
     EXPECT_EQ(d.getTotalFrames(), before + 120);
     EXPECT_FLOAT_EQ(d.getDeltaTime(), 1.f / 60.f);
+    EXPECT_NE(eng::RecordingAudio::current(), nullptr);  // no sound device headless
 }
 
 TEST(StartupTest, LaunchLoadsTheGameManagerAndReportsAppLaunchIntoTheTemporaryDataDir) {
@@ -214,6 +216,14 @@ TEST_F(ExecutableTest, AMissingAssetsDirectoryIsNamedAndExitsTwo) {
     auto r = zwtest::runZigwalk({"--headless", "--frames", "1", "--assets", missing, "--data-dir", mDataDir});
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("assets directory not found: " + missing), std::string::npos) << r.output;
+}
+
+TEST_F(ExecutableTest, WindowedRunsTheGameUnderTheOffscreenDriver) {
+    auto r = zwtest::runZigwalk({"--frames", "30", "--window", "360x640", "--data-dir", mDataDir},
+                                {"DISPLAY", "WAYLAND_DISPLAY"},
+                                {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.signal, 0) << r.output;
 }
 
 TEST_F(ExecutableTest, WindowedWithoutADisplaySaysWhyAndFails) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/core/Math.h"
 #include "engine/events/EventDispatcher.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -52,6 +53,8 @@ public:
     AppDelegate& app() { return *mApp; }
     eng::HeadlessPlatform& platform() { return *mPlatform; }
     LogCapture& log() { return mLog; }
+    // What the game played and stopped (the headless platform's recording audio).
+    eng::RecordingAudio& audio() { return *eng::RecordingAudio::current(); }
     // The temporary user data directory (with a trailing slash).
     const std::string& dataDir() const { return mDataDir; }
 
