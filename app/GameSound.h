@@ -1,7 +1,7 @@
 // The game's sounds and music: enumerations mapped to audio files, the player's sound and music
 // switches (UserGameData), the IDs of playing effects so one can be stopped, and three small rules:
 // the random in-game music, the rising pitch of a star combo and the enemy appear sounds.
-// Playback goes through the engine's audio (eng::Audio).
+// Playback goes through the engine's audio (eng::AudioEngine).
 #pragma once
 
 #include <functional>
@@ -88,7 +88,7 @@ public:
     static bool isLoopMusic(Music music);
 
     // File name -> engine effect ID last returned for it (lives for the process).
-    static const std::map<std::string, int>& getSoundIDMap();
+    static const std::map<std::string, unsigned>& getSoundIDMap();
 
     // The clock of the star combo, in seconds. By default a monotonic clock; tests set their own.
     // nullptr restores the default.
