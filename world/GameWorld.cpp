@@ -1,0 +1,546 @@
+// The game world: the run's state machine, camera, map supply, line drawing, potions, stars,
+// collisions, capsules, revives and results.
+#include "world/GameWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/GameSound.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "mapgen/MapConstants.h"
+#include "mapgen/MapCycle.h"
+#include "mapgen/MapLevelManager.h"
+#include "progression/DogManager.h"
+#include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
+#include "progression/PlayerGameResult.h"
+#include "progression/PlayerRecord.h"
+#include "progression/SuitManager.h"
+#include "progression/UserGameData.h"
+#include "services/Analytics.h"
+#include "world/EffectLayer.h"
+#include "world/GameMap.h"
+#include "world/GameTouchLayer.h"
+#include "world/ModelLayer.h"
+#include "world/Player.h"
+
+// Classes of later parts of the run; each call site says what happens until its class exists.
+#if __has_include("mapgen/MapDataGenerator.h")
+#include "mapgen/MapDataGenerator.h"
+#define ZW_HAVE_MAP_GENERATOR 1
+#endif
+#if __has_include("actors/EnemyFactory.h")
+#include "actors/EnemyFactory.h"
+#define ZW_HAVE_ENEMY_FACTORY 1
+#endif
+#if __has_include("ui/ParallaxLayer.h")
+#include "ui/ParallaxLayer.h"
+#define ZW_HAVE_PARALLAX 1
+#endif
+
+namespace {
+
+GameWorld* sWorld = nullptr;
+int sLastCapsulePosition = -1;
+
+}  // namespace
+
+GameWorld* GameWorld::instance() {
+    if (!sWorld) {
+        auto* world = new GameWorld();
+        if (!world->init()) {
+            ENG_LOGE("GameWorld::instance: initialisation failed");
+        }
+        // The world is kept for the whole process: this first reference is never given up.
+        sWorld = world;
+    }
+    return sWorld;
+}
+
+GameWorld::~GameWorld() = default;
+
+int GameWorld::getLastCapsulePosition() {
+    return sLastCapsulePosition;
+}
+void GameWorld::setLastCapsulePosition(int position) {
+    sLastCapsulePosition = position;
+}
+
+bool GameWorld::init() {
+    mShowTutorial = false;
+    mPlayerCollectedCoins = 0;
+    mReviveCount = 0;
+    mKillCount = 0;
+    mState = State::Idle;
+    mStateLogic = nullptr;
+    mPendingState = State::None;
+    setupStateLogic();
+
+    eng::Director& director = eng::Director::instance();
+    const eng::Size visible = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+    mItemEffectUIPos = eng::Vec2{10.f, origin.y + visible.height - 70.f};
+    mParallaxLayer = nullptr;
+    mEffectUILayer = this;
+
+    const eng::Size design = director.getDesignResolutionSize();
+    if (!initWithColor(eng::Color4B{0, 0, 0, 0}, design.width, design.height)) return false;
+
+    mMap = GameMap::create();
+    mModelLayer = ModelLayer::create();
+    mEffectLayer = EffectLayer::create();
+    mGameTouchLayer = GameTouchLayer::create();
+    if (!mMap || !mModelLayer || !mEffectLayer || !mGameTouchLayer) {
+        ENG_LOGE("GameWorld::init: cannot create the map, model, effect or touch layer");
+        return false;
+    }
+    addChild(mMap);
+    addChild(mModelLayer);
+    addChild(mEffectLayer);
+    addChild(mGameTouchLayer);
+
+    mGameResult = PlayerGameResult::create();
+    return true;
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void GameWorld::start() {
+    scheduleUpdate();
+}
+
+void GameWorld::stop() {
+    unscheduleUpdate();
+}
+
+void GameWorld::forceUpdate() {
+    update(0.f);
+}
+
+void GameWorld::update(float dt) {
+    if (mPendingState != State::None && (!mStateLogic || mStateLogic->isEnd())) {
+        const State next = mPendingState;
+        mPendingState = State::None;
+        setNewState(next);
+    }
+    if (mStateLogic) mStateLogic->update(dt);
+    mParallaxDrift += dt * kParallaxDriftSpeed;
+}
+
+void GameWorld::sendEvent(GameWorldEvent event, float value) {
+    if (!mCallback) {
+        ENG_LOGD("sendEvent: mCallback is null");
+        return;
+    }
+    mCallback(this, event, value);
+}
+
+void GameWorld::setModelLayer(ModelLayer* layer) {
+    if (!layer || layer == mModelLayer) return;
+    const int z = mModelLayer ? mModelLayer->getLocalZOrder() : 0;
+    if (mModelLayer) removeChild(mModelLayer, true);
+    mModelLayer = layer;
+    addChild(layer, z);
+}
+
+Player* GameWorld::getPlayer() const {
+    return mModelLayer ? mModelLayer->getPlayer() : nullptr;
+}
+
+// --- run control -----------------------------------------------------------------------------
+
+void GameWorld::setupStateLogic() {
+    mStateLogics.clear();
+    auto add = [this](State state, StateLogic* logic) {
+        if (!logic) return;
+        logic->setGameWorld(this);
+        mStateLogics[state] = logic;
+    };
+    add(State::Running, StateLogicRunning::create());
+    add(State::GameOver, StateLogicGameOver::create());
+    add(State::NewGame, StateLogicNewGame::create());
+    add(State::Pause, StateLogicPause::create());
+    add(State::Tutorial, StateLogicTutorial::create());
+}
+
+StateLogic* GameWorld::getStateLogic(State state) const {
+    auto it = mStateLogics.find(state);
+    return it == mStateLogics.end() ? nullptr : it->second.get();
+}
+
+void GameWorld::resetState() {
+    mStateLogic = nullptr;
+    mState = State::Idle;
+    mPendingState = State::None;
+    mLineNumberDrawn = 0;
+    mEnergyPotionUsed = 0;
+}
+
+void GameWorld::changeState(State state) {
+    if (state == mState) return;
+    if (mStateLogic && !mStateLogic->exitState()) {
+        mPendingState = state;
+        return;
+    }
+    setNewState(state);
+}
+
+void GameWorld::setNewState(State state) {
+    mStateLogic = getStateLogic(state);
+    mState = state;
+    if (mStateLogic) mStateLogic->enterState();
+}
+
+void GameWorld::resetGame() {
+    stop();
+    mMapID = -1;
+    mParallaxDrift = 0.f;
+    mPlayerCollectedCoins = 0;
+    mKillCount = 0;
+    mReviveCount = 0;
+    mFirstLineDropped = false;
+#ifdef ZW_HAVE_ENEMY_FACTORY
+    EnemyFactory::instance()->reset();
+#endif
+    // (Without the enemy factory there is no enemy numbering to reset.)
+    mModelLayer->reset();
+    mEffectLayer->reset();
+    cleanupItemEffectUI();
+    mMap->clearData();
+    Player* player = getPlayer();
+    mPlayerStartX = player ? player->getPositionX() : 0.f;
+    resetDebugInfo();
+
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (mShowTutorial) {
+        levels->setup(kTutorialStartDistance);
+        generateTutorialMap();
+    } else {
+        levels->setup(kRunStartDistance);
+        generateNewMapData();
+    }
+
+    sendEvent(GameWorldEvent::UpdateDistance, static_cast<float>(getPlayerDistance()));
+    sendEvent(GameWorldEvent::UpdateEnergy, player ? player->getPlayerEnergy() : 0.f);
+    if (player) player->setupDefaultItemEffect();
+    moveCameraToPlayer();
+    resetGameResult();
+    updateCoins(false);
+    start();
+    setUserTouchEnable(true);
+}
+
+void GameWorld::handleGameOver() {
+    changeState(State::GameOver);
+}
+
+void GameWorld::revivePlayer() {
+    ++mReviveCount;
+    if (mGameUILayer) mGameUILayer->showInGameUI();
+    mModelLayer->resumeAllModel();
+    Player* player = getPlayer();
+    if (player) {
+        player->resetPlayerEnergy();
+        sendEvent(GameWorldEvent::UpdateEnergy, player->getPlayerEnergy());
+        player->setupDefaultItemEffect();
+        player->setReviving();
+    }
+    changeState(State::Running);
+}
+
+void GameWorld::setUserTouchEnable(bool enable) {
+    if (mGameTouchLayer) mGameTouchLayer->setEnable(enable);
+}
+
+// --- camera and map --------------------------------------------------------------------------
+
+void GameWorld::setCameraY(float y) {
+    if (mMap) mMap->setOffsetY(y);
+    if (mModelLayer) mModelLayer->setOffsetY(y);
+    if (mEffectLayer) mEffectLayer->setOffsetY(y);
+    if (mGameTouchLayer) mGameTouchLayer->setOffsetY(y);
+    mCameraY = y;
+}
+
+void GameWorld::moveCameraToPlayer() {
+    Player* player = getPlayer();
+    if (!player) return;
+    setCameraY(std::max(0.f, player->getPositionY() - kCameraOffset));
+    updateParallax();
+}
+
+void GameWorld::updateParallax() {
+    if (!mParallaxLayer) return;
+    Player* player = getPlayer();
+    mParallaxScrollY = 2.f * mCameraY + mParallaxDrift;
+    mParallaxScrollX = player ? player->getPositionX() - mPlayerStartX : 0.f;
+#ifdef ZW_HAVE_PARALLAX
+    mParallaxLayer->setScrollY(mParallaxScrollY);
+    mParallaxLayer->setScrollX(mParallaxScrollX);
+#endif
+}
+
+bool GameWorld::needNewMapData() const {
+    return MapLevelManager::instance()->needNewMap(mCameraY);
+}
+
+void GameWorld::generateNewMapData() {
+    MapLevelManager* levels = MapLevelManager::instance();
+    const int distance = levels->getGeneratedDistance();
+    levels->updateMapCycle(distance);
+    MapCycleInfo* cycle = levels->getCurrentCycleInfo();
+    int mapID = cycle ? cycle->getMapID(distance) : -1;
+    const int debugMap = GameManager::instance()->getDebugMap();
+    if (debugMap >= 0) mapID = debugMap;
+    if (distance < kMapHeight) sLastCapsulePosition = -1;
+    mDebugInfo.mapID = mapID;
+
+#ifdef ZW_HAVE_MAP_GENERATOR
+    eng::RefPtr<MapDataGenerator> generator(MapDataGenerator::create());
+    if (generator) {
+        generator->init(mMap, getPlayer(), distance);
+        generator->setLastCapsulePos(sLastCapsulePosition);
+        int capsuleType = 0;
+        float capsuleValue = 0.f;
+        GameManager::instance()->getSuitManager()->getCapsuleItemEffectAndValue(capsuleType, capsuleValue);
+        generator->setCapsuleType(capsuleType, capsuleValue);
+        generator->generateByMapID(mapID);
+        mModelLayer->addEnemyList(generator->getEnemy());
+        mModelLayer->addItemList(generator->getItemList());
+        mMap->addSlopeLines(generator->getHoriLine());
+        mMapID = generator->getMapID();
+        sLastCapsulePosition = generator->getLastCapsulePos();
+        levels->setGeneratedDistance(generator->getRangeEnd());
+        return;
+    }
+#endif
+    // No map generator yet: the stretch stays empty, as for a map that is missing, and the
+    // generated distance still moves on by one stretch.
+    levels->setGeneratedDistance(distance + kMapHeight);
+}
+
+void GameWorld::generateTutorialMap() {
+    MapLevelManager* levels = MapLevelManager::instance();
+    mDebugInfo.mapID = kTutorialMapID;
+#ifdef ZW_HAVE_MAP_GENERATOR
+    eng::RefPtr<MapDataGenerator> generator(MapDataGenerator::create());
+    if (generator) {
+        generator->init(mMap, getPlayer(), 0);
+        generator->generateByMapID(kTutorialMapID);
+        mModelLayer->addEnemyList(generator->getEnemy());
+        mModelLayer->addItemList(generator->getItemList());
+        mMap->addSlopeLines(generator->getHoriLine());
+        mMapID = generator->getMapID();
+        levels->setGeneratedDistance(generator->getRangeEnd() + 300);
+        return;
+    }
+#endif
+    // No map generator yet: the tutorial stretch stays empty.
+    levels->setGeneratedDistance(kMapHeight + 300);
+}
+
+float GameWorld::getTopMapY() const {
+    return mCameraY + eng::Director::instance().getDesignResolutionSize().height;
+}
+
+bool GameWorld::isRectVisible(const eng::Rect& rect) const {
+    eng::Director& director = eng::Director::instance();
+    const eng::Size visible = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+    const eng::Rect view{origin.x, mCameraY, visible.width, visible.height};
+    return view.intersectsRect(rect);
+}
+
+bool GameWorld::isModelVisible(const eng::Node* model) const {
+    if (!model) return false;
+    const float half = model->getContentSize().height * 0.5f;
+    const float y = model->getPositionY();
+    const float height = eng::Director::instance().getDesignResolutionSize().height;
+    return y - half < mCameraY + height && y + half > mCameraY;
+}
+
+// --- distance --------------------------------------------------------------------------------
+
+int GameWorld::getPlayerDistance() const {
+    return static_cast<int>(std::floor(getPlayerDistanceFloat()));
+}
+
+float GameWorld::getPlayerDistanceFloat() const {
+    Player* player = getPlayer();
+    return player ? player->getTravelDistance() : 0.f;
+}
+
+float GameWorld::getDistanceToPlayer(const eng::Vec2& point) const {
+    Player* player = getPlayer();
+    if (!player) return kNoPlayerDistance;
+    const eng::Vec2 p = player->getPosition();
+    return std::hypot(point.x - p.x, point.y - p.y);
+}
+
+float GameWorld::getXDistanceToPlayer(const eng::Vec2& point) const {
+    Player* player = getPlayer();
+    return player ? std::fabs(point.x - player->getPositionX()) : kNoPlayerDistance;
+}
+
+float GameWorld::getYDistanceToPlayer(const eng::Vec2& point) const {
+    Player* player = getPlayer();
+    return player ? std::fabs(point.y - player->getPositionY()) : kNoPlayerDistance;
+}
+
+// --- drawing and items -----------------------------------------------------------------------
+
+bool GameWorld::canPlayerDrawALine() const {
+    Player* player = getPlayer();
+    return player && player->getPlayerEnergy() >= player->getConsumeRate();
+}
+
+void GameWorld::drawAPlayingHoriLine(const eng::Vec2& screenPoint) {
+    mMap->addHoriLines(screenPoint);
+    handleLineDropped();
+}
+
+void GameWorld::drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo) {
+    mMap->addSlopeLine(screenFrom, screenTo);
+    handleLineDropped();
+}
+
+void GameWorld::handleLineDropped() {
+    ++mLineNumberDrawn;
+    mFirstLineDropped = true;
+    if (mLineNumberDrawn == 1) {
+        Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::Tap1stLine, "",
+                                        getPlayerDistance());
+    } else if (mLineNumberDrawn == 2) {
+        Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::Tap2ndLine, "",
+                                        getPlayerDistance());
+    }
+    GameSound::playSound(GameSound::Sound::DrawLine);
+    Player* player = getPlayer();
+    if (!player) return;
+    player->consumeEnergyByLine();
+    sendEvent(GameWorldEvent::UpdateEnergy, player->getPlayerEnergy());
+}
+
+void GameWorld::removeLineFromMap(int objectID) {
+    mMap->removeLineFromMap(objectID);
+}
+
+void GameWorld::consumeEnergyPotion() {
+    ++mEnergyPotionUsed;
+    if (mEnergyPotionUsed == 1) {
+        Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::CollectEnergy, "",
+                                        getPlayerDistance());
+    }
+    Player* player = getPlayer();
+    if (player) player->resetPlayerEnergy();
+    if (mGameUILayer) mGameUILayer->playEnergyParticle();
+    sendEvent(GameWorldEvent::UpdateEnergy, player ? player->getPlayerEnergy() : 0.f);
+}
+
+void GameWorld::collectCoin(int count) {
+    mPlayerCollectedCoins += count;
+    GameManager::instance()->getUserData()->addCoin(count);
+    updateCoins(true);
+}
+
+void GameWorld::updateCoins(bool animated) {
+    if (mGameUILayer) mGameUILayer->updateCoins(animated);
+}
+
+int GameWorld::getBonusStar() const {
+    const int metres = getPlayerDistance();
+    return metres >= kBonusStarMinDistance ? metres : 0;
+}
+
+void GameWorld::addEnemyAtLine(MovableModel* enemy, int lineIndex, float y) {
+    if (!enemy) return;
+    enemy->setPosition(static_cast<float>(mMap->getVertLineX(lineIndex)), y);
+    mModelLayer->addEnemy(enemy);
+}
+
+void GameWorld::addItemToMap(GameModel* item) {
+    if (!item || mState != State::Running) return;
+    mModelLayer->addItem(item);
+}
+
+bool GameWorld::handleCollisionLogic() {
+    mModelLayer->handleItemCollision();
+    if (GameManager::instance()->getDebugProperty("noCollision")) return false;
+    MovableModel* enemy = mModelLayer->getPlayerCollision();
+    Player* player = getPlayer();
+    if (!enemy || !player) return false;
+    return player->hitBy(enemy);
+}
+
+// --- capsule and item-effect UI --------------------------------------------------------------
+
+void GameWorld::activateCapsule() {
+    ENG_LOGD("Activate Capsule");
+    if (Player* player = getPlayer()) player->activateCapsule();
+}
+
+void GameWorld::enableCapsuleButton(int effectType) {
+    if (!mGameUILayer) return;
+    if (SuitManager::isCapsuleItemEffect(effectType)) {
+        mGameUILayer->showCapsuleButton(effectType);
+    } else {
+        mGameUILayer->hideCapsuleButton();
+    }
+}
+
+void GameWorld::disableCapsuleButton() {
+    if (mGameUILayer) mGameUILayer->hideCapsuleButton();
+}
+
+void GameWorld::addItemEffectUI(eng::Node* node) {
+    if (!node || !mEffectUILayer) return;
+    node->setPosition(mItemEffectUIPos);
+    node->setTag(kItemEffectUITag);
+    mEffectUILayer->addChild(node, kItemEffectUITag);
+}
+
+void GameWorld::cleanupItemEffectUI() {
+    if (mEffectUILayer) mEffectUILayer->removeChildByTag(kItemEffectUITag);
+}
+
+// --- results ---------------------------------------------------------------------------------
+
+void GameWorld::resetGameResult() {
+    if (!mGameResult) return;
+    mGameResult->setDogPlayed(DogManager::instance()->getSelectedDogID());
+    mGameResult->setPlanetPlayed(PlanetManager::instance()->getSelectedPlanet());
+    mGameResult->reset();
+}
+
+void GameWorld::updatePlayerRecord() {
+    if (!mGameResult) return;
+    mGameResult->setKill(mKillCount);
+    mGameResult->setStarCollected(mPlayerCollectedCoins);
+    mGameResult->setDistance(getPlayerDistance());
+    ENG_LOGI("PlayerGameResult: %s", mGameResult->toString().c_str());
+    GameManager* manager = GameManager::instance();
+    manager->updatePlayerRecord(mGameResult.get());
+    if (PlayerRecord* record = manager->getPlayerRecord()) {
+        record->updatePlayTimeRecord();
+        ENG_LOGI("PlayerRecord:\n%s\n", record->toString().c_str());
+    }
+}
+
+// --- debug text ------------------------------------------------------------------------------
+
+void GameWorld::resetDebugInfo() {
+    mDebugInfo = DebugInfo{};
+}
+
+std::string GameWorld::getDebugInfo() const {
+    Player* player = getPlayer();
+    const eng::Vec2 pos = player ? player->getPosition() : eng::Vec2::ZERO;
+    const float speed = player ? player->getSpeedY() : 0.f;
+    const eng::Size visible = eng::Director::instance().getVisibleSize();
+    char text[160];
+    std::snprintf(text, sizeof text, "map=%d pos=(%.1f,%.1f) speed=%.1f camera=%.1f screen=%.0fx%.0f",
+                  mDebugInfo.mapID, pos.x, pos.y, speed, mCameraY, visible.width, visible.height);
+    return text;
+}

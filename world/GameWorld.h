@@ -1,0 +1,227 @@
+// The run controller: one process-wide layer that owns the ladder (GameMap), the model layer (dog,
+// enemies, items), the effect layer and the touch layer, drives the run's state machine once per
+// frame, moves the camera after the dog, asks the map generator for more map as the camera rises,
+// applies the rules of lines, potions, collisions, capsules and revives, keeps the run's result and
+// reports to the hosting screen through one event callback.
+//
+// Map coordinates grow upward from the run's start; the camera height (mCameraY) is the map y shown
+// at the bottom of the screen. 100 points are one metre.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/nodes/LayerColor.h"
+#include "world/GameWorldUI.h"
+#include "world/StateLogic.h"
+
+class EffectLayer;
+class GameMap;
+class GameModel;
+class GameTouchLayer;
+class ModelLayer;
+class MovableModel;
+class ParallaxLayer;
+class Player;
+class PlayerGameResult;
+
+// World to screen, each with one float value.
+enum class GameWorldEvent : int {
+    UpdateDistance = 0,  // metres
+    UpdateEnergy = 1,    // the dog's energy
+    GameOver = 2,        // the run ended for good (0)
+    UpdateCoins = 3,     // never sent by the world: stars go to the screen directly
+    TapHint = 4,         // 1 shows the tap hint, anything else hides it
+};
+
+class GameWorld : public eng::LayerColor {
+public:
+    enum class State : int {
+        None = 0,  // as the pending state: nothing pending
+        Idle = 1,  // no run yet; has no state object
+        NewGame = 2,
+        Running = 3,
+        Pause = 4,
+        Tutorial = 5,
+        GameOver = 6,
+    };
+    using EventCallback = std::function<void(GameWorld* sender, GameWorldEvent event, float value)>;
+
+    // The camera keeps the dog this far above the bottom of the screen.
+    static constexpr float kCameraOffset = 100.f;
+    static constexpr float kParallaxDriftSpeed = 50.f;
+    static constexpr int kItemEffectUITag = 10000;
+    static constexpr int kBonusStarMinDistance = 30;
+    // Generation starts this high in an ordinary run and in the tutorial.
+    static constexpr int kRunStartDistance = 300;
+    static constexpr int kTutorialStartDistance = 600;
+    static constexpr float kNoPlayerDistance = 100000.f;
+    static constexpr const char* kLineSound = "general_btn_02.mp3";
+
+    // Creates and initialises the single world on first use; it is never destroyed.
+    static GameWorld* instance();
+
+    // --- accessors
+    virtual int getMapID() const { return mMapID; }
+    virtual void setMapID(int id) { mMapID = id; }
+    virtual float getCameraY() const { return mCameraY; }
+    // Hands y to the map, the model layer, the effect layer and the touch layer, then keeps it.
+    virtual void setCameraY(float y);
+    virtual eng::Node* getEffectUILayer() const { return mEffectUILayer; }
+    virtual void setEffectUILayer(eng::Node* layer) { mEffectUILayer = layer ? layer : this; }
+    virtual int getReviveCount() const { return mReviveCount; }
+    virtual void setReviveCount(int count) { mReviveCount = count; }
+    virtual int getLineNumberDrawn() const { return mLineNumberDrawn; }
+    virtual void setLineNumberDrawn(int count) { mLineNumberDrawn = count; }
+    virtual int getEnergyPotionUsed() const { return mEnergyPotionUsed; }
+    virtual void setEnergyPotionUsed(int count) { mEnergyPotionUsed = count; }
+    virtual bool isShowTutorial() const { return mShowTutorial; }
+    virtual void setShowTutorial(bool on) { mShowTutorial = on; }
+
+    // --- lifecycle and wiring
+    // Schedule and unschedule the per-frame update.
+    void start();
+    void stop();
+    // One update with a frame time of 0, now.
+    void forceUpdate();
+    // Pending state switch when allowed, then the current state's update; the parallax drift grows.
+    void update(float dt) override;
+    void setEventCallback(EventCallback callback) { mCallback = std::move(callback); }
+    void sendEvent(GameWorldEvent event, float value);
+    void setGameUILayer(GameWorldUI* screen) { mGameUILayer = screen; }
+    GameWorldUI* getGameUILayer() const { return mGameUILayer; }
+    void setParallaxLayer(ParallaxLayer* layer) { mParallaxLayer = layer; }
+    // Replaces the model layer (keeps the new one as a child in the old one's place).
+    void setModelLayer(ModelLayer* layer);
+    GameMap* getMap() const { return mMap; }
+    ModelLayer* getModelLayer() const { return mModelLayer; }
+    EffectLayer* getEffectLayer() const { return mEffectLayer; }
+    GameTouchLayer* getGameTouchLayer() const { return mGameTouchLayer; }
+    // The model layer's dog (may be null).
+    Player* getPlayer() const;
+    PlayerGameResult* getGameResult() const { return mGameResult.get(); }
+
+    // --- run control
+    void resetState();
+    // Ignored for the current state; an exit that reports false makes `state` pending.
+    void changeState(State state);
+    void setNewState(State state);
+    State getState() const { return mState; }
+    State getPendingState() const { return mPendingState; }
+    StateLogic* getStateLogic() const { return mStateLogic; }
+    StateLogic* getStateLogic(State state) const;
+    void setupStateLogic();
+    void resetGame();
+    void handleGameOver();
+    void revivePlayer();
+    bool isGameRunning() const { return mState == State::Running; }
+    void setUserTouchEnable(bool enable);
+
+    // --- camera and map
+    // Camera := max(0, dog y - 100), then the parallax.
+    void moveCameraToPlayer();
+    void updateParallax();
+    bool needNewMapData() const;
+    void generateNewMapData();
+    void generateTutorialMap();
+    float getTopMapY() const;
+    float getBottomMapY() const { return mCameraY; }
+    bool isRectVisible(const eng::Rect& rect) const;
+    bool isModelVisible(const eng::Node* model) const;
+    // The scroll values last handed to the parallax background.
+    float getParallaxScrollY() const { return mParallaxScrollY; }
+    float getParallaxScrollX() const { return mParallaxScrollX; }
+    float getParallaxDrift() const { return mParallaxDrift; }
+
+    // --- distance
+    // Whole metres (floored).
+    int getPlayerDistance() const;
+    float getPlayerDistanceFloat() const;
+    float getDistanceToPlayer(const eng::Vec2& point) const;
+    float getXDistanceToPlayer(const eng::Vec2& point) const;
+    float getYDistanceToPlayer(const eng::Vec2& point) const;
+
+    // --- drawing and items
+    // A dog whose energy covers one line.
+    bool canPlayerDrawALine() const;
+    void drawAPlayingHoriLine(const eng::Vec2& screenPoint);
+    void drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo);
+    void handleLineDropped();
+    void removeLineFromMap(int objectID);
+    bool isFirstLineDropped() const { return mFirstLineDropped; }
+    void consumeEnergyPotion();
+    void collectCoin(int count);
+    void updateCoins(bool animated);
+    void addKill() { ++mKillCount; }
+    int getKillCount() const { return mKillCount; }
+    // The whole metres when at least 30, else 0.
+    int getBonusStar() const;
+    int getPlayerCollectedCoins() const { return mPlayerCollectedCoins; }
+    void addEnemyAtLine(MovableModel* enemy, int lineIndex, float y);
+    // Only while running.
+    void addItemToMap(GameModel* item);
+    // Item pickups, then enemy contact; true when the dog is hurt.
+    bool handleCollisionLogic();
+
+    // --- capsule and item-effect UI
+    void activateCapsule();
+    void enableCapsuleButton(int effectType);
+    void disableCapsuleButton();
+    void addItemEffectUI(eng::Node* node);
+    void cleanupItemEffectUI();
+    const eng::Vec2& getItemEffectUIPos() const { return mItemEffectUIPos; }
+
+    // --- results
+    void resetGameResult();
+    void updatePlayerRecord();
+
+    // The developer debug text (map, dog position and speed, screen); reset at every run.
+    std::string getDebugInfo() const;
+    void resetDebugInfo();
+
+    // The last capsule position handed between map stretches (-1 at a run's start).
+    static int getLastCapsulePosition();
+    static void setLastCapsulePosition(int position);
+
+protected:
+    GameWorld() = default;
+    ~GameWorld() override;
+    bool init() override;
+
+    int mMapID = -1;
+    float mCameraY = 0.f;
+    eng::Node* mEffectUILayer = nullptr;  // the world itself unless set
+    int mReviveCount = 0;
+    int mLineNumberDrawn = 0;
+    int mEnergyPotionUsed = 0;
+    bool mShowTutorial = false;
+    GameMap* mMap = nullptr;  // children of the world
+    ModelLayer* mModelLayer = nullptr;
+    EffectLayer* mEffectLayer = nullptr;
+    GameTouchLayer* mGameTouchLayer = nullptr;
+    GameWorldUI* mGameUILayer = nullptr;      // not owned
+    ParallaxLayer* mParallaxLayer = nullptr;  // not owned
+    EventCallback mCallback;
+    float mPlayerStartX = 0.f;
+    State mState = State::Idle;
+    State mPendingState = State::None;
+    StateLogic* mStateLogic = nullptr;  // one of mStateLogics
+    std::map<State, eng::RefPtr<StateLogic>> mStateLogics;
+    bool mFirstLineDropped = false;
+    float mParallaxDrift = 0.f;
+    eng::Vec2 mItemEffectUIPos;
+    eng::RefPtr<PlayerGameResult> mGameResult;
+    int mPlayerCollectedCoins = 0;
+    int mKillCount = 0;
+
+    float mParallaxScrollY = 0.f;
+    float mParallaxScrollX = 0.f;
+    struct DebugInfo {
+        int mapID = -1;
+        eng::Vec2 playerPos;
+        float speed = 0.f;
+    } mDebugInfo;
+};

@@ -1,0 +1,319 @@
+// The run's states: what entering, updating and leaving each one does.
+#include "world/StateLogic.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "mapgen/MapLevelManager.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "world/EffectLayer.h"
+#include "world/GameTouchLayer.h"
+#include "world/GameWorld.h"
+#include "world/ModelLayer.h"
+#include "world/Player.h"
+
+#if __has_include("engine/nodes/Label.h")
+#include "engine/nodes/Label.h"
+#define ZW_HAVE_LABEL 1
+#endif
+
+namespace {
+
+template <class T>
+T* createState() {
+    T* state = new T();
+    state->autorelease();
+    return state;
+}
+
+}  // namespace
+
+// --- StateLogic ------------------------------------------------------------------------------
+
+void StateLogic::sendEvent(GameWorldEvent event, float value) {
+    if (mGameWorld) mGameWorld->sendEvent(event, value);
+}
+
+GameWorldUI* StateLogic::getUILayer() const {
+    return mGameWorld ? mGameWorld->getGameUILayer() : nullptr;
+}
+
+// --- new game --------------------------------------------------------------------------------
+
+StateLogicNewGame* StateLogicNewGame::create() {
+    return createState<StateLogicNewGame>();
+}
+
+void StateLogicNewGame::enterState() {
+    sendEvent(GameWorldEvent::TapHint, 0.f);
+    if (mGameWorld) mGameWorld->resetGame();
+}
+
+void StateLogicNewGame::update(float dt) {
+    if (mGameWorld) mGameWorld->changeState(GameWorld::State::Running);
+}
+
+// --- running ---------------------------------------------------------------------------------
+
+StateLogicRunning* StateLogicRunning::create() {
+    return createState<StateLogicRunning>();
+}
+
+void StateLogicRunning::enterState() {
+    if (mGameWorld) mGameWorld->setUserTouchEnable(true);
+}
+
+void StateLogicRunning::update(float dt) {
+    GameWorld* world = mGameWorld;
+    if (!world) return;
+    if (world->needNewMapData()) world->generateNewMapData();
+
+    Player* player = world->getPlayer();
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (player && levels->needSpeedUp(player->getPositionY())) levels->updatePlayerSpeed(player);
+
+    world->getModelLayer()->update(dt);
+    sendEvent(GameWorldEvent::UpdateDistance, world->getPlayerDistanceFloat());
+
+    // The dog may have been replaced while the models moved; ask again.
+    player = world->getPlayer();
+    if (player && player->regenerateEnergy(dt)) {
+        sendEvent(GameWorldEvent::UpdateEnergy,
+                  static_cast<float>(static_cast<int>(player->getPlayerEnergy())));
+    }
+    world->moveCameraToPlayer();
+    if (world->handleCollisionLogic()) world->handleGameOver();
+}
+
+// --- pause -----------------------------------------------------------------------------------
+
+StateLogicPause* StateLogicPause::create() {
+    return createState<StateLogicPause>();
+}
+
+StateLogicPause::~StateLogicPause() {
+#ifdef ZW_HAVE_LABEL
+    if (mCountDownLabel) mCountDownLabel->release();
+#endif
+}
+
+void StateLogicPause::enterState() {
+    GameWorldUI* ui = getUILayer();
+    if (!mGameWorld || !ui) return;  // no screen: nothing to show, touch stays as it was
+    mGameWorld->setUserTouchEnable(false);
+    ui->showPauseDialog();
+    ui->hideInGameUI();
+    mGameWorld->getModelLayer()->pauseAllModel();
+}
+
+bool StateLogicPause::exitState() {
+    if (!mGameWorld) return true;
+    if (GameWorldUI* ui = getUILayer()) ui->closePauseDialog();
+#ifdef ZW_HAVE_LABEL
+    if (mCountDownLabel) {
+        // A countdown still running (resume pressed twice) is replaced by the new one.
+        mCountDownLabel->stopAllActions();
+        mCountDownLabel->removeFromParent();
+        mCountDownLabel->release();
+        mCountDownLabel = nullptr;
+    }
+    eng::Label* label = eng::Label::createWithTTF("", kCountDownFont, kCountDownFontSize);
+    if (label) {
+        label->setTextColor(eng::Color4B{49, 216, 212, 255});
+        label->setScale(0.5f);
+        eng::Director& director = eng::Director::instance();
+        const eng::Size visible = director.getVisibleSize();
+        const eng::Vec2 origin = director.getVisibleOrigin();
+        label->setAnchorPoint(eng::Vec2{0.5f, 0.5f});
+        label->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+        label->retain();
+        mCountDownLabel = label;
+        mGameWorld->addChild(label);
+    }
+#endif
+    mCountDown = 3;
+    mIsEnd = false;
+    showCountDown();
+    return false;
+}
+
+void StateLogicPause::showCountDown() {
+#ifdef ZW_HAVE_LABEL
+    if (!mCountDownLabel) {
+        endCountDown();
+        return;
+    }
+    if (mCountDown > 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", mCountDown);
+        mCountDownLabel->setString(text);
+    } else {
+        mCountDownLabel->setString("Go");
+    }
+    mCountDownLabel->setVisible(true);
+    mCountDownLabel->setOpacity(0);
+    mCountDownLabel->runAction(
+        eng::Sequence::create(eng::FadeIn::create(kFadeInTime), eng::DelayTime::create(kHoldTime),
+                              eng::FadeOut::create(kFadeOutTime), eng::CallFunc::create([this]() {
+                                  --mCountDown;
+                                  if (mCountDown >= 0) {
+                                      showCountDown();
+                                  } else {
+                                      endCountDown();
+                                  }
+                              })));
+#else
+    // Without text labels there is nothing to count down on.
+    endCountDown();
+#endif
+}
+
+void StateLogicPause::endCountDown() {
+    if (GameWorldUI* ui = getUILayer()) ui->showInGameUI();
+    if (mGameWorld) {
+        mGameWorld->getModelLayer()->resumeAllModel();
+        mGameWorld->getEffectLayer()->resumeAllCaution();
+    }
+    mIsEnd = true;
+#ifdef ZW_HAVE_LABEL
+    if (mCountDownLabel) {
+        // Removed from inside its own action: keep it alive until the action has returned.
+        eng::Label* label = mCountDownLabel;
+        mCountDownLabel = nullptr;
+        label->removeFromParentAndCleanup(false);
+        label->autorelease();
+    }
+#endif
+    if (mGameWorld) mGameWorld->setUserTouchEnable(true);
+}
+
+// --- tutorial --------------------------------------------------------------------------------
+
+StateLogicTutorial* StateLogicTutorial::create() {
+    return createState<StateLogicTutorial>();
+}
+
+StateLogicTutorial::~StateLogicTutorial() {
+    if (mTutorialLayer) mTutorialLayer->release();
+}
+
+void StateLogicTutorial::enterState() {
+    if (!mGameWorld) return;
+    // The tutorial data (TutorialManager::loadTutorialData) and its overlay come with the tutorial
+    // itself; until then the state runs without an overlay.
+    mGameWorld->setShowTutorial(true);
+    mGameWorld->resetGame();
+    mGameWorld->setUserTouchEnable(false);
+    sendEvent(GameWorldEvent::TapHint, 0.f);
+    if (mTutorialLayer) mGameWorld->addChild(mTutorialLayer);
+    if (GameWorldUI* ui = getUILayer()) ui->setTutorialUI(true);
+}
+
+void StateLogicTutorial::update(float dt) {
+    if (!mTutorialLayer) {
+        ENG_LOGE("StaticLogicTutorial: tutorial Layer undefine!!!");
+        return;
+    }
+    // With the overlay: its update, then (unless it waits for the player or shows step 2) the models,
+    // the camera and the collisions, a hurt dog ignored; when it is done, back to the normal UI and
+    // Running.
+}
+
+bool StateLogicTutorial::exitState() {
+    if (mTutorialLayer) mTutorialLayer->removeFromParent();
+    if (mGameWorld) {
+        mGameWorld->setUserTouchEnable(true);
+        mGameWorld->setShowTutorial(false);
+    }
+    GameManager::instance()->turnOffTutorial();
+    return true;
+}
+
+// --- game over -------------------------------------------------------------------------------
+
+StateLogicGameOver* StateLogicGameOver::create() {
+    return createState<StateLogicGameOver>();
+}
+
+void StateLogicGameOver::enterState() {
+    if (!mGameWorld) return;
+    GameManager::instance()->getUserData()->setScore(mGameWorld->getPlayerDistance());
+    mGameOverAnimationTime = 0.f;
+    mAnimationDone = false;
+    mGameWorld->setUserTouchEnable(false);
+    mGameWorld->getGameTouchLayer()->clearTouchIndicator();
+    if (Player* player = mGameWorld->getPlayer()) player->showDyingAnimation();
+}
+
+void StateLogicGameOver::update(float dt) {
+    if (mAnimationDone) return;
+    mGameOverAnimationTime += dt;
+    if (mGameOverAnimationTime < kAnimationTime) return;
+    mGameOverAnimationTime = 0.f;
+    mAnimationDone = true;
+    onAnimationEnd();
+}
+
+void StateLogicGameOver::onAnimationEnd() {
+    if (mGameWorld && mGameWorld->getReviveCount() < kMaxReviveCount) {
+        showContinueOffer();
+    } else {
+        endGame();
+    }
+}
+
+void StateLogicGameOver::showContinueOffer() {
+    GameWorldUI* ui = getUILayer();
+    if (!ui) {
+        // Nobody to ask: the run ends.
+        ENG_LOGW("StateLogicGameOver: no game screen for the continue offer");
+        endGame();
+        return;
+    }
+    // A revive already used since the screen started a run leaves only the star choice.
+    const bool allowVideo = GameManager::instance()->getReviveCount() <= 0;
+    // The decision counts once, however often the screen calls back.
+    auto decided = std::make_shared<bool>(false);
+    eng::RefPtr<StateLogicGameOver> self(this);
+    ui->showContinueOffer(allowVideo, [self, decided](GameContinueOption option) {
+        if (*decided) {
+            ENG_LOGW("StateLogicGameOver: continue decision already taken, %d ignored",
+                     static_cast<int>(option));
+            return;
+        }
+        *decided = true;
+        self->handleContinueOption(option);
+    });
+}
+
+void StateLogicGameOver::handleContinueOption(GameContinueOption option) {
+    ENG_LOGD("debug: %d", static_cast<int>(option));
+    switch (option) {
+        case GameContinueOption::WatchAd:
+            revive();
+            break;
+        case GameContinueOption::UseStar:
+            if (mGameWorld) mGameWorld->updateCoins(false);
+            revive();
+            break;
+        case GameContinueOption::NotContinue:
+        default:
+            endGame();
+            break;
+    }
+}
+
+void StateLogicGameOver::revive() {
+    GameManager::instance()->increaseRevive();
+    if (!mGameWorld) return;
+    if (Player* player = mGameWorld->getPlayer()) player->stopDyingAnimation();
+    mGameWorld->revivePlayer();
+}
+
+void StateLogicGameOver::endGame() {
+    sendEvent(GameWorldEvent::GameOver, 0.f);
+}
