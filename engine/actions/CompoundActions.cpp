@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/actions/EaseActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/core/Log.h"
 
@@ -12,6 +13,9 @@ namespace eng {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// A spawn with parts whose events it cannot see advances them in steps no longer than a 60 fps
+// frame, so a stall orders their callbacks as the skipped frames would have.
+constexpr double kHiddenEventStep = 1.0 / 60;
 
 std::vector<FiniteTimeAction*> withoutNulls(const char* who, const std::vector<FiniteTimeAction*>& parts) {
     std::vector<FiniteTimeAction*> kept;
@@ -71,6 +75,15 @@ double CompoundAction::nextEventOf(const FiniteTimeAction* part, double after) {
     return d > after + kActionTimeTolerance ? d : kNever;
 }
 
+bool CompoundAction::hidesEvents(const FiniteTimeAction* part) {
+    if (auto* c = dynamic_cast<const CompoundAction*>(part)) return c->mHiddenEvents;
+    if (auto* e = dynamic_cast<const ActionEase*>(part)) {
+        const ActionInterval* inner = e->getInnerAction();
+        return dynamic_cast<const CompoundAction*>(inner) || hidesEvents(inner);
+    }
+    return false;
+}
+
 void CompoundAction::drivePart(FiniteTimeAction* part, double localTime) {
     localTime = std::max(0.0, localTime);
     if (auto* c = dynamic_cast<CompoundAction*>(part)) {
@@ -88,6 +101,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
     double end = 0;
     for (FiniteTimeAction* p : withoutNulls("Sequence", parts)) {
         s->mParts.pushBack(p);
+        s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);
         end += durationOf(p);
         s->mEnds.push_back(end);
     }
@@ -169,6 +183,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
     double longest = 0;
     for (FiniteTimeAction* p : withoutNulls("Spawn", parts)) {
         s->mParts.pushBack(p);
+        s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);
         longest = std::max(longest, durationOf(p));
     }
     s->mStates.assign(s->mParts.size(), PartState::Waiting);
@@ -201,7 +216,7 @@ void Spawn::startWithTarget(Node* target) {
         if (mStates[i] == PartState::Running) mParts[i]->stop();
     CompoundAction::startWithTarget(target);
     mStates.assign(mParts.size(), PartState::Waiting);
-    mClock = 0;
+    mClock = -1;  // nothing advanced yet
 }
 
 void Spawn::stop() {
@@ -223,9 +238,16 @@ void Spawn::updateTime(double time) {
     if (!mTarget) return;
     const unsigned run = mRun;
     // A large step passes the events of all parts: visit them in time order, so that callbacks
-    // in parallel parts run in the order of their times, not in the order of the parts.
+    // in parallel parts run in the order of their times, not in the order of the parts. Events
+    // at the start come first (nextEventTime only sees those after a time).
+    if (mClock < 0) {
+        advanceParts(0);
+        if (run != mRun) return;
+        mClock = 0;
+    }
     for (;;) {
-        const double next = nextEventTime(mClock);
+        double next = nextEventTime(mClock);
+        if (mHiddenEvents) next = std::min(next, mClock + kHiddenEventStep);
         if (next + kActionTimeTolerance >= time) break;
         advanceParts(next);
         if (run != mRun) return;
@@ -268,6 +290,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     auto* r = new Repeat();
     r->mInner = action;
     r->mTimes = times;
+    r->mHiddenEvents = hidesEvents(action);
     r->setTotal(durationOf(action) * times);
     r->autorelease();
     return r;
@@ -458,6 +481,7 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     auto* a = new TargetedAction();
     a->mForcedTarget = target;
     a->mInner = action;
+    a->mHiddenEvents = hidesEvents(action);
     a->setTotal(durationOf(action));
     a->autorelease();
     return a;

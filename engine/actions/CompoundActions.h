@@ -44,6 +44,8 @@ public:
     // A part's duration; the exact double one for compounds.
     static double durationOf(const FiniteTimeAction* part);
     static double nextEventOf(const FiniteTimeAction* part, double after);
+    // Whether a part may run callbacks that nextEventOf cannot see (a compound under an ease).
+    static bool hidesEvents(const FiniteTimeAction* part);
 
 protected:
     void setTotal(double total);
@@ -53,6 +55,7 @@ protected:
     // Changes whenever the action is started or stopped: a loop that sees it change after
     // calling into a part returns at once, because a callback stopped or restarted us.
     unsigned mRun = 0;
+    bool mHiddenEvents = false;  // some part hides its events (see hidesEvents)
 };
 
 class Sequence : public CompoundAction {
@@ -101,7 +104,7 @@ protected:
     enum class PartState : unsigned char { Waiting, Running, Finished };
     RefVector<FiniteTimeAction*> mParts;
     std::vector<PartState> mStates;
-    double mClock = 0;  // the time the parts were last advanced to
+    double mClock = -1;  // the time the parts were last advanced to (-1: not yet)
 };
 
 // Runs an action `times` times in a row (0: does nothing and ends at once). Each run starts the
