@@ -20,33 +20,64 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {SceneNodeType::Node, "Node"},         {SceneNodeType::Sprite, "Sprite"},
-    {SceneNodeType::ColorLayer, "ColorLayer"}, {SceneNodeType::Text, "Text"},
-    {SceneNodeType::Button, "Button"},     {SceneNodeType::ImageView, "ImageView"},
-    {SceneNodeType::Panel, "Panel"},       {SceneNodeType::ScrollView, "ScrollView"},
-    {SceneNodeType::ListView, "ListView"}, {SceneNodeType::PageView, "PageView"},
-    {SceneNodeType::LoadingBar, "LoadingBar"}, {SceneNodeType::TextField, "TextField"},
-    {SceneNodeType::Particle, "Particle"}, {SceneNodeType::SceneFile, "SceneFile"},
+    {SceneNodeType::Node, "Node"},
+    {SceneNodeType::Sprite, "Sprite"},
+    {SceneNodeType::ColorLayer, "ColorLayer"},
+    {SceneNodeType::Text, "Text"},
+    {SceneNodeType::Button, "Button"},
+    {SceneNodeType::ImageView, "ImageView"},
+    {SceneNodeType::Panel, "Panel"},
+    {SceneNodeType::ScrollView, "ScrollView"},
+    {SceneNodeType::ListView, "ListView"},
+    {SceneNodeType::PageView, "PageView"},
+    {SceneNodeType::LoadingBar, "LoadingBar"},
+    {SceneNodeType::TextField, "TextField"},
+    {SceneNodeType::Particle, "Particle"},
+    {SceneNodeType::SceneFile, "SceneFile"},
 };
 
 struct EaseName {
-    SceneEase ease;
+    EaseType ease;
     const char* name;
 };
 constexpr EaseName kEaseNames[] = {
-    {SceneEase::Linear, "linear"},       {SceneEase::Constant, "constant"},   {SceneEase::In, "in"},
-    {SceneEase::Out, "out"},             {SceneEase::InOut, "inOut"},         {SceneEase::SineIn, "sineIn"},
-    {SceneEase::SineOut, "sineOut"},     {SceneEase::SineInOut, "sineInOut"}, {SceneEase::QuadIn, "quadIn"},
-    {SceneEase::QuadOut, "quadOut"},     {SceneEase::QuadInOut, "quadInOut"}, {SceneEase::CubicIn, "cubicIn"},
-    {SceneEase::CubicOut, "cubicOut"},   {SceneEase::CubicInOut, "cubicInOut"},
-    {SceneEase::BackIn, "backIn"},       {SceneEase::BackOut, "backOut"},     {SceneEase::BackInOut, "backInOut"},
-    {SceneEase::ElasticOut, "elasticOut"}, {SceneEase::BounceOut, "bounceOut"},
+    {EaseType::Linear, "linear"},
+    {EaseType::In, "in"},
+    {EaseType::Out, "out"},
+    {EaseType::InOut, "inOut"},
+    {EaseType::SineIn, "sineIn"},
+    {EaseType::SineOut, "sineOut"},
+    {EaseType::SineInOut, "sineInOut"},
+    {EaseType::QuadIn, "quadIn"},
+    {EaseType::QuadOut, "quadOut"},
+    {EaseType::QuadInOut, "quadInOut"},
+    {EaseType::CubicIn, "cubicIn"},
+    {EaseType::CubicOut, "cubicOut"},
+    {EaseType::CubicInOut, "cubicInOut"},
+    {EaseType::QuartIn, "quartIn"},
+    {EaseType::QuartOut, "quartOut"},
+    {EaseType::QuartInOut, "quartInOut"},
+    {EaseType::ExpoIn, "expoIn"},
+    {EaseType::ExpoOut, "expoOut"},
+    {EaseType::ExpoInOut, "expoInOut"},
+    {EaseType::CircIn, "circIn"},
+    {EaseType::CircOut, "circOut"},
+    {EaseType::CircInOut, "circInOut"},
+    {EaseType::BackIn, "backIn"},
+    {EaseType::BackOut, "backOut"},
+    {EaseType::BackInOut, "backInOut"},
+    {EaseType::ElasticIn, "elasticIn"},
+    {EaseType::ElasticOut, "elasticOut"},
+    {EaseType::ElasticInOut, "elasticInOut"},
+    {EaseType::BounceIn, "bounceIn"},
+    {EaseType::BounceOut, "bounceOut"},
+    {EaseType::BounceInOut, "bounceInOut"},
 };
 
-constexpr const char* kCommonKeys[] = {"type",    "name",    "tag",      "id",        "position",
-                                       "anchor",  "size",    "scale",    "rotation",  "opacity",
-                                       "color",   "visible", "zOrder",   "touchEnabled", "swallowTouches",
-                                       "enabled", "bright",  "layout",   "children",  "comment"};
+constexpr const char* kCommonKeys[] = {"type",    "name",    "tag",    "id",           "position",
+                                       "anchor",  "size",    "scale",  "rotation",     "opacity",
+                                       "color",   "visible", "zOrder", "touchEnabled", "swallowTouches",
+                                       "enabled", "bright",  "layout", "children",     "comment"};
 
 std::vector<const char*> keysForType(SceneNodeType t) {
     switch (t) {
@@ -59,17 +90,18 @@ std::vector<const char*> keysForType(SceneNodeType t) {
         case SceneNodeType::Text:
             return {"text", "font", "fontSize", "hAlign", "vAlign"};
         case SceneNodeType::Button:
-            return {"picture", "pressedPicture", "disabledPicture", "title", "font", "fontSize", "titleColor",
-                    "pressedAction", "zoomScale"};
+            return {"picture",  "pressedPicture", "disabledPicture", "title",    "font",
+                    "fontSize", "titleColor",     "pressedAction",   "zoomScale"};
         case SceneNodeType::Panel:
         case SceneNodeType::PageView:
             return {"backgroundColor", "backgroundOpacity", "backgroundPicture", "clipping"};
         case SceneNodeType::ScrollView:
-            return {"backgroundColor", "backgroundOpacity", "backgroundPicture", "clipping", "direction",
-                    "innerSize", "bounce", "scrollBar"};
+            return {"backgroundColor", "backgroundOpacity", "backgroundPicture",
+                    "clipping",        "direction",         "innerSize",
+                    "bounce",          "scrollBar"};
         case SceneNodeType::ListView:
             return {"backgroundColor", "backgroundOpacity", "backgroundPicture", "clipping", "direction",
-                    "bounce", "scrollBar", "itemMargin"};
+                    "bounce",          "scrollBar",         "itemMargin"};
         case SceneNodeType::LoadingBar:
             return {"picture", "percent", "direction"};
         case SceneNodeType::TextField:
@@ -170,7 +202,8 @@ public:
 
     bool readFloats(const JValue& v, const char* key, const std::string& where, float* out, unsigned n) {
         if (!v.IsArray() || v.Size() != n) {
-            error(where, std::string("\"") + key + "\" must be an array of " + std::to_string(n) + " numbers");
+            error(where,
+                  std::string("\"") + key + "\" must be an array of " + std::to_string(n) + " numbers");
             return false;
         }
         for (unsigned i = 0; i < n; ++i) {
@@ -246,8 +279,9 @@ public:
             error(where, "\"layout\" must be an object");
             return;
         }
-        checkKeys(v, where, {"percentPosition", "percentSize", "percentWidth", "percentHeight", "left", "right",
-                             "top", "bottom", "stretch"});
+        checkKeys(v, where,
+                  {"percentPosition", "percentSize", "percentWidth", "percentHeight", "left", "right", "top",
+                   "bottom", "stretch"});
         l.hasPercentPosition = readVec2(v, "percentPosition", where, l.percentPosition);
         Vec2 ps;
         if (readVec2(v, "percentSize", where, ps)) {
@@ -454,7 +488,8 @@ public:
 
     bool countItem(const std::string& where) {
         if (++mTimelineItems > kSceneMaxTimelineItems) {
-            if (mTimelineItems == kSceneMaxTimelineItems + 1) error(where, "the timeline has too many entries");
+            if (mTimelineItems == kSceneMaxTimelineItems + 1)
+                error(where, "the timeline has too many entries");
             return false;
         }
         return true;
@@ -471,7 +506,8 @@ public:
             if (!member(k, "frame")) error(where, "a key needs a \"frame\"");
             return;
         }
-        if (key.frame > duration) warning(where, "key frame " + std::to_string(key.frame) + " is after the timeline's end");
+        if (key.frame > duration)
+            warning(where, "key frame " + std::to_string(key.frame) + " is after the timeline's end");
         const JValue* v = member(k, "value");
         if (!v) {
             error(where, "a key needs a \"value\"");
@@ -498,7 +534,7 @@ public:
             }
             case SceneTrackProperty::Visible:
                 readBool(k, "value", where, key.flag);
-                key.ease = SceneEase::Constant;
+                key.hold = true;
                 break;
             case SceneTrackProperty::Color: {
                 Color3B c;
@@ -511,21 +547,19 @@ public:
             }
             case SceneTrackProperty::SpriteFrame:
                 readString(k, "value", where, key.frameName);
-                key.ease = SceneEase::Constant;
+                key.hold = true;
                 break;
         }
         std::string ease;
         if (readString(k, "ease", where, ease)) {
-            bool found = false;
-            for (const auto& e : kEaseNames) {
-                if (ease == e.name) {
-                    key.ease = e.ease;
-                    found = true;
-                }
-            }
-            if (!found) error(where, "unknown ease \"" + ease + "\"");
+            bool hold = false;
+            if (!sceneEaseFromName(ease, key.ease, hold)) error(where, "unknown ease \"" + ease + "\"");
+            key.hold = key.hold || hold;
         }
-        readFloat(k, "rate", where, key.rate, 0.01f, 100.f);
+        if (!readFloat(k, "rate", where, key.rate, 0.01f, 100.f) &&
+            (key.ease == EaseType::ElasticIn || key.ease == EaseType::ElasticOut ||
+             key.ease == EaseType::ElasticInOut))
+            key.rate = 0.3f;  // the period of the elastic curves
     }
 
     void parseTimeline(const JValue& t, SceneTimelineData& tl) {
@@ -572,16 +606,17 @@ public:
                         warning(w, "animation \"" + anim.name + "\" ends after the timeline's last frame " +
                                        std::to_string(tl.duration));
                     }
-                    if (tl.findAnimation(anim.name)) warning(w, "animation \"" + anim.name + "\" is defined twice");
+                    if (tl.findAnimation(anim.name))
+                        warning(w, "animation \"" + anim.name + "\" is defined twice");
                     tl.animations.push_back(anim);
                 }
             }
         }
 
         static const std::pair<const char*, SceneTrackProperty> kProps[] = {
-            {"position", SceneTrackProperty::Position}, {"scale", SceneTrackProperty::Scale},
-            {"rotation", SceneTrackProperty::Rotation}, {"opacity", SceneTrackProperty::Opacity},
-            {"visible", SceneTrackProperty::Visible},   {"color", SceneTrackProperty::Color},
+            {"position", SceneTrackProperty::Position},      {"scale", SceneTrackProperty::Scale},
+            {"rotation", SceneTrackProperty::Rotation},      {"opacity", SceneTrackProperty::Opacity},
+            {"visible", SceneTrackProperty::Visible},        {"color", SceneTrackProperty::Color},
             {"spriteFrame", SceneTrackProperty::SpriteFrame}};
         if (const JValue* tr = member(t, "tracks")) {
             if (!tr->IsArray()) {
@@ -683,10 +718,13 @@ public:
 // searching descendants by name).
 void collectIds(const SceneNodeDesc& d, const std::string& prefix, bool isRoot,
                 std::map<int, std::pair<std::string, const SceneNodeDesc*>>& ids, Parser& p) {
-    std::string path = isRoot ? std::string() : (d.name.empty() ? prefix : (prefix.empty() ? d.name : prefix + "/" + d.name));
+    std::string path = isRoot ? std::string()
+                              : (d.name.empty() ? prefix : (prefix.empty() ? d.name : prefix + "/" + d.name));
     if (d.id >= 0) {
-        if (ids.count(d.id)) p.warning(d.path, "node id " + std::to_string(d.id) + " is used twice");
-        else ids[d.id] = {path, &d};
+        if (ids.count(d.id))
+            p.warning(d.path, "node id " + std::to_string(d.id) + " is used twice");
+        else
+            ids[d.id] = {path, &d};
     }
     for (const auto& c : d.children) collectIds(c, path, false, ids, p);
 }
@@ -723,7 +761,8 @@ void resolveNodeRefs(SceneDocument& doc, Parser& p) {
                 return;
             }
             if (it->second.second != &doc.root && it->second.second->name.empty()) {
-                p.warning(where, "node id " + std::to_string(ref.id) + " has no name, so it cannot be found at run time");
+                p.warning(where, "node id " + std::to_string(ref.id) +
+                                     " has no name, so it cannot be found at run time");
                 return;
             }
             ref.path = it->second.first;
@@ -747,13 +786,20 @@ const char* sceneNodeTypeName(SceneNodeType type) {
 
 const char* sceneTrackPropertyName(SceneTrackProperty p) {
     switch (p) {
-        case SceneTrackProperty::Position: return "position";
-        case SceneTrackProperty::Scale: return "scale";
-        case SceneTrackProperty::Rotation: return "rotation";
-        case SceneTrackProperty::Opacity: return "opacity";
-        case SceneTrackProperty::Visible: return "visible";
-        case SceneTrackProperty::Color: return "color";
-        case SceneTrackProperty::SpriteFrame: return "spriteFrame";
+        case SceneTrackProperty::Position:
+            return "position";
+        case SceneTrackProperty::Scale:
+            return "scale";
+        case SceneTrackProperty::Rotation:
+            return "rotation";
+        case SceneTrackProperty::Opacity:
+            return "opacity";
+        case SceneTrackProperty::Visible:
+            return "visible";
+        case SceneTrackProperty::Color:
+            return "color";
+        case SceneTrackProperty::SpriteFrame:
+            return "spriteFrame";
     }
     return "?";
 }
@@ -769,66 +815,20 @@ const SceneAnimation* SceneTimelineData::findAnimation(const std::string& name) 
     return nullptr;
 }
 
-namespace {
-float bounceOut(float t) {
-    if (t < 1.f / 2.75f) return 7.5625f * t * t;
-    if (t < 2.f / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
+bool sceneEaseFromName(const std::string& name, EaseType& ease, bool& hold) {
+    hold = false;
+    if (name == "constant") {
+        hold = true;
+        ease = EaseType::Linear;
+        return true;
     }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
+    for (const auto& e : kEaseNames) {
+        if (name == e.name) {
+            ease = e.ease;
+            return true;
+        }
     }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
-}
-}  // namespace
-
-float sceneEaseValue(SceneEase ease, float t, float rate) {
-    t = clampf(t, 0.f, 1.f);
-    constexpr float kBack = 1.70158f;
-    switch (ease) {
-        case SceneEase::Linear: return t;
-        case SceneEase::Constant: return t >= 1.f ? 1.f : 0.f;
-        case SceneEase::In: return std::pow(t, rate);
-        case SceneEase::Out: return std::pow(t, 1.f / rate);
-        case SceneEase::InOut:
-            t *= 2.f;
-            return t < 1.f ? 0.5f * std::pow(t, rate) : 1.f - 0.5f * std::pow(2.f - t, rate);
-        case SceneEase::SineIn: return 1.f - std::cos(t * kPi / 2.f);
-        case SceneEase::SineOut: return std::sin(t * kPi / 2.f);
-        case SceneEase::SineInOut: return -0.5f * (std::cos(kPi * t) - 1.f);
-        case SceneEase::QuadIn: return t * t;
-        case SceneEase::QuadOut: return -t * (t - 2.f);
-        case SceneEase::QuadInOut: return t < 0.5f ? 2.f * t * t : -1.f + (4.f - 2.f * t) * t;
-        case SceneEase::CubicIn: return t * t * t;
-        case SceneEase::CubicOut: {
-            float u = t - 1.f;
-            return u * u * u + 1.f;
-        }
-        case SceneEase::CubicInOut:
-            return t < 0.5f ? 4.f * t * t * t : (t - 1.f) * (2.f * t - 2.f) * (2.f * t - 2.f) + 1.f;
-        case SceneEase::BackIn: return t * t * ((kBack + 1.f) * t - kBack);
-        case SceneEase::BackOut: {
-            float u = t - 1.f;
-            return u * u * ((kBack + 1.f) * u + kBack) + 1.f;
-        }
-        case SceneEase::BackInOut: {
-            constexpr float s = kBack * 1.525f;
-            float u = t * 2.f;
-            if (u < 1.f) return 0.5f * (u * u * ((s + 1.f) * u - s));
-            u -= 2.f;
-            return 0.5f * (u * u * ((s + 1.f) * u + s) + 2.f);
-        }
-        case SceneEase::ElasticOut: {
-            if (t <= 0.f || t >= 1.f) return t;
-            constexpr float period = 0.3f;
-            return std::pow(2.f, -10.f * t) * std::sin((t - period / 4.f) * (2.f * kPi) / period) + 1.f;
-        }
-        case SceneEase::BounceOut: return bounceOut(t);
-    }
-    return t;
+    return false;
 }
 
 std::shared_ptr<const SceneDocument> parseSceneDocument(const std::string& text, const std::string& fileName,
@@ -876,7 +876,8 @@ std::shared_ptr<const SceneDocument> parseSceneDocument(const std::string& text,
                     p.error("file", "\"spriteSheets\" must be an array of file names");
                     break;
                 }
-                if (out->spriteSheets.size() < 64) out->spriteSheets.emplace_back(s.GetString(), s.GetStringLength());
+                if (out->spriteSheets.size() < 64)
+                    out->spriteSheets.emplace_back(s.GetString(), s.GetStringLength());
             }
         }
     }

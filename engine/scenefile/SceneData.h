@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/EaseActions.h"
 #include "engine/core/Math.h"
 #include "engine/ui/LayoutParams.h"
 
 namespace eng {
 
 // Limits that keep hostile files from exhausting the stack or memory.
-constexpr int kSceneMaxDepth = 64;            // nesting of "children"
-constexpr size_t kSceneMaxNodes = 20000;      // nodes in one file
+constexpr int kSceneMaxDepth = 64;        // nesting of "children"
+constexpr size_t kSceneMaxNodes = 20000;  // nodes in one file
 constexpr size_t kSceneMaxFileBytes = 8u << 20;
 constexpr size_t kSceneMaxTimelineItems = 200000;  // keys + events + animations
 constexpr int kSceneMaxFrames = 1000000;
-constexpr int kSceneMaxNestedFiles = 8;       // depth of scene files inside scene files
+constexpr int kSceneMaxNestedFiles = 8;  // depth of scene files inside scene files
 
 enum class SceneNodeType {
     Node,
@@ -117,7 +118,7 @@ struct SceneNodeDesc {
 
     // --- Particle and SceneFile
     std::string file;
-    bool autoPlay = true;  // Particle: starts emitting at once
+    bool autoPlay = true;   // Particle: starts emitting at once
     std::string animation;  // SceneFile: played when loaded (empty: none)
     bool loop = true;
 
@@ -126,37 +127,16 @@ struct SceneNodeDesc {
 
 enum class SceneTrackProperty { Position, Scale, Rotation, Opacity, Visible, Color, SpriteFrame };
 const char* sceneTrackPropertyName(SceneTrackProperty p);
-
-// Interpolation from one key to the next. Rate applies to the rate-based curves.
-enum class SceneEase {
-    Linear,
-    Constant,  // holds the key's value until the next key
-    In,
-    Out,
-    InOut,
-    SineIn,
-    SineOut,
-    SineInOut,
-    QuadIn,
-    QuadOut,
-    QuadInOut,
-    CubicIn,
-    CubicOut,
-    CubicInOut,
-    BackIn,
-    BackOut,
-    BackInOut,
-    ElasticOut,
-    BounceOut,
-};
-float sceneEaseValue(SceneEase ease, float t, float rate);
+// The curve of an ease name of the format ("linear", "sineOut", ...); false when unknown.
+bool sceneEaseFromName(const std::string& name, EaseType& ease, bool& hold);
 
 struct SceneTimelineKey {
     int frame = 0;
     float value[3] = {0.f, 0.f, 0.f};
-    bool flag = true;       // Visible
-    std::string frameName;  // SpriteFrame
-    SceneEase ease = SceneEase::Linear;
+    bool flag = true;                  // Visible
+    std::string frameName;             // SpriteFrame
+    bool hold = false;                 // "constant": the value holds until the next key
+    EaseType ease = EaseType::Linear;  // the curve towards the next key
     float rate = 2.f;
 };
 

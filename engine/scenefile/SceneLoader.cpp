@@ -140,7 +140,8 @@ private:
             case T::LoadingBar: {
                 auto* b = ui::LoadingBar::create();
                 if (!d.picture.empty()) b->loadTexture(d.picture);
-                b->setDirection(d.fromRight ? ui::LoadingBar::Direction::Right : ui::LoadingBar::Direction::Left);
+                b->setDirection(d.fromRight ? ui::LoadingBar::Direction::Right
+                                            : ui::LoadingBar::Direction::Left);
                 b->setPercent(d.percent);
                 return b;
             }
@@ -261,7 +262,8 @@ Node* buildDocument(const std::shared_ptr<const SceneDocument>& doc, const std::
 
 }  // namespace
 
-std::shared_ptr<const SceneDocument> SceneLoader::loadDocument(const std::string& file, std::vector<SceneIssue>* issues) {
+std::shared_ptr<const SceneDocument> SceneLoader::loadDocument(const std::string& file,
+                                                               std::vector<SceneIssue>* issues) {
     auto it = cache().find(file);
     if (it != cache().end()) return it->second;
     std::vector<SceneIssue> local;
@@ -282,7 +284,9 @@ std::shared_ptr<const SceneDocument> SceneLoader::loadDocument(const std::string
     return doc;
 }
 
-void SceneLoader::purgeCache() { cache().clear(); }
+void SceneLoader::purgeCache() {
+    cache().clear();
+}
 
 Node* SceneLoader::createNode(const std::string& file) {
     std::vector<SceneIssue> issues;

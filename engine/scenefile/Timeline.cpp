@@ -13,7 +13,9 @@ namespace {
 // Frame positions are sums of float steps; a position within this of a whole frame counts as it.
 constexpr double kFrameEpsilon = 1e-4;
 
-int wholeFrame(double p) { return static_cast<int>(std::floor(p + kFrameEpsilon)); }
+int wholeFrame(double p) {
+    return static_cast<int>(std::floor(p + kFrameEpsilon));
+}
 }  // namespace
 
 Timeline::Timeline(std::shared_ptr<const SceneTimelineData> data) : mData(std::move(data)) {
@@ -30,7 +32,9 @@ Timeline* Timeline::create(std::shared_ptr<const SceneTimelineData> data) {
     return t;
 }
 
-Timeline* Timeline::clone() const { return create(mData); }
+Timeline* Timeline::clone() const {
+    return create(mData);
+}
 
 void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -45,7 +49,8 @@ Node* Timeline::resolve(const SceneNodeRef& ref) const {
     size_t start = 0;
     while (node && start <= ref.path.size()) {
         size_t slash = ref.path.find('/', start);
-        std::string part = ref.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            ref.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty()) {
             Node* next = node->getChildByName(part);
             // Containers such as scroll views keep their content one level further down.
@@ -89,10 +94,10 @@ void Timeline::applyPose(double p) {
         const bool beforeFirst = it == track.keys.begin();
         const bool hasNext = !beforeFirst && index + 1 < track.keys.size();
         float v[3] = {a.value[0], a.value[1], a.value[2]};
-        if (hasNext && a.ease != SceneEase::Constant) {
+        if (hasNext && !a.hold) {
             const SceneTimelineKey& b = track.keys[index + 1];
             float t = static_cast<float>((p - a.frame) / static_cast<double>(b.frame - a.frame));
-            float k = sceneEaseValue(a.ease, t, a.rate);
+            float k = easeValue(a.ease, t, a.rate);
             for (int c = 0; c < 3; ++c) v[c] = a.value[c] + (b.value[c] - a.value[c]) * k;
         }
         switch (track.property) {
@@ -195,9 +200,13 @@ void Timeline::resume() {
     if (mHasRange) mPlaying = true;
 }
 
-void Timeline::setTimeSpeed(float speed) { mSpeed = std::isfinite(speed) && speed > 0.f ? speed : 0.f; }
+void Timeline::setTimeSpeed(float speed) {
+    mSpeed = std::isfinite(speed) && speed > 0.f ? speed : 0.f;
+}
 
-int Timeline::getCurrentFrame() const { return wholeFrame(mPosition); }
+int Timeline::getCurrentFrame() const {
+    return wholeFrame(mPosition);
+}
 
 void Timeline::setAnimationEndCallFunc(const std::string& name, std::function<void()> callback) {
     if (callback)

@@ -93,7 +93,7 @@ private:
     explicit Timeline(std::shared_ptr<const SceneTimelineData> data);
 
     struct Target {
-        Node* raw = nullptr;     // the timeline's own node (not retained: it holds the timeline)
+        Node* raw = nullptr;    // the timeline's own node (not retained: it holds the timeline)
         RefPtr<Node> retained;  // a node below it
         bool resolved = false;
         Node* get() const { return raw ? raw : retained.get(); }

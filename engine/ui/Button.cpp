@@ -4,7 +4,9 @@
 
 namespace eng::ui {
 
-Button* Button::create() { return createNode<Button>(); }
+Button* Button::create() {
+    return createNode<Button>();
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     Button* b = create();
@@ -22,7 +24,8 @@ bool Button::init() {
     return true;
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
     loadTextureNormal(normal);
     loadTexturePressed(pressed);
     loadTextureDisabled(disabled);
@@ -82,7 +85,8 @@ int Button::getShownPicture() const {
     return 0;
 }
 
-void Button::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {
+void Button::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                  const Color3B& color) {
     const int shown = getShownPicture();
     Node* picture = mNormal.get();
     Color3B tint = color;
@@ -115,7 +119,8 @@ void Button::draw(Renderer& renderer, const AffineTransform& transform, uint8_t 
     if (mTitleLabel && !mTitle.text.empty()) {
         Size ls = draw::labelSize(mTitleLabel);
         mTitleLabel->setAnchorPoint({0.f, 0.f});
-        mTitleLabel->setPosition((mContentSize.width - ls.width) * 0.5f, (mContentSize.height - ls.height) * 0.5f);
+        mTitleLabel->setPosition((mContentSize.width - ls.width) * 0.5f,
+                                 (mContentSize.height - ls.height) * 0.5f);
         draw::visitRenderer(mTitleLabel, renderer, t, opacity, color);
     }
 }

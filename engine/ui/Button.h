@@ -45,7 +45,8 @@ public:
     int getShownPicture() const;
 
     void setContentSize(const Size& size) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
     std::string getDescription() const override;
 
 protected:

@@ -6,7 +6,9 @@
 
 namespace eng::ui {
 
-ImageView* ImageView::create() { return createNode<ImageView>(); }
+ImageView* ImageView::create() {
+    return createNode<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& picture) {
     ImageView* v = create();
@@ -32,13 +34,16 @@ void ImageView::setContentSize(const Size& size) {
     Widget::setContentSize(size);
 }
 
-void ImageView::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {
+void ImageView::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                     const Color3B& color) {
     if (!mPicture) return;
     draw::fitPicture(mPicture, mContentSize);
     draw::visitRenderer(mPicture, renderer, transform, opacity, color);
 }
 
-LoadingBar* LoadingBar::create() { return createNode<LoadingBar>(); }
+LoadingBar* LoadingBar::create() {
+    return createNode<LoadingBar>();
+}
 
 LoadingBar* LoadingBar::create(const std::string& picture, float percent) {
     LoadingBar* b = create();
@@ -71,7 +76,8 @@ void LoadingBar::setContentSize(const Size& size) {
     Widget::setContentSize(size);
 }
 
-void LoadingBar::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {
+void LoadingBar::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                      const Color3B& color) {
     if (!mPicture || mPercent <= 0.f) return;
     draw::fitPicture(mPicture, mContentSize);
     draw::cropPicture(mPicture, mPercent / 100.f, mDirection == Direction::Right);

@@ -16,7 +16,8 @@ public:
     bool loadTexture(const std::string& picture);
     const std::string& getPicture() const { return mPictureName; }
     void setContentSize(const Size& size) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
 
 protected:
     std::string mPictureName;
@@ -39,7 +40,8 @@ public:
     void setDirection(Direction d) { mDirection = d; }
     Direction getDirection() const { return mDirection; }
     void setContentSize(const Size& size) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
 
 protected:
     std::string mPictureName;

@@ -5,7 +5,9 @@
 
 namespace eng::ui {
 
-Layout* Layout::create() { return createNode<Layout>(); }
+Layout* Layout::create() {
+    return createNode<Layout>();
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;
@@ -43,20 +45,17 @@ void Layout::visit(Renderer& renderer, const AffineTransform& parentTransform, u
                    const Color3B& parentColor) {
     if (!mVisible) return;
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());
-    uint8_t opacity = mCascadeOpacity ? static_cast<uint8_t>(unsigned(mOpacity) * parentOpacity / 255) : mOpacity;
+    uint8_t opacity =
+        mCascadeOpacity ? static_cast<uint8_t>(unsigned(mOpacity) * parentOpacity / 255) : mOpacity;
     Color3B color = mColor;
     if (mCascadeColor)
         color = {static_cast<uint8_t>(unsigned(color.r) * parentColor.r / 255),
                  static_cast<uint8_t>(unsigned(color.g) * parentColor.g / 255),
                  static_cast<uint8_t>(unsigned(color.b) * parentColor.b / 255)};
     drawBackground(renderer, world, opacity, color);
-#if ZW_HAVE_RENDER
     if (mClipping) renderer.pushScissor(world.apply(Rect{0.f, 0.f, mContentSize.width, mContentSize.height}));
-#endif
     Node::visit(renderer, parentTransform, parentOpacity, parentColor);
-#if ZW_HAVE_RENDER
     if (mClipping) renderer.popScissor();
-#endif
     drawForeground(renderer, world, opacity, color);
 }
 

@@ -4,14 +4,18 @@
 
 namespace eng::ui {
 
-ListView* ListView::create() { return createNode<ListView>(); }
+ListView* ListView::create() {
+    return createNode<ListView>();
+}
 
 bool ListView::init() {
     if (!ScrollView::init()) return false;
     return true;
 }
 
-void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, mItems.size()); }
+void ListView::pushBackCustomItem(Widget* item) {
+    insertCustomItem(item, mItems.size());
+}
 
 void ListView::insertCustomItem(Widget* item, size_t index) {
     if (!item || item->getParent()) return;
@@ -41,7 +45,9 @@ void ListView::removeAllItems() {
     refreshView();
 }
 
-Widget* ListView::getItem(size_t index) const { return index < mItems.size() ? mItems[index] : nullptr; }
+Widget* ListView::getItem(size_t index) const {
+    return index < mItems.size() ? mItems[index] : nullptr;
+}
 
 void ListView::removeChild(Node* child, bool cleanup) {
     auto* w = dynamic_cast<Widget*>(child);
@@ -73,7 +79,9 @@ void ListView::setContentSize(const Size& size) {
     refreshView();
 }
 
-void ListView::onAfterChildrenLayout() { refreshView(); }
+void ListView::onAfterChildrenLayout() {
+    refreshView();
+}
 
 void ListView::refreshView() {
     if (!mInner || mRefreshing) return;

@@ -4,7 +4,9 @@
 
 namespace eng::ui {
 
-PageView* PageView::create() { return createNode<PageView>(); }
+PageView* PageView::create() {
+    return createNode<PageView>();
+}
 
 bool PageView::init() {
     if (!ListView::init()) return false;
@@ -33,7 +35,9 @@ void PageView::sizePages() {
     }
 }
 
-void PageView::addPage(Widget* page) { insertPage(page, mItems.size()); }
+void PageView::addPage(Widget* page) {
+    insertPage(page, mItems.size());
+}
 
 void PageView::insertPage(Widget* page, size_t index) {
     if (!page || page->getParent()) return;
@@ -66,7 +70,9 @@ void PageView::setCurrentPageIndex(long index) {
     moveInner({-static_cast<float>(mCurrentPage) * mContentSize.width, 0.f});
 }
 
-void PageView::scrollToPage(long index) { scrollToPage(index, kScrollSeconds); }
+void PageView::scrollToPage(long index) {
+    scrollToPage(index, kScrollSeconds);
+}
 
 void PageView::scrollToPage(long index, float seconds) {
     mCurrentPage = clampPage(index);
@@ -87,7 +93,8 @@ void PageView::setContentSize(const Size& size) {
 
 void PageView::onScrollEvent(ScrollView::EventType type) {
     ScrollView::onScrollEvent(type);
-    if (type == ScrollView::EventType::AutoscrollEnded && mPageCallback) mPageCallback(this, EventType::Turning);
+    if (type == ScrollView::EventType::AutoscrollEnded && mPageCallback)
+        mPageCallback(this, EventType::Turning);
 }
 
 void PageView::onRelease() {
@@ -96,8 +103,10 @@ void PageView::onRelease() {
     if (w > 0.f && !mItems.empty()) {
         const float dragged = mLastPos.x - mPressPos.x;
         const Vec2 v = flickVelocity();
-        if (dragged < -w * kTurnFraction || (mDragging && v.x < -kFlickSpeed)) target = mCurrentPage + 1;
-        else if (dragged > w * kTurnFraction || (mDragging && v.x > kFlickSpeed)) target = mCurrentPage - 1;
+        if (dragged < -w * kTurnFraction || (mDragging && v.x < -kFlickSpeed))
+            target = mCurrentPage + 1;
+        else if (dragged > w * kTurnFraction || (mDragging && v.x > kFlickSpeed))
+            target = mCurrentPage - 1;
     }
     scrollToPage(target);
 }

@@ -19,8 +19,8 @@ public:
     enum class EventType { Turning };
     using PageCallback = std::function<void(Ref* sender, EventType type)>;
 
-    static constexpr float kTurnFraction = 0.2f;    // of the page width
-    static constexpr float kFlickSpeed = 400.f;     // points per second
+    static constexpr float kTurnFraction = 0.2f;  // of the page width
+    static constexpr float kFlickSpeed = 400.f;   // points per second
     static constexpr float kScrollSeconds = 0.3f;
 
     static PageView* create();

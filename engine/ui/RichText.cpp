@@ -14,8 +14,9 @@ size_t nextChar(const std::string& s, size_t i) {
 }
 }  // namespace
 
-RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
-                                         const std::string& fontName, float fontSize) {
+RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity,
+                                         const std::string& text, const std::string& fontName,
+                                         float fontSize) {
     auto* e = new RichElementText(tag, color, opacity, text, fontName, fontSize > 0.f ? fontSize : 1.f);
     e->autorelease();
     return e;
@@ -27,14 +28,17 @@ RichElementNewLine* RichElementNewLine::create(int tag, const Color3B& color, ui
     return e;
 }
 
-RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity, Node* node) {
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
+                                                     Node* node) {
     if (!node) return nullptr;
     auto* e = new RichElementCustomNode(tag, color, opacity, node);
     e->autorelease();
     return e;
 }
 
-RichText* RichText::create() { return createNode<RichText>(); }
+RichText* RichText::create() {
+    return createNode<RichText>();
+}
 
 bool RichText::init() {
     if (!Widget::init()) return false;
@@ -97,7 +101,9 @@ void RichText::setContentSize(const Size& size) {
     if (!mSettingOwnSize) mDirty = true;
 }
 
-void RichText::newLine() { mLines.emplace_back(); }
+void RichText::newLine() {
+    mLines.emplace_back();
+}
 
 void RichText::addText(const RichElementText& e, float maxWidth) {
     const std::string& font = e.getFontName();
@@ -200,7 +206,8 @@ void RichText::formatText() {
                 if (n->getParent() && n->getParent() != this) break;  // it lives elsewhere now
                 const Size s = n->getContentSize();
                 const float w = s.width * std::fabs(n->getScaleX()), h = s.height * std::fabs(n->getScaleY());
-                if (maxWidth > 0.f && mLines.back().width > 0.f && mLines.back().width + w > maxWidth) newLine();
+                if (maxWidth > 0.f && mLines.back().width > 0.f && mLines.back().width + w > maxWidth)
+                    newLine();
                 Piece p;
                 p.node = n;
                 p.custom = true;
@@ -263,7 +270,8 @@ std::string RichText::getPlainText() {
     return out;
 }
 
-void RichText::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {
+void RichText::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                    const Color3B& color) {
     formatText();
     for (const Line& l : mLines)
         for (const Piece& p : l.pieces)

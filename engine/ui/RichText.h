@@ -37,7 +37,8 @@ public:
     float getFontSize() const { return mFontSize; }
 
 private:
-    RichElementText(int tag, const Color3B& c, uint8_t o, const std::string& text, const std::string& font, float size)
+    RichElementText(int tag, const Color3B& c, uint8_t o, const std::string& text, const std::string& font,
+                    float size)
         : RichElement(Type::Text, tag, c, o), mText(text), mFont(font), mFontSize(size) {}
     std::string mText, mFont;
     float mFontSize;
@@ -88,7 +89,8 @@ public:
     std::string getPlainText();
 
     void setContentSize(const Size& size) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
 
 protected:
     struct Piece {

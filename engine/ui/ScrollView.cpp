@@ -15,7 +15,9 @@ constexpr float kMinFlickSpeed = 60.f;  // points per second
 constexpr float kOvershootResistance = 0.5f;
 }  // namespace
 
-ScrollView* ScrollView::create() { return createNode<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return createNode<ScrollView>();
+}
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
@@ -26,10 +28,18 @@ bool ScrollView::init() {
     return true;
 }
 
-void ScrollView::addChild(Node* child) { mInner->addChild(child); }
-void ScrollView::addChild(Node* child, int z) { mInner->addChild(child, z); }
-void ScrollView::addChild(Node* child, int z, int tag) { mInner->addChild(child, z, tag); }
-void ScrollView::addChild(Node* child, int z, const std::string& name) { mInner->addChild(child, z, name); }
+void ScrollView::addChild(Node* child) {
+    mInner->addChild(child);
+}
+void ScrollView::addChild(Node* child, int z) {
+    mInner->addChild(child, z);
+}
+void ScrollView::addChild(Node* child, int z, int tag) {
+    mInner->addChild(child, z, tag);
+}
+void ScrollView::addChild(Node* child, int z, const std::string& name) {
+    mInner->addChild(child, z, name);
+}
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
     if (child == mInner.get()) return;  // the container belongs to the view
@@ -39,7 +49,9 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { mInner->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    mInner->removeAllChildrenWithCleanup(cleanup);
+}
 
 void ScrollView::setInnerContainerSize(const Size& size) {
     Size s{std::max(size.width, mContentSize.width), std::max(size.height, mContentSize.height)};
@@ -51,20 +63,32 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     mInner->setPosition(clampToBounds(p));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return mInner->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return mInner->getContentSize();
+}
 
-void ScrollView::setInnerContainerPosition(const Vec2& position) { moveInner(position); }
+void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    moveInner(position);
+}
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return mInner->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return mInner->getPosition();
+}
 
-float ScrollView::getMinX() const { return std::min(0.f, mContentSize.width - mInner->getContentSize().width); }
-float ScrollView::getMinY() const { return std::min(0.f, mContentSize.height - mInner->getContentSize().height); }
+float ScrollView::getMinX() const {
+    return std::min(0.f, mContentSize.width - mInner->getContentSize().width);
+}
+float ScrollView::getMinY() const {
+    return std::min(0.f, mContentSize.height - mInner->getContentSize().height);
+}
 
 Vec2 ScrollView::clampToBounds(const Vec2& p) const {
     return {clampf(p.x, getMinX(), getMaxX()), clampf(p.y, getMinY(), getMaxY())};
 }
 
-bool ScrollView::isOutOfBounds(const Vec2& p) const { return clampToBounds(p) != p; }
+bool ScrollView::isOutOfBounds(const Vec2& p) const {
+    return clampToBounds(p) != p;
+}
 
 void ScrollView::setContentSize(const Size& size) {
     const float oldHeight = mContentSize.height;
@@ -81,7 +105,9 @@ void ScrollView::setContentSize(const Size& size) {
     mInner->setPosition(clampToBounds(p));
 }
 
-void ScrollView::onBeforeChildrenLayout() { setInnerContainerSize(mInner->getContentSize()); }
+void ScrollView::onBeforeChildrenLayout() {
+    setInnerContainerSize(mInner->getContentSize());
+}
 
 void ScrollView::onEnter() {
     Layout::onEnter();
@@ -121,7 +147,9 @@ void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenua
     mAutoAttenuated = attenuated;
 }
 
-void ScrollView::stopAutoScroll() { mAutoScrolling = false; }
+void ScrollView::stopAutoScroll() {
+    mAutoScrolling = false;
+}
 
 void ScrollView::update(float dt) {
     mSinceLastMove += dt;
@@ -142,10 +170,18 @@ void ScrollView::update(float dt) {
     }
 }
 
-void ScrollView::scrollToTop(float s, bool a) { startAutoScroll({mInner->getPositionX(), getMinY()}, s, a); }
-void ScrollView::scrollToBottom(float s, bool a) { startAutoScroll({mInner->getPositionX(), getMaxY()}, s, a); }
-void ScrollView::scrollToLeft(float s, bool a) { startAutoScroll({getMaxX(), mInner->getPositionY()}, s, a); }
-void ScrollView::scrollToRight(float s, bool a) { startAutoScroll({getMinX(), mInner->getPositionY()}, s, a); }
+void ScrollView::scrollToTop(float s, bool a) {
+    startAutoScroll({mInner->getPositionX(), getMinY()}, s, a);
+}
+void ScrollView::scrollToBottom(float s, bool a) {
+    startAutoScroll({mInner->getPositionX(), getMaxY()}, s, a);
+}
+void ScrollView::scrollToLeft(float s, bool a) {
+    startAutoScroll({getMaxX(), mInner->getPositionY()}, s, a);
+}
+void ScrollView::scrollToRight(float s, bool a) {
+    startAutoScroll({getMinX(), mInner->getPositionY()}, s, a);
+}
 
 void ScrollView::scrollToPercentVertical(float percent, float s, bool a) {
     float f = clampf(percent, 0.f, 100.f) / 100.f;
@@ -286,7 +322,8 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
             if (mTracking != touch) break;
             if (!mDragging) {
                 Vec2 d = touch->getLocation() - mPressPos;
-                float along = allowsX() && allowsY() ? d.length() : (allowsX() ? std::fabs(d.x) : std::fabs(d.y));
+                float along =
+                    allowsX() && allowsY() ? d.length() : (allowsX() ? std::fabs(d.x) : std::fabs(d.y));
                 if (mDirection != Direction::None && along > kTakeOverDistance) {
                     mDragging = true;
                     if (sender) sender->cancelCurrentTouch();
@@ -313,7 +350,8 @@ void ScrollView::drawForeground(Renderer& renderer, const AffineTransform& world
         float f = getMinY() < 0.f ? (p.y - getMinY()) / -getMinY() : 0.f;  // 0 at the top
         float y = mContentSize.height - h - clampf(f, 0.f, 1.f) * range;
         AffineTransform t = world.concat(AffineTransform::translation(mContentSize.width - kBar - kGap, y));
-        draw::drawColorRect(renderer, t, {kBar, h}, Color3B{52, 65, 65}, static_cast<uint8_t>(opacity * 0.6f));
+        draw::drawColorRect(renderer, t, {kBar, h}, Color3B{52, 65, 65},
+                            static_cast<uint8_t>(opacity * 0.6f));
     }
     if (allowsX() && inner.width > mContentSize.width) {
         float w = std::max(12.f, mContentSize.width * mContentSize.width / inner.width);
@@ -321,7 +359,8 @@ void ScrollView::drawForeground(Renderer& renderer, const AffineTransform& world
         float f = getMinX() < 0.f ? p.x / getMinX() : 0.f;  // 0 at the left
         float x = clampf(f, 0.f, 1.f) * range;
         AffineTransform t = world.concat(AffineTransform::translation(x, kGap));
-        draw::drawColorRect(renderer, t, {w, kBar}, Color3B{52, 65, 65}, static_cast<uint8_t>(opacity * 0.6f));
+        draw::drawColorRect(renderer, t, {w, kBar}, Color3B{52, 65, 65},
+                            static_cast<uint8_t>(opacity * 0.6f));
     }
 }
 

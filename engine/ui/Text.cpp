@@ -4,7 +4,9 @@
 
 namespace eng::ui {
 
-Text* Text::create() { return createNode<Text>(); }
+Text* Text::create() {
+    return createNode<Text>();
+}
 
 Text* Text::create(const std::string& text, const std::string& font, float fontSize) {
     Text* t = create();
@@ -69,8 +71,10 @@ void Text::setTextAreaSize(const Size& size) {
 
 void Text::ignoreContentAdaptWithSize(bool ignore) {
     mAdaptToText = ignore;
-    if (ignore) mStyle.area = Size{};
-    else mStyle.area = mContentSize;
+    if (ignore)
+        mStyle.area = Size{};
+    else
+        mStyle.area = mContentSize;
     refresh();
 }
 
@@ -95,12 +99,14 @@ void Text::draw(Renderer& renderer, const AffineTransform& transform, uint8_t op
     Size ls = draw::labelSize(mLabel);
     float y = 0.f;
     if (!mAdaptToText && mStyle.area.height > 0.f) {
-        if (mStyle.vAlign == 0) y = mContentSize.height - ls.height;
-        else if (mStyle.vAlign == 1) y = (mContentSize.height - ls.height) * 0.5f;
+        if (mStyle.vAlign == 0)
+            y = mContentSize.height - ls.height;
+        else if (mStyle.vAlign == 1)
+            y = (mContentSize.height - ls.height) * 0.5f;
     }
     mLabel->setPosition(0.f, y);
-    draw::visitRenderer(mLabel, renderer, transform, static_cast<uint8_t>(unsigned(opacity) * mTextOpacity / 255),
-                        color);
+    draw::visitRenderer(mLabel, renderer, transform,
+                        static_cast<uint8_t>(unsigned(opacity) * mTextOpacity / 255), color);
 }
 
 std::string Text::getDescription() const {

@@ -42,7 +42,8 @@ public:
     Size getTextSize() const { return draw::labelSize(mLabel); }
 
     void setContentSize(const Size& size) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
     std::string getDescription() const override;
 
 protected:

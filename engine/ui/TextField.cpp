@@ -25,7 +25,9 @@ std::string firstCodePoints(const std::string& s, size_t count) {
 }
 }  // namespace
 
-TextField* TextField::create() { return createNode<TextField>(); }
+TextField* TextField::create() {
+    return createNode<TextField>();
+}
 
 TextField* TextField::create(const std::string& placeholder, const std::string& font, float fontSize) {
     TextField* t = create();
@@ -53,10 +55,13 @@ bool TextField::init() {
     return true;
 }
 
-size_t TextField::getStringLength() const { return codePoints(mText); }
+size_t TextField::getStringLength() const {
+    return codePoints(mText);
+}
 
 void TextField::setString(const std::string& text) {
-    mText = mMaxLengthEnabled && mMaxLength > 0 ? firstCodePoints(text, static_cast<size_t>(mMaxLength)) : text;
+    mText =
+        mMaxLengthEnabled && mMaxLength > 0 ? firstCodePoints(text, static_cast<size_t>(mMaxLength)) : text;
     refresh();
 }
 
@@ -195,7 +200,8 @@ void TextField::onExit() {
     Widget::onExit();
 }
 
-void TextField::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {
+void TextField::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                     const Color3B& color) {
     if (!mLabel) return;
     Size ls = draw::labelSize(mLabel);
     mLabel->setAnchorPoint({0.f, 0.f});

@@ -50,7 +50,8 @@ public:
     void deleteBackward();
 
     void onExit() override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+              const Color3B& color) override;
 
 protected:
     ~TextField() override;

@@ -5,6 +5,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture.h"
 
 namespace eng::ui::draw {
 
@@ -26,24 +30,33 @@ public:
 }  // namespace
 
 Node* createPicture(const std::string& picture) {
-    if (picture.empty()) return nullptr;
-    Size s;
-    if (!pictureExists(picture, &s)) {
+    if (picture.empty()) return Sprite::create();
+    if (!pictureExists(picture)) {
         ENG_LOGW("ui: picture not found: %s", picture.c_str());
         return nullptr;
     }
-    Node* n = Node::create();
-    n->setContentSize(s);
-    return n;
+    return Sprite::createWithSpriteFrameName(picture);
 }
 
 bool pictureExists(const std::string& picture, Size* size) {
     if (picture.empty()) return false;
-    if (size) *size = Size{0.f, 0.f};
-    return FileUtils::instance().isFileExist(picture);
+    if (SpriteFrame* f = SpriteFrameCache::instance().findSpriteFrame(picture)) {
+        if (size) *size = f->getOriginalSize();
+        return true;
+    }
+    if (!FileUtils::instance().isFileExist(picture)) return false;
+    if (size) {
+        Texture* t = TextureCache::instance().addImage(picture);
+        *size = t ? t->getContentSize() : Size{};
+    }
+    return true;
 }
 
-Size pictureSize(Node* picture) { return picture ? picture->getContentSize() : Size{}; }
+Size pictureSize(Node* picture) {
+    if (auto* s = dynamic_cast<Sprite*>(picture))
+        if (SpriteFrame* f = s->getSpriteFrame()) return f->getOriginalSize();
+    return picture ? picture->getContentSize() : Size{};
+}
 
 void fitPicture(Node* picture, const Size& size) {
     if (!picture) return;
@@ -54,10 +67,40 @@ void fitPicture(Node* picture, const Size& size) {
                       own.height > 0.f ? size.height / own.height : 1.f);
 }
 
-void cropPicture(Node* picture, float fraction, bool fromRight) {}
+void cropPicture(Node* picture, float fraction, bool fromRight) {
+    auto* s = dynamic_cast<Sprite*>(picture);
+    SpriteFrame* f = s ? s->getSpriteFrame() : nullptr;
+    if (!f) return;
+    fraction = clampf(fraction, 0.f, 1.f);
+    if (fraction >= 1.f || f->isRotated()) {
+        if (s->getTextureRect() != f->getRect()) s->setSpriteFrame(f);
+        return;
+    }
+    Rect r = f->getRect();
+    const float w = r.size.width * fraction;
+    if (fromRight) r.origin.x += r.size.width - w;
+    r.size.width = w;
+    // The sprite's own size shrinks with the rect; scale against the whole picture stays.
+    const float scaleX = s->getScaleX();
+    s->setTextureRect(r, false, r.size);
+    s->setScaleX(scaleX);
+    if (fromRight) s->setPositionX((f->getOriginalSize().width - w) * scaleX);
+}
 
 void drawColorRect(Renderer& renderer, const AffineTransform& world, const Size& size, const Color3B& color,
-                   uint8_t opacity) {}
+                   uint8_t opacity) {
+    if (opacity == 0 || size.width <= 0.f || size.height <= 0.f) return;
+    const Color4B c = premultiplied(color, opacity);
+    const Vec2 corners[4] = {{0.f, 0.f}, {size.width, 0.f}, {0.f, size.height}, {size.width, size.height}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = world.apply(corners[i]);
+        v[i].x = p.x;
+        v[i].y = p.y;
+        v[i].color = c;
+    }
+    renderer.drawQuads(DrawState{}, v, 1);
+}
 
 Node* createLabel(const TextStyle& style) {
     auto* l = createNode<PlainLabel>();
@@ -79,13 +122,17 @@ void updateLabel(Node* label, const TextStyle& style) {
     l->setContentSize({w, h});
 }
 
-Size labelSize(Node* label) { return label ? label->getContentSize() : Size{}; }
+Size labelSize(Node* label) {
+    return label ? label->getContentSize() : Size{};
+}
 
 float measureText(const std::string& text, const std::string& font, float fontSize) {
     return static_cast<float>(utf8Length(text)) * fontSize * kAdvance;
 }
 
-bool fontExists(const std::string& font) { return font.empty() || FileUtils::instance().isFileExist(font); }
+bool fontExists(const std::string& font) {
+    return font.empty() || FileUtils::instance().isFileExist(font);
+}
 
 Node* createParticle(const std::string& file, bool autoPlay) {
     if (!particleExists(file)) {
@@ -95,11 +142,18 @@ Node* createParticle(const std::string& file, bool autoPlay) {
     return Node::create();
 }
 
-bool particleExists(const std::string& file) { return !file.empty() && FileUtils::instance().isFileExist(file); }
+bool particleExists(const std::string& file) {
+    return !file.empty() && FileUtils::instance().isFileExist(file);
+}
 
-bool loadSpriteSheet(const std::string& plist) { return FileUtils::instance().isFileExist(plist); }
+bool loadSpriteSheet(const std::string& plist) {
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    return cache.isSpriteFramesWithFileLoaded(plist) || cache.addSpriteFramesWithFile(plist);
+}
 
-void setPicture(Node* sprite, const std::string& picture) {}
+void setPicture(Node* sprite, const std::string& picture) {
+    if (auto* s = dynamic_cast<Sprite*>(sprite)) s->setSpriteFrame(picture);
+}
 
 void visitRenderer(Node* renderer, Renderer& r, const AffineTransform& ownerWorld, uint8_t opacity,
                    const Color3B& color) {

@@ -4,13 +4,6 @@
 // ones its scene file or its owner gave it.
 #pragma once
 
-// Set while the drawing nodes are being brought in; removed once they are on every branch.
-#if __has_include("engine/render/RenderTypes.h")
-#define ZW_HAVE_RENDER 1
-#else
-#define ZW_HAVE_RENDER 0
-#endif
-
 #include <string>
 
 #include "engine/core/Math.h"

@@ -14,7 +14,9 @@ Widget::~Widget() {
         Director::instance().getEventDispatcher()->removeEventListener(mTouchListener.get());
 }
 
-Widget* Widget::create() { return createNode<Widget>(); }
+Widget* Widget::create() {
+    return createNode<Widget>();
+}
 
 bool Widget::init() {
     setAnchorPoint({0.5f, 0.5f});
@@ -93,19 +95,24 @@ void Widget::sendTouchEvent(TouchEventType type) {
     if (mTouchCallback) mTouchCallback(this, type);
 }
 
-void Widget::propagateTouchEvent(TouchEventType type, Touch* touch) {
-    if (!mPropagateTouches) return;
-    for (Node* p = getParent(); p; p = p->getParent()) {
+namespace {
+void forwardToAncestor(Node* from, Widget::TouchEventType type, Widget* sender, Touch* touch) {
+    for (Node* p = from->getParent(); p; p = p->getParent()) {
         if (auto* w = dynamic_cast<Widget*>(p)) {
-            w->interceptTouchEvent(type, this, touch);
+            w->interceptTouchEvent(type, sender, touch);
             return;
         }
     }
 }
+}  // namespace
+
+void Widget::propagateTouchEvent(TouchEventType type, Touch* touch) {
+    if (mPropagateTouches) forwardToAncestor(this, type, this, touch);
+}
 
 void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    // Plain widgets pass it on; scroll containers override.
-    propagateTouchEvent(type, touch);
+    // Plain widgets pass it on, keeping the widget that was touched; scroll containers override.
+    if (mPropagateTouches) forwardToAncestor(this, type, sender, touch);
 }
 
 bool Widget::onTouchBegan(Touch* touch) {
@@ -170,7 +177,9 @@ const LayoutParams* Widget::getDescendantLayoutParams(const Node* node) const {
     return nullptr;
 }
 
-void Widget::doLayout() { layoutTree(this); }
+void Widget::doLayout() {
+    layoutTree(this);
+}
 
 std::string Widget::getDescription() const {
     char buf[160];
@@ -230,7 +239,8 @@ void layoutChildren(Node* parent, Widget* nearest, int depth) {
     for (Node* child : children) {
         if (child->getParent() != parent) continue;
         auto* w = dynamic_cast<Widget*>(child);
-        const LayoutParams* lp = w ? w->getLayoutParams() : (nearest ? nearest->getDescendantLayoutParams(child) : nullptr);
+        const LayoutParams* lp =
+            w ? w->getLayoutParams() : (nearest ? nearest->getDescendantLayoutParams(child) : nullptr);
         if (lp) applyLayout(child, *lp, parent->getContentSize());
         if (w) w->onBeforeChildrenLayout();
         layoutChildren(child, w ? w : nearest, depth + 1);

@@ -66,7 +66,10 @@ public:
     void cancelCurrentTouch();
 
     // --- layout
-    void setLayoutParams(const LayoutParams& p) { mLayoutParams = p; mHasLayoutParams = true; }
+    void setLayoutParams(const LayoutParams& p) {
+        mLayoutParams = p;
+        mHasLayoutParams = true;
+    }
     const LayoutParams* getLayoutParams() const { return mHasLayoutParams ? &mLayoutParams : nullptr; }
     // Rules of non-widget descendants (see ui::setLayoutParams).
     void setDescendantLayoutParams(Node* node, const LayoutParams& p);
