@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scenefile/SceneLoader.h"
@@ -21,13 +22,26 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
-#include "tests/support/LogCapture.h"
 
 using namespace eng;
 
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
+
+// Log lines while alive (a local one: two LogCapture classes of the test support share a name).
+class Lines {
+public:
+    Lines() {
+        eng::setLogSink([this](eng::LogLevel, const std::string& l) { mText += l + "\n"; });
+    }
+    ~Lines() { eng::setLogSink(nullptr); }
+    bool contains(const std::string& fragment) const { return mText.find(fragment) != std::string::npos; }
+    const std::string& text() const { return mText; }
+
+private:
+    std::string mText;
+};
 
 void useFixtures() {
     FileUtils::instance().setAssetsRoot(std::string(ZW_TEST_FIXTURES) + "/scenes");
@@ -153,7 +167,7 @@ TEST(SceneParse, KeysAreSortedAndDuplicatesKeepTheLast) {
 
 TEST(SceneLoad, MissingOrBrokenFileGivesNullAndNamesFileAndFault) {
     useFixtures();
-    zwtest::LogCapture log(false);
+    Lines log;
     EXPECT_EQ(SceneLoader::createNode("nothere.csb"), nullptr);
     EXPECT_TRUE(log.contains("SceneLoader: cannot load \"nothere.csb\": file: file not found")) << log.text();
     EXPECT_EQ(SceneLoader::createTimeline("nothere.csb"), nullptr);
@@ -165,7 +179,7 @@ TEST(SceneLoad, MissingOrBrokenFileGivesNullAndNamesFileAndFault) {
 
 TEST(SceneLoad, NestedFileIncludingItselfIsRejected) {
     useFixtures();
-    zwtest::LogCapture log(false);
+    Lines log;
     // The file names itself; it lives in a temporary directory on the search path.
     char dirTemplate[] = "/tmp/zw-scene-XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
@@ -428,7 +442,7 @@ TEST(SceneTimeline, EndCallbackCanChainAnotherAnimation) {
 TEST(SceneTimeline, UnknownAnimationIsLoggedAndIgnored) {
     TimelineRig rig;
     ASSERT_TRUE(rig.timeline);
-    zwtest::LogCapture log(false);
+    Lines log;
     EXPECT_FALSE(rig.timeline->play("walk", true));
     EXPECT_TRUE(log.contains("Timeline::play: no animation \"walk\""));
     EXPECT_FALSE(rig.timeline->isPlaying());
