@@ -15,6 +15,7 @@ public:
     static constexpr float kCountDuration = 0.8f;
     static constexpr float kPopScale = 1.7f;
     static constexpr float kPopBackDuration = 0.25f;
+    static constexpr int kPopBackTag = 0x707;
 
     static PopTextAction* create(eng::ui::Text* text, int from, int to);
     bool initWithText(eng::ui::Text* text, int from, int to);

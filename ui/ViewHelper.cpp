@@ -1,11 +1,62 @@
 #include "ui/ViewHelper.h"
 
 #include <cmath>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Node.h"
+
+void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
+                               float size, const eng::Color3B& color) {
+    if (!parent) return;
+    const float winWidth = eng::Director::instance().getWinSize().width;
+    // Drawn at twice the size and halved, so it wraps at half the window width on screen.
+    eng::Label* label = eng::Label::createWithTTF(text, kFadeAlertFont, 2.f * size, eng::Size(winWidth, 0.f),
+                                                  eng::TextHAlignment::Center);
+    if (!label) return;
+    label->setPosition(position);
+    label->setTextColor(eng::Color4B(color, 255));
+    label->setScale(0.5f);
+    parent->addChild(label);
+    label->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::FadeOut::create(0.5f),
+                                           eng::RemoveSelf::create()));
+}
+
+void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, float y, float size,
+                               const eng::Color3B& color) {
+    const float winWidth = eng::Director::instance().getWinSize().width;
+    showFadeAlert(parent, text, eng::Vec2(winWidth * 0.5f, y), size, color);
+}
+
+void ViewHelper::drawLine(eng::DrawNode* drawNode, const eng::Vec2& from, const eng::Vec2& to, float width,
+                          const eng::Color4F& color) {
+    if (!drawNode) return;
+    drawNode->drawSegment(from, to, width * 0.5f, color);
+}
 
 int ViewHelper::pieSegmentCount(float range) {
     int segments = static_cast<int>(range * 0.5f);
     if (segments <= 4) segments = 5;
     return segments;
+}
+
+void ViewHelper::drawPie(eng::DrawNode* drawNode, float radius, float startAngle, float endAngle,
+                         const eng::Color4F& color, const eng::Vec2& centre) {
+    if (!drawNode) return;
+    const float range = endAngle - startAngle;
+    const int segments = pieSegmentCount(range);
+    std::vector<eng::Vec2> points;
+    points.reserve(static_cast<size_t>(segments) + 2);
+    points.push_back(centre);
+    for (int i = 0; i <= segments; ++i) {
+        const float bearing = startAngle + range * float(i) / float(segments);
+        points.push_back(centre + convertBearingCoordinate(radius, bearing));
+    }
+    drawNode->drawPolygon(points, color, 0.f, color);
 }
 
 eng::Vec2 ViewHelper::convertBearingCoordinate(float distance, float bearing) {

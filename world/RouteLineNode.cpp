@@ -4,7 +4,11 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/ShaderProgram.h"
+#include "ui/ViewHelper.h"
 #include "util/GeometryHelper.h"
 
 RouteLineNode* RouteLineNode::create() {
@@ -14,6 +18,9 @@ RouteLineNode* RouteLineNode::create() {
 bool RouteLineNode::init() {
     if (!eng::Node::init()) return false;
     setAnchorPoint(eng::Vec2::ZERO);
+    mDrawNode = eng::DrawNode::create(2.f);
+    mDrawNode->setPosition(eng::Vec2::ZERO);
+    addChild(mDrawNode);
     mSegmentLayer = eng::Node::create();
     mSegmentLayer->setPosition(eng::Vec2::ZERO);
     addChild(mSegmentLayer);
@@ -22,7 +29,10 @@ bool RouteLineNode::init() {
 
 void RouteLineNode::setOpacity(uint8_t opacity) {
     mOpacity = opacity;
-    if (mUseDrawNode) return;  // the debug drawing keeps its own colour
+    if (mUseDrawNode) {
+        mDrawNode->setOpacity(opacity);
+        return;
+    }
     for (eng::Node* sprite : mSegmentLayer->getChildren()) sprite->setOpacity(opacity);
 }
 
@@ -51,6 +61,7 @@ void RouteLineNode::updateSegmentInfo() {
 }
 
 void RouteLineNode::drawBySprites() {
+    mDrawNode->setVisible(false);
     mSegmentLayer->setVisible(true);
 
     updateSegmentInfo();
@@ -90,15 +101,25 @@ void RouteLineNode::drawBySprites() {
 
 void RouteLineNode::drawByDrawNode() {
     mSegmentLayer->setVisible(false);
-    // The draw node joins once the engine's draw node is available to this layer.
-    if (!mDrawNode) {
-        ENG_LOGW("RouteLineNode::updateLine: no draw node for the debug drawing");
-        return;
-    }
+    mDrawNode->setVisible(true);
+    mDrawNode->clear();
+    mLength = mStart.distance(mEnd);
+    ViewHelper::drawLine(mDrawNode, mStart, mEnd, mThickness, mLineColor);
 }
 
 void RouteLineNode::setShader(const std::string& name) {
-    if (!mUseDrawNode || !mDrawNode) return;
+    if (!mUseDrawNode) return;
+    auto& files = eng::FileUtils::instance();
+    const std::string vertexFile = "shader/" + name + ".vsh";
+    const std::string fragmentFile = "shader/" + name + ".fsh";
+    if (!files.isFileExist(vertexFile) || !files.isFileExist(fragmentFile)) {
+        ENG_LOGW("RouteLineNode::setShader: missing %s or %s", vertexFile.c_str(), fragmentFile.c_str());
+        return;
+    }
+    eng::ShaderProgram* program = eng::ShaderProgram::create(files.getStringFromFile(vertexFile),
+                                                             files.getStringFromFile(fragmentFile));
+    // A program that does not build leaves the node as it was.
+    if (program) mDrawNode->setProgram(program);
 }
 
 std::string RouteLineNode::info() const {

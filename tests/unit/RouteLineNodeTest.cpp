@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/io/FileUtils.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture.h"
 #include "platform/headless/HeadlessTextures.h"
@@ -109,6 +110,33 @@ TEST_F(RouteLineNodeTest, LineStartsWherePlaced) {
     EXPECT_EQ(node->getSegmentLayer()->getPosition(), eng::Vec2(10, 20));
     EXPECT_FLOAT_EQ(node->getLength(), 100.f);
     EXPECT_EQ(node->getSegmentCount(), 2);  // default scale 0.4: 75.2 points per piece
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteLineNodeDebugTest, DrawNodeModeDrawsOnePlainLine) {
+    RouteLineNode* node = RouteLineNode::create();
+    EXPECT_TRUE(node->getUseDrawNode());
+    node->setEnd({0, 100});
+    node->updateLine();
+    ASSERT_TRUE(node->getDrawNode());
+    EXPECT_TRUE(node->getDrawNode()->isVisible());
+    EXPECT_FALSE(node->getDrawNode()->isEmpty());
+    EXPECT_FALSE(node->getSegmentLayer()->isVisible());
+    EXPECT_EQ(node->getSegmentLayer()->getChildrenCount(), 0u);
+    node->setOpacity(40);
+    EXPECT_EQ(node->getDrawNode()->getOpacity(), 40);
+
+    // Switching to sprites hides the debug line.
+    eng::installHeadlessTextures();
+    eng::FileUtils::instance().setSearchPaths({std::string(ZW_SOURCE_ASSETS) + "/res/"});
+    node->setUseDrawNode(false);
+    node->updateLine();
+    EXPECT_FALSE(node->getDrawNode()->isVisible());
+    EXPECT_TRUE(node->getSegmentLayer()->isVisible());
+    eng::TextureCache::instance().removeAllTextures();
 }
 
 }  // namespace
