@@ -391,9 +391,21 @@ float GameWorld::getYDistanceToPlayer(const eng::Vec2& point) const {
 
 // --- drawing and items -----------------------------------------------------------------------
 
-bool GameWorld::canPlayerDrawALine() const {
+bool GameWorld::canPlayerDrawALine() {
     Player* player = getPlayer();
     return player && player->getPlayerEnergy() >= player->getConsumeRate();
+}
+
+float GameWorld::getClostestLineX(float x) {
+    return mMap->getClostestLineX(x);
+}
+
+eng::Vec2 GameWorld::getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) {
+    return mMap->getIntersectPoint(from, to);
+}
+
+void GameWorld::showNotEnoughEnergyAlert() {
+    mEffectLayer->showNotEnoughEnergyAlert();
 }
 
 void GameWorld::drawAPlayingHoriLine(const eng::Vec2& screenPoint) {

@@ -15,13 +15,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/LayerColor.h"
+#include "world/GameTouchLayer.h"
 #include "world/GameWorldUI.h"
 #include "world/StateLogic.h"
 
 class EffectLayer;
 class GameMap;
 class GameModel;
-class GameTouchLayer;
 class ModelLayer;
 class MovableModel;
 class ParallaxLayer;
@@ -37,7 +37,7 @@ enum class GameWorldEvent : int {
     TapHint = 4,         // 1 shows the tap hint, anything else hides it
 };
 
-class GameWorld : public eng::LayerColor {
+class GameWorld : public eng::LayerColor, public GameTouchLayer::Delegate {
 public:
     enum class State : int {
         None = 0,  // as the pending state: nothing pending
@@ -146,9 +146,15 @@ public:
 
     // --- drawing and items
     // A dog whose energy covers one line.
-    bool canPlayerDrawALine() const;
-    void drawAPlayingHoriLine(const eng::Vec2& screenPoint);
-    void drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo);
+    bool canPlayerDrawALine() override;
+    // A tapped horizontal segment, then the line's rules (handleLineDropped).
+    void drawAPlayingHoriLine(const eng::Vec2& screenPoint) override;
+    // A slope segment between two screen points, then the line's rules (handleLineDropped).
+    void drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo) override;
+    // The touch layer's geometric questions go to the map, its alert to the effect layer.
+    float getClostestLineX(float x) override;
+    eng::Vec2 getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) override;
+    void showNotEnoughEnergyAlert() override;
     void handleLineDropped();
     void removeLineFromMap(int objectID);
     bool isFirstLineDropped() const { return mFirstLineDropped; }

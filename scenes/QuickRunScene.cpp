@@ -1,0 +1,281 @@
+// The development screen of `zigwalk --quick-run`. Removed when the game screen lands.
+#include "scenes/QuickRunScene.h"
+
+#include <cstdio>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "world/EffectLayer.h"
+#include "world/GameMap.h"
+#include "world/GameWorld.h"
+#include "world/Player.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/default.ttf";
+constexpr float kFontSize = 14.f;
+constexpr int kUIZOrder = 100;
+// The scripted drags of autoplay: one every this many frames, each over a few frames.
+constexpr long kAutoplayInterval = 90;
+constexpr long kAutoplayFirst = 30;
+constexpr int kDragMoves = 6;
+constexpr int kAutoplayTouchId = 7;
+
+eng::Label* makeLabel(eng::Node* parent, const std::string& text, const eng::Vec2& position,
+                      const eng::Vec2& anchor) {
+    eng::Label* label = eng::Label::createWithTTF(text, kFont, kFontSize);
+    if (!label) return nullptr;
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    parent->addChild(label, kUIZOrder);
+    return label;
+}
+
+bool hit(const eng::Node* node, const eng::Vec2& at) {
+    return node && node->isVisible() && node->getBoundingBox().containsPoint(at);
+}
+
+}  // namespace
+
+QuickRunScene* QuickRunScene::create(bool autoplay) {
+    return eng::createNode<QuickRunScene>(autoplay);
+}
+
+bool QuickRunScene::init() {
+    if (!eng::Scene::init()) return false;
+    mWorld = GameWorld::instance();
+    const eng::Size size = eng::Director::instance().getVisibleSize();
+    const float top = size.height - 8.f;
+
+    mDistanceLabel = makeLabel(this, "Distance: 0 m", {8.f, top}, {0.f, 1.f});
+    mEnergyLabel = makeLabel(this, "Energy: 0", {8.f, top - 18.f}, {0.f, 1.f});
+    mStarLabel = makeLabel(this, "Stars: 0", {8.f, top - 36.f}, {0.f, 1.f});
+    mPauseButton = makeLabel(this, "[ Pause ]", {size.width - 8.f, top}, {1.f, 1.f});
+    mMessageLabel = makeLabel(this, "", {size.width * 0.5f, size.height * 0.6f}, {0.5f, 0.5f});
+    if (!mDistanceLabel || !mEnergyLabel || !mStarLabel || !mPauseButton || !mMessageLabel) return false;
+    mMessageLabel->setVisible(false);
+
+    // The dog's looks come with the content; until then a dot shows where it is.
+    mDogMarker = eng::DrawNode::create();
+    if (mDogMarker) addChild(mDogMarker, kUIZOrder - 1);
+
+    // The screen's buttons sit above the world and take their touches first.
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](eng::Touch* touch, eng::Event*) {
+        const eng::Vec2 at = touch->getLocation();
+        if (hit(mPauseButton, at)) {
+            togglePause();
+            return true;
+        }
+        if (mDecide && hit(mMessageLabel, at)) {
+            answerContinueOffer(at.x < mMessageLabel->getPositionX() ? GameContinueOption::UseStar
+                                                                     : GameContinueOption::NotContinue);
+            return true;
+        }
+        if (mRunOver && hit(mMessageLabel, at)) {
+            startNewRun();
+            return true;
+        }
+        return false;
+    };
+    eng::Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches,
+                                                                                           mPauseButton);
+
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](eng::KeyCode key, eng::Event*) { onKey(static_cast<int>(key)); };
+    eng::Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    schedule(
+        [this](float) {
+            ++mFrame;
+            updateDogMarker();
+            if (mAutoplay) autoplayStep();
+        },
+        "quickRunFrame");
+    return true;
+}
+
+void QuickRunScene::onEnter() {
+    eng::Scene::onEnter();
+    if (mWorld->getParent()) mWorld->removeFromParentAndCleanup(false);
+    addChild(mWorld, 0);
+    mWorld->setGameUILayer(this);
+    mWorld->setEventCallback([this](GameWorld*, GameWorldEvent event, float value) {
+        onWorldEvent(static_cast<int>(event), value);
+    });
+    startNewRun();
+}
+
+void QuickRunScene::onExit() {
+    mWorld->stop();
+    mWorld->setGameUILayer(nullptr);
+    mWorld->setEventCallback(nullptr);
+    // The world outlives every screen: taken off without stopping its actions.
+    mWorld->removeFromParentAndCleanup(false);
+    eng::Scene::onExit();
+}
+
+void QuickRunScene::startNewRun() {
+    mRunOver = false;
+    mDecide = nullptr;
+    mMessageLabel->setVisible(false);
+    GameManager::instance()->resetReviveData();
+    mWorld->resetState();
+    mWorld->changeState(GameWorld::State::NewGame);
+    showInGameUI();
+}
+
+void QuickRunScene::onWorldEvent(int event, float value) {
+    char text[64];
+    switch (static_cast<GameWorldEvent>(event)) {
+        case GameWorldEvent::UpdateDistance:
+            std::snprintf(text, sizeof text, "Distance: %d m", static_cast<int>(value));
+            mDistanceLabel->setString(text);
+            break;
+        case GameWorldEvent::UpdateEnergy:
+            std::snprintf(text, sizeof text, "Energy: %d", static_cast<int>(value));
+            mEnergyLabel->setString(text);
+            break;
+        case GameWorldEvent::GameOver:
+            mRunOver = true;
+            mDecide = nullptr;
+            mMessageLabel->setString("Run over\nTap here or press N for a new run");
+            mMessageLabel->setVisible(true);
+            break;
+        case GameWorldEvent::UpdateCoins:
+        case GameWorldEvent::TapHint:
+            break;
+    }
+}
+
+void QuickRunScene::onKey(int key) {
+    switch (static_cast<eng::KeyCode>(key)) {
+        case eng::KeyCode::P:
+            togglePause();
+            break;
+        case eng::KeyCode::R:
+            if (mDecide)
+                answerContinueOffer(mAllowVideo ? GameContinueOption::WatchAd : GameContinueOption::UseStar);
+            break;
+        case eng::KeyCode::G:
+            if (mDecide) answerContinueOffer(GameContinueOption::NotContinue);
+            break;
+        case eng::KeyCode::N:
+            if (mRunOver) startNewRun();
+            break;
+        default:
+            break;
+    }
+}
+
+void QuickRunScene::togglePause() {
+    if (mWorld->getState() == GameWorld::State::Running) {
+        // The screen freezes the caution signs before asking for the pause.
+        mWorld->getEffectLayer()->pauseAllCaution();
+        mWorld->changeState(GameWorld::State::Pause);
+    } else if (mWorld->getState() == GameWorld::State::Pause &&
+               mWorld->getPendingState() == GameWorld::State::None) {
+        mWorld->changeState(GameWorld::State::Running);
+    }
+}
+
+void QuickRunScene::showPauseDialog() {
+    mPauseButton->setString("[ Resume ]");
+    mPauseButton->setVisible(true);
+    mMessageLabel->setString("Paused\nP or Resume to go on");
+    mMessageLabel->setVisible(true);
+}
+
+void QuickRunScene::closePauseDialog() {
+    mPauseButton->setString("[ Pause ]");
+    mMessageLabel->setVisible(false);
+}
+
+void QuickRunScene::showInGameUI() {
+    mDistanceLabel->setVisible(true);
+    mEnergyLabel->setVisible(true);
+    mStarLabel->setVisible(true);
+    mPauseButton->setString("[ Pause ]");
+    mPauseButton->setVisible(true);
+}
+
+void QuickRunScene::hideInGameUI() {
+    // The pause button stays: it is also the resume button of this screen.
+    mDistanceLabel->setVisible(false);
+    mEnergyLabel->setVisible(false);
+    mStarLabel->setVisible(false);
+}
+
+void QuickRunScene::updateCoins(bool animated) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Stars: %d (saved %d)", mWorld->getPlayerCollectedCoins(),
+                  GameManager::instance()->getUserData()->getTotalCoin());
+    mStarLabel->setString(text);
+}
+
+void QuickRunScene::showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) {
+    mAllowVideo = allowVideo;
+    mDecide = std::move(decide);
+    // A development screen takes no stars: its revive is free.
+    mMessageLabel->setString("Hurt!\n[ Revive (R) ]   [ Give up (G) ]");
+    mMessageLabel->setVisible(true);
+}
+
+void QuickRunScene::answerContinueOffer(GameContinueOption option) {
+    if (!mDecide) return;
+    auto decide = std::move(mDecide);
+    mDecide = nullptr;
+    mMessageLabel->setVisible(false);
+    if (option == GameContinueOption::WatchAd && !mAllowVideo) option = GameContinueOption::UseStar;
+    decide(option);
+}
+
+void QuickRunScene::updateDogMarker() {
+    if (!mDogMarker) return;
+    mDogMarker->clear();
+    Player* dog = mWorld->getPlayer();
+    if (!dog) return;
+    const eng::Vec2 at{dog->getPositionX(), dog->getPositionY() - mWorld->getCameraY()};
+    mDogMarker->drawDot(at + eng::Vec2{0.f, 14.f}, 10.f, eng::Color4F{1.f, 0.78f, 0.3f, 1.f});
+    mDogMarker->drawDot(at + eng::Vec2{0.f, 14.f}, 4.f, eng::Color4F{0.35f, 0.2f, 0.1f, 1.f});
+}
+
+void QuickRunScene::autoplayStep() {
+    if (mFrame < kAutoplayFirst || (mFrame - kAutoplayFirst) % kAutoplayInterval != 0) return;
+    if (!mWorld->isGameRunning()) return;
+    Player* dog = mWorld->getPlayer();
+    GameMap* map = mWorld->getMap();
+    if (!dog || !map) return;
+    // From the dog's line, a little above it, up to the neighbour toward the middle.
+    const float x = map->getClostestLineX(dog->getPositionX());
+    const float screenY = dog->getPositionY() - mWorld->getCameraY();
+    const float toX = x < 160.f ? x + GameMap::kVertLineSpacing : x - GameMap::kVertLineSpacing;
+    injectDrag({x + 3.f, screenY + 70.f}, {toX, screenY + 130.f});
+}
+
+void QuickRunScene::injectDrag(const eng::Vec2& from, const eng::Vec2& to) {
+    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
+    dispatcher->handleTouchBegan(kAutoplayTouchId, from);
+    for (int i = 1; i <= kDragMoves; ++i) {
+        const float t = static_cast<float>(i) / kDragMoves;
+        dispatcher->handleTouchMoved(kAutoplayTouchId, from + (to - from) * t);
+    }
+    dispatcher->handleTouchEnded(kAutoplayTouchId, to);
+}
+
+bool QuickRunApp::applicationDidFinishLaunching() {
+    if (!AppDelegate::applicationDidFinishLaunching()) return false;
+    QuickRunScene* scene = QuickRunScene::create(mAutoplay);
+    if (!scene) {
+        ENG_LOGE("QuickRunApp: cannot create the development screen");
+        return false;
+    }
+    eng::Director::instance().replaceScene(scene);
+    return true;
+}

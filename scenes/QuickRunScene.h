@@ -1,0 +1,85 @@
+// A development screen for playing a run before the real game screen exists (`zigwalk --quick-run`):
+// the game world with distance, energy and stars as plain labels, a pause button and the P key, and
+// plain texts for the continue offer and the end of the run. It is removed when the game screen
+// lands.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "engine/nodes/Node.h"
+#include "world/GameWorldUI.h"
+
+namespace eng {
+class DrawNode;
+class Label;
+}  // namespace eng
+class GameWorld;
+
+class QuickRunScene : public eng::Scene, public GameWorldUI {
+public:
+    // autoplay: the scene drags a line from the dog's line to a neighbouring one every 1.5 s, so a
+    // run plays itself (for screenshots and smoke runs).
+    static QuickRunScene* create(bool autoplay = false);
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // --- GameWorldUI
+    eng::Node* getUINode() override { return this; }
+    void showPauseDialog() override;
+    void closePauseDialog() override;
+    void showInGameUI() override;
+    void hideInGameUI() override;
+    void updateCoins(bool animated) override;
+    void showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) override;
+
+    // The pause button and the P key: pause while running, resume while paused.
+    void togglePause();
+    // After the run ended: a new one.
+    void startNewRun();
+
+    eng::Label* getDistanceLabel() const { return mDistanceLabel; }
+    eng::Label* getEnergyLabel() const { return mEnergyLabel; }
+    eng::Label* getStarLabel() const { return mStarLabel; }
+    eng::Label* getMessageLabel() const { return mMessageLabel; }
+    eng::Label* getPauseButton() const { return mPauseButton; }
+    bool isContinueOfferShown() const { return static_cast<bool>(mDecide); }
+    // Answers a shown continue offer (the R and G keys, the message tap).
+    void answerContinueOffer(GameContinueOption option);
+
+    explicit QuickRunScene(bool autoplay) : mAutoplay(autoplay) {}
+
+protected:
+    ~QuickRunScene() override = default;
+
+    void onWorldEvent(int event, float value);
+    void onKey(int key);
+    void updateDogMarker();
+    void autoplayStep();
+    void injectDrag(const eng::Vec2& from, const eng::Vec2& to);
+
+    bool mAutoplay = false;
+    long mFrame = 0;
+    GameWorld* mWorld = nullptr;  // the process-wide world, a child while the scene runs
+    eng::Label* mDistanceLabel = nullptr;
+    eng::Label* mEnergyLabel = nullptr;
+    eng::Label* mStarLabel = nullptr;
+    eng::Label* mMessageLabel = nullptr;
+    eng::Label* mPauseButton = nullptr;
+    eng::DrawNode* mDogMarker = nullptr;
+    std::function<void(GameContinueOption)> mDecide;
+    bool mAllowVideo = true;
+    bool mRunOver = false;
+};
+
+// The application object of `zigwalk --quick-run`: the launch sequence, then the development screen.
+class QuickRunApp : public AppDelegate {
+public:
+    explicit QuickRunApp(bool autoplay) : mAutoplay(autoplay) {}
+    bool applicationDidFinishLaunching() override;
+
+private:
+    bool mAutoplay;
+};
