@@ -17,7 +17,7 @@
 
 namespace eng {
 class Timeline;
-class TimelineFrame;
+class TimelineEventFrame;
 }  // namespace eng
 
 class GameModel : public eng::Node {
@@ -54,7 +54,7 @@ public:
     virtual eng::Node* getVisualEffectNode() const;
     virtual void setVisualEffectNode(eng::Node* node);
     // Frame events of the model's timeline; "playParticle" restarts the target particle system.
-    virtual void onFrameEvent(eng::TimelineFrame* frame);
+    virtual void onFrameEvent(eng::TimelineEventFrame* frame);
 
     void cleanup() override;
     // The hitbox (or the default rectangle) scaled by |scale Y| and moved to the model's position.
