@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
 #include "platform/headless/HeadlessTextures.h"
+#include "platform/headless/TtfTextRasterizer.h"
 
 namespace eng {
 
@@ -37,6 +38,8 @@ void HeadlessPlatform::install() {
     installHeadlessTextures();
     // No sound device: every play and stop is recorded for tests to read (RecordingAudio::current()).
     AudioEngine::instance().setBackend(std::make_unique<RecordingAudio>());
+    // Labels measure (and rasterise) with SDL2_ttf, which needs no display.
+    installTtfTextRasterizer();
 }
 
 bool HeadlessPlatform::launch(Application& app) {
