@@ -1,8 +1,8 @@
 // "Bunnymark": N moving sprites drawn by our GL ES 2 renderer, by SDL_Renderer's batched
 // renderer and by SFML (when built with it), in one run, vsync off, in a 360 x 640 window
 // (SDL_VIDEODRIVER=offscreen works for ours and SDL's; SFML needs an X display, e.g. xvfb-run).
-// All three filter bilinearly. Each iteration is one frame: move every sprite, draw, present, and wait for the GPU so the
-// time includes the rasterising. Two scenes: one texture, and 16 frames of one sprite sheet.
+// All three filter bilinearly. Each iteration is one frame: move every sprite, draw, present, and wait for
+// the GPU so the time includes the rasterising. Two scenes: one texture, and 16 frames of one sprite sheet.
 // At the end a table prints the frame times and ours / faster peer (goal: <= 0.8 at 10k), and the
 // draw calls per frame of the renderer demo scene (goal: < 20).
 #include <SDL.h>
@@ -73,7 +73,9 @@ std::map<std::string, double>& results() {
     static std::map<std::string, double> r;
     return r;
 }
-std::string key(const char* who, bool sheet, int n) { return std::string(who) + (sheet ? "/sheet/" : "/one/") + std::to_string(n); }
+std::string key(const char* who, bool sheet, int n) {
+    return std::string(who) + (sheet ? "/sheet/" : "/one/") + std::to_string(n);
+}
 void record(benchmark::State& state, const char* who, bool sheet, double seconds, double cpu, long frames) {
     double ms = frames ? seconds * 1000.0 / double(frames) : 0.0;
     double cpuMs = frames ? cpu * 1000.0 / double(frames) : 0.0;
@@ -134,9 +136,10 @@ void BM_Ours(benchmark::State& state, bool sheet) {
     auto bunnies = makeBunnies(int(state.range(0)));
     std::vector<eng::Sprite*> sprites;
     for (size_t i = 0; i < bunnies.size(); ++i) {
-        eng::Sprite* s = sheet ? eng::Sprite::createWithSpriteFrameName(
-                                     "bunny" + std::string(i % 16 < 10 ? "0" : "") + std::to_string(i % 16) + ".png")
-                               : eng::Sprite::create("bunny.png");
+        eng::Sprite* s =
+            sheet ? eng::Sprite::createWithSpriteFrameName("bunny" + std::string(i % 16 < 10 ? "0" : "") +
+                                                           std::to_string(i % 16) + ".png")
+                  : eng::Sprite::create("bunny.png");
         if (!s) {
             state.SkipWithError("bench pictures missing (tests/fixtures/render)");
             return;
@@ -218,7 +221,8 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
         SDL_SetRenderDrawColor(p.r, 0, 0, 0, 255);
         SDL_RenderClear(p.r);
         for (size_t i = 0; i < bunnies.size(); ++i) {
-            SDL_Rect dst{int(bunnies[i].x) - kSpriteW / 2, kH - int(bunnies[i].y) - kSpriteH / 2, kSpriteW, kSpriteH};
+            SDL_Rect dst{int(bunnies[i].x) - kSpriteW / 2, kH - int(bunnies[i].y) - kSpriteH / 2, kSpriteW,
+                         kSpriteH};
             if (sheet) {
                 int f = int(i % 16);
                 SDL_Rect src{(f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH};
@@ -269,7 +273,9 @@ void BM_Sfml(benchmark::State& state, bool sheet) {
     for (size_t i = 0; i < sprites.size(); ++i) {
         int f = int(i % 16);
         sprites[i].setTexture(sheet ? p.sheet : p.one);
-        if (sheet) sprites[i].setTextureRect(sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
+        if (sheet)
+            sprites[i].setTextureRect(
+                sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
         sprites[i].setOrigin(kSpriteW / 2.f, kSpriteH / 2.f);
     }
     long frames = 0;
@@ -296,15 +302,21 @@ void BM_Sfml(benchmark::State& state, bool sheet) {
 // Interleaved by size so that the three see the same load on a shared machine.
 void registerAll() {
     for (bool sheet : {false, true}) {
-        const std::string sc = sheet ? "sheet/" : "one/";
+        const std::string sc = sheet ? "sheet" : "one";
         for (int n : {1000, 10000, 50000}) {
-            benchmark::RegisterBenchmark(("ours/" + sc + std::to_string(n)).c_str(), BM_Ours, sheet)
-                ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
-            benchmark::RegisterBenchmark(("sdl_renderer/" + sc + std::to_string(n)).c_str(), BM_SdlRenderer, sheet)
-                ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(("ours/" + sc).c_str(), BM_Ours, sheet)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("sdl_renderer/" + sc).c_str(), BM_SdlRenderer, sheet)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #ifdef ZW_HAVE_SFML
-            benchmark::RegisterBenchmark(("sfml/" + sc + std::to_string(n)).c_str(), BM_Sfml, sheet)
-                ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(("sfml/" + sc).c_str(), BM_Sfml, sheet)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #endif
         }
     }
@@ -325,7 +337,7 @@ void printTable() {
     };
     for (const char* part : {"", "/cpu"}) {
         std::printf("\n%s\n", *part ? "CPU ms per frame of the submitting thread"
-                                     : "wall ms per frame (move + draw + present + wait for the rasteriser)");
+                                    : "wall ms per frame (move + draw + present + wait for the rasteriser)");
         std::printf("%-6s %6s %10s %10s %10s %16s\n", "scene", "N", "ours", "SDL", "SFML", "ours/faster");
         for (bool sheet : {false, true})
             for (int n : {1000, 10000, 50000}) {
@@ -344,7 +356,8 @@ void printTable() {
     }
     Ours& o = Ours::get();
     if (o.ok)
-        std::printf("\ndemo scene: %u draw calls per frame (goal < 20), %u quads\n", o.demoDrawCalls, o.demoQuads);
+        std::printf("\ndemo scene: %u draw calls per frame (goal < 20), %u quads\n", o.demoDrawCalls,
+                    o.demoQuads);
 }
 
 }  // namespace

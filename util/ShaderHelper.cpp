@@ -24,7 +24,8 @@ bool ShaderHelper::setShaderToDrawNode(eng::DrawNode* drawNode, const std::strin
     }
     eng::ShaderProgram* program = eng::ShaderProgram::create(vertex, fragment);
     if (!program) {
-        ENG_LOGE("ShaderHelper::setShaderToDrawNode: cannot build %s + %s", vertexFile.c_str(), fragmentFile.c_str());
+        ENG_LOGE("ShaderHelper::setShaderToDrawNode: cannot build %s + %s", vertexFile.c_str(),
+                 fragmentFile.c_str());
         return false;
     }
     drawNode->setProgram(program);

@@ -56,15 +56,15 @@ TEST(Plist, RejectsBrokenAndHostileDocuments) {
     for (int i = 0; i < 200; ++i) deep += "<array>";
     const std::vector<std::string> bad = {
         "",
-        "<plist><dict><key>a</key></dict></plist>",               // key without value
-        "<plist><dict><string>x</string></dict></plist>",         // value without key
-        "<plist><dict><key>a</key><string>x</dict></plist>",      // unclosed string
-        "<plist><string>&bogus;</string></plist>",                 // unknown entity
-        "<plist><string>&#0;</string></plist>",                    // NUL reference
-        "<plist><data>@@@@</data></plist>",                        // bad base64
+        "<plist><dict><key>a</key></dict></plist>",           // key without value
+        "<plist><dict><string>x</string></dict></plist>",     // value without key
+        "<plist><dict><key>a</key><string>x</dict></plist>",  // unclosed string
+        "<plist><string>&bogus;</string></plist>",            // unknown entity
+        "<plist><string>&#0;</string></plist>",               // NUL reference
+        "<plist><data>@@@@</data></plist>",                   // bad base64
         "<plist><unknown/></plist>",
-        "<plist><array><integer>1</integer>",                      // truncated
-        "<plist>" + deep + "</plist>",                            // nesting bomb
+        "<plist><array><integer>1</integer>",  // truncated
+        "<plist>" + deep + "</plist>",         // nesting bomb
     };
     for (const std::string& doc : bad) {
         PlistValue v;
@@ -120,14 +120,14 @@ TEST_F(HeadlessDrawing, ParticleFileWithEmbeddedTextureRunsAndRemovesItself) {
     EXPECT_EQ(ps->getTexture()->getPixelsWide(), 4);
     EXPECT_EQ(ps->getTexture()->getPixelsHigh(), 6);
     EXPECT_EQ(ps->getTotalParticles(), 20);
-    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 20.f);  // max / life
+    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 20.f);        // max / life
     EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ADDITIVE);  // SrcAlpha/One drawn premultiplied
 
     Scene* scene = Scene::create();
     ps->setAutoRemoveOnFinish(true);
     scene->addChild(ps);
     Director::instance().runWithScene(scene);
-    frames(1, 0.f);  // the scene starts
+    frames(1, 0.f);          // the scene starts
     frames(15, 1.f / 60.f);  // 0.25 s at 20 per second
     EXPECT_NEAR(ps->getParticleCount(), 5, 1);
     EXPECT_TRUE(ps->isActive());
@@ -160,8 +160,9 @@ TEST_F(HeadlessDrawing, ResetSystemStartsOverAndParticlesMove) {
 
 TEST_F(HeadlessDrawing, GameParticleFilesLoad) {
     FileUtils::instance().addSearchPath(std::string(ZW_SOURCE_ASSETS) + "/res/");
-    for (const char* f : {"particle_explode.plist", "particle_shieldbreak1.plist", "particle_shield.plist",
-                          "particle_invulnerable1.plist", "particle_magnet.plist", "particle_slowapply.plist"}) {
+    for (const char* f :
+         {"particle_explode.plist", "particle_shieldbreak1.plist", "particle_shield.plist",
+          "particle_invulnerable1.plist", "particle_magnet.plist", "particle_slowapply.plist"}) {
         if (!FileUtils::instance().isFileExist(f)) continue;
         ParticleSystem* ps = ParticleSystem::create(f);
         ASSERT_NE(ps, nullptr) << f;
@@ -174,15 +175,17 @@ TEST_F(HeadlessDrawing, GameParticleFilesLoad) {
 TEST_F(HeadlessDrawing, BadParticleValuesFallBack) {
     PlistValue v;
     std::string err;
-    ASSERT_TRUE(parsePlist("<plist><dict><key>maxParticles</key><integer>5</integer>"
-                           "<key>blendFuncSource</key><integer>12345</integer>"
-                           "<key>particleLifespan</key><string>nan</string></dict></plist>",
-                           v, err));
+    ASSERT_TRUE(
+        parsePlist("<plist><dict><key>maxParticles</key><integer>5</integer>"
+                   "<key>blendFuncSource</key><integer>12345</integer>"
+                   "<key>particleLifespan</key><string>nan</string></dict></plist>",
+                   v, err));
     ParticleSystem* ps = ParticleSystem::createWithDictionary(v, "inline", "");
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
     EXPECT_FLOAT_EQ(ps->getLife(), 1.f);
-    ASSERT_TRUE(parsePlist("<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>", v, err));
+    ASSERT_TRUE(
+        parsePlist("<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>", v, err));
     EXPECT_EQ(ParticleSystem::createWithDictionary(v, "inline", ""), nullptr);
 }
 
@@ -192,11 +195,11 @@ TEST_F(HeadlessDrawing, LabelSizesComeFromTheFontAndWrap) {
     ASSERT_GT(a->getContentSize().width, 50.f);
     EXPECT_GT(a->getContentSize().height, 20.f);
     EXPECT_EQ(a->getLineCount(), 1);
-    Label* two = Label::createWithTTF("Not enough energy!\nCollect some more!", "Caviar_Dreams_Bold.ttf", 24.f,
-                                      Size::ZERO, TextHAlignment::Center);
+    Label* two = Label::createWithTTF("Not enough energy!\nCollect some more!", "Caviar_Dreams_Bold.ttf",
+                                      24.f, Size::ZERO, TextHAlignment::Center);
     EXPECT_EQ(two->getLineCount(), 2);
-    Label* wrapped = Label::createWithTTF("Not enough energy! Collect some more!", "Caviar_Dreams_Bold.ttf", 24.f,
-                                          Size(120.f, 0.f));
+    Label* wrapped = Label::createWithTTF("Not enough energy! Collect some more!", "Caviar_Dreams_Bold.ttf",
+                                          24.f, Size(120.f, 0.f));
     EXPECT_LE(wrapped->getContentSize().width, 120.f);
     EXPECT_GE(wrapped->getLineCount(), 3);
     // Changing text back and forth reuses the cached picture.
