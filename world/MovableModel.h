@@ -9,10 +9,10 @@
 
 #include "actors/GameModel.h"
 #include "engine/core/Ref.h"
+#include "world/MapLine.h"
+#include "world/MapTypes.h"
 
-enum class Dir;  // world/MapTypes.h
 class GameMap;
-class MapLine;
 
 enum class EffectStatus : int {
     None = 0,
