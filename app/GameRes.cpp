@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "progression/DogManager.h"
+
 std::string GameRes::getParticleName(Particle particle) {
     switch (static_cast<int>(particle)) {
         case 0:
@@ -41,6 +43,10 @@ std::string GameRes::getCharacterCsbName(int animeID) {
     char name[32];
     std::snprintf(name, sizeof name, "character%d.csb", animeID);
     return name;
+}
+
+std::string GameRes::getSelectedCharacterCsb() {
+    return getCharacterCsbName(DogManager::instance()->getSelectedDogAnimeID());
 }
 
 std::string GameRes::getCapsuleButtonImageName(int effectType) {

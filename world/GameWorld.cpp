@@ -49,12 +49,12 @@ int sLastCapsulePosition = -1;
 
 GameWorld* GameWorld::instance() {
     if (!sWorld) {
-        auto* world = new GameWorld();
-        if (!world->init()) {
+        // Published before init: building the world creates the dog, whose reset already asks the
+        // world for its capsule button. The first reference is kept for the whole process.
+        sWorld = new GameWorld();
+        if (!sWorld->init()) {
             ENG_LOGE("GameWorld::instance: initialisation failed");
         }
-        // The world is kept for the whole process: this first reference is never given up.
-        sWorld = world;
     }
     return sWorld;
 }
