@@ -10,9 +10,9 @@
 
 #include "app/GameRes.h"
 #include "engine/core/Ref.h"
-#include "engine/nodes/Node.h"
+#include "engine/nodes/LayerColor.h"
 
-class EffectLayer : public eng::Node {
+class EffectLayer : public eng::LayerColor {
 public:
     static constexpr float kEnergyEffectX = 220.f;
     static constexpr float kEnergyEffectY = 45.f;
