@@ -5,6 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Node.h"
+#include "ui/PopTextAction.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ void AnimationHelper::setAlphaBlink(eng::Node* node, float duration, int cycles,
         if (callback) callback();
     });
     node->runAction(eng::Sequence::create(blinks, finish));
+}
+
+void AnimationHelper::popTextEffect(eng::Node* node, eng::ui::Text* text, int from, int to) {
+    if (!node) return;
+    PopTextAction* action = PopTextAction::create(text, from, to);
+    if (action) node->runAction(action);
 }
 
 eng::ActionInterval* AnimationHelper::getCurveAction(const eng::Vec2& from, const eng::Vec2& to,

@@ -9,6 +9,9 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
+#include "engine/scenefile/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
 
 void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
                                float size, const eng::Color3B& color) {
@@ -30,6 +33,68 @@ void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, float
                                const eng::Color3B& color) {
     const float winWidth = eng::Director::instance().getWinSize().width;
     showFadeAlert(parent, text, eng::Vec2(winWidth * 0.5f, y), size, color);
+}
+
+void ViewHelper::addBackButtonListener(eng::Node* node, eng::Node* button, BackHandleType handleType) {
+    auto* widget = dynamic_cast<eng::ui::Widget*>(button);
+    if (!widget) return;
+    // The node is not retained: a screen's back button lives inside the node it removes.
+    widget->addTouchEventListener([node, handleType](eng::Ref*, eng::ui::Widget::TouchEventType type) {
+        if (type != eng::ui::Widget::TouchEventType::Ended) return;
+        switch (handleType) {
+            case BackHandleType::PopScene:
+                eng::Director::instance().popScene();
+                break;
+            case BackHandleType::RemoveFromParent:
+                if (node) node->removeFromParent();
+                break;
+            default:
+                ENG_LOGW("addBackButtonListener: unknown handleType");
+                break;
+        }
+    });
+}
+
+void ViewHelper::setWidgetSwallowTouches(eng::Node* node, bool swallow) {
+    auto* widget = dynamic_cast<eng::ui::Widget*>(node);
+    if (widget) widget->setSwallowTouches(swallow);
+}
+
+eng::Node* ViewHelper::createAnimationNode(const std::string& csbName, const std::string& animationName,
+                                           bool loop, bool removeAtEnd, std::function<void()> endCallback) {
+    eng::Node* node = eng::SceneLoader::createNode(csbName);
+    if (!node) {
+        ENG_LOGE("addCsbEffectByName. cannot create the node: %s", csbName.c_str());
+        return nullptr;
+    }
+    eng::Timeline* timeline = eng::SceneLoader::createTimeline(csbName);
+    if (!timeline) {
+        ENG_LOGE("addCsbAnimeByName:. cannot create the timeLine: %s", csbName.c_str());
+        return nullptr;
+    }
+    node->runAction(timeline);
+    node->setUserObject(timeline);
+    timeline->play(animationName, loop);
+    if (!loop && removeAtEnd) {
+        // The timeline belongs to the node, so the node outlives this callback's start; keep it
+        // alive until the callback has run.
+        timeline->setAnimationEndCallFunc(animationName, [node, endCallback]() {
+            eng::RefPtr<eng::Node> keep(node);
+            node->removeFromParent();
+            if (endCallback) endCallback();
+        });
+    }
+    return node;
+}
+
+eng::ui::Button* ViewHelper::createButton(const std::string& title, float fontSize,
+                                          const eng::Color3B& color) {
+    eng::ui::Button* button = eng::ui::Button::create();
+    if (!button) return nullptr;
+    button->setTitleText(title);
+    button->setTitleFontSize(fontSize);
+    button->setTitleColor(color);
+    return button;
 }
 
 void ViewHelper::drawLine(eng::DrawNode* drawNode, const eng::Vec2& from, const eng::Vec2& to, float width,
