@@ -52,10 +52,6 @@ enum class EaseType {
     BounceInOut,
 };
 
-// The eased progress for t in [0, 1] (t is clamped). `rate` is used by In/Out/InOut (a rate <= 0
-// gives the linear curve) and, as the period, by the Elastic curves; the others ignore it.
-float easeValue(EaseType type, float t, float rate = 2.f);
-
 // The curve that plays `type` backwards: SineIn <-> SineOut, InOut curves stay. In <-> Out is the
 // conventional pairing (t^r against t^(1/r)), close to but not exactly the mirror image.
 EaseType reverseEaseType(EaseType type);
@@ -79,6 +75,14 @@ constexpr float defaultEaseRate(EaseType type) {
         default:
             return 0.f;
     }
+}
+
+// The eased progress for t in [0, 1] (t is clamped). `rate` is used by In/Out/InOut (a rate <= 0
+// gives the linear curve) and, as the period, by the Elastic curves; the others ignore it.
+float easeValue(EaseType type, float t, float rate);
+// The same with the curve's default rate.
+inline float easeValue(EaseType type, float t) {
+    return easeValue(type, t, defaultEaseRate(type));
 }
 
 // Runs a timed action with its progress reshaped by a curve. Lasts as long as the inner action.
