@@ -515,12 +515,14 @@ void KeyValueStore::flush() {
     if (int background = mImpl->checkpointer.takeError()) {
         ENG_LOGW("KeyValueStore: background checkpoint failed: %s", sqlite3_errstr(background));
     }
-    // A checkpoint already running on the worker holds the checkpoint lock for a few
-    // milliseconds at most; wait for it rather than leave this flush undone.
+    // A checkpoint already running on the worker holds the checkpoint lock, usually for a few
+    // milliseconds, but a large WAL on a loaded machine can take much longer; wait for it (up to
+    // a few seconds: flush is rare) rather than leave this flush undone.
     int rc = SQLITE_BUSY;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
         rc = sqlite3_wal_checkpoint_v2(mImpl->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_BUSY) break;
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (rc != SQLITE_OK) ENG_LOGW("KeyValueStore::flush: checkpoint failed: %s", mImpl->lastError());
