@@ -23,6 +23,7 @@
 #include "engine/io/KeyValueStore.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "scenes/QuickRunScene.h"
 
 namespace {
 
@@ -52,8 +53,15 @@ struct Mode {
     int (*run)(const Options& options, const std::string& value);
 };
 
+int runQuickRun(const Options& options, const std::string& value);
+int runQuickRunAutoplay(const Options& options, const std::string& value);
+
 // Tool modes. Add a row and a function; the usage text and parsing follow.
-const std::vector<Mode> kModes = {};
+const std::vector<Mode> kModes = {
+    // Development host of a run until the game screen exists; goes with it.
+    {"--quick-run", nullptr, "play a run on a plain development screen (P pauses)", runQuickRun},
+    {"--quick-run-autoplay", nullptr, "the same, drawing a line every 1.5 s by itself", runQuickRunAutoplay},
+};
 
 // --- general flags ---------------------------------------------------------------------------
 
@@ -213,6 +221,19 @@ int runGame(const Options& options) {
     ENG_LOGD("main: starting Zigwalk");
     AppDelegate app;  // the single application object of the process
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}
+
+int runQuickRunWith(const Options& options, bool autoplay) {
+    QuickRunApp app(autoplay);
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}
+
+int runQuickRun(const Options& options, const std::string&) {
+    return runQuickRunWith(options, false);
+}
+
+int runQuickRunAutoplay(const Options& options, const std::string&) {
+    return runQuickRunWith(options, true);
 }
 
 }  // namespace

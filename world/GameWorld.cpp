@@ -100,6 +100,7 @@ bool GameWorld::init() {
     addChild(mModelLayer);
     addChild(mEffectLayer);
     addChild(mGameTouchLayer);
+    mGameTouchLayer->setDelegate(this);
 
     mGameResult = PlayerGameResult::create();
     return true;
