@@ -16,6 +16,7 @@
 #include "scenes/QuickRunScene.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/EffectLayer.h"
+#include "world/EnergyEffectNode.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/MapLine.h"
@@ -36,6 +37,8 @@ public:
         lastDecide = decide;
         QuickRunScene::showContinueOffer(allowVideo, std::move(decide));
     }
+    // Lets a test listen to the world's events and still keep the screen's labels up to date.
+    void forward(GameWorldEvent event, float value) { onWorldEvent(static_cast<int>(event), value); }
     int offers = 0;
     bool lastAllowVideo = true;
     std::function<void(GameContinueOption)> lastDecide;
@@ -47,6 +50,15 @@ const eng::Label* findLabel(const eng::Node* node, const std::string& text) {
         return label;
     for (eng::Node* child : node->getChildren()) {
         if (const eng::Label* found = findLabel(child, text)) return found;
+    }
+    return nullptr;
+}
+
+const EnergyEffectNode* findEnergyNumber(const eng::Node* node) {
+    if (!node) return nullptr;
+    if (auto* number = dynamic_cast<const EnergyEffectNode*>(node)) return number;
+    for (eng::Node* child : node->getChildren()) {
+        if (const EnergyEffectNode* found = findEnergyNumber(child)) return found;
     }
     return nullptr;
 }
@@ -75,6 +87,7 @@ protected:
         ASSERT_EQ(world->getState(), GameWorld::State::Running);
         world->setEventCallback([this](GameWorld*, GameWorldEvent event, float value) {
             events.push_back({event, value});
+            screen->forward(event, value);
         });
         Player* dog = world->getPlayer();
         ASSERT_NE(dog, nullptr);
@@ -105,6 +118,7 @@ protected:
 };
 
 TEST_F(RunTest, DraggedSlopeIsWalkedThenTheDogClimbsOnAndTheSegmentGoes) {
+    dog()->setRegenerateRate(0.f);
     const float dogY = dog()->getPositionY();
     ASSERT_FLOAT_EQ(dog()->getPositionX(), 115.f);
     // From just right of the dog's line, well above it, to the next line on the right.
@@ -122,8 +136,9 @@ TEST_F(RunTest, DraggedSlopeIsWalkedThenTheDogClimbsOnAndTheSegmentGoes) {
     EXPECT_EQ(world->getLineNumberDrawn(), 1);
     ASSERT_GE(countEvents(GameWorldEvent::UpdateEnergy), 1);
     // The energy deduction number sits at (220, 45) of the screen.
-    const eng::Label* deduction = findLabel(world->getEffectLayer(), "20");
+    const EnergyEffectNode* deduction = findEnergyNumber(world->getEffectLayer());
     ASSERT_NE(deduction, nullptr);
+    EXPECT_EQ(deduction->getEnergyText(), "20");
     EXPECT_EQ(deduction->getPosition(), eng::Vec2(220.f, 45.f));
 
     // The dog climbs to the start, walks the slope to the other line, then climbs on.
@@ -237,8 +252,9 @@ TEST_F(RunTest, PauseCountsDownThreeTwoOneGoWithTheWorldFrozen) {
     game.step(60);
     EXPECT_FLOAT_EQ(dog()->getPositionY(), frozenY);
 
-    // The resume request: the pause state keeps Running pending behind its countdown.
-    game.pressKey(eng::KeyCode::P);
+    // The resume request (the button's, so no frame passes): the pause state keeps Running pending
+    // behind its countdown.
+    screen->togglePause();
     auto* pause = static_cast<StateLogicPause*>(world->getStateLogic(GameWorld::State::Pause));
     ASSERT_EQ(world->getPendingState(), GameWorld::State::Running);
     ASSERT_NE(pause->getCountDownLabel(), nullptr);
@@ -248,7 +264,7 @@ TEST_F(RunTest, PauseCountsDownThreeTwoOneGoWithTheWorldFrozen) {
 
     std::vector<std::string> shown;
     std::vector<int> framesShown;
-    int frames = 2;  // the key press stepped two frames
+    int frames = 0;
     bool running = game.platform().stepUntil(
         [&] {
             ++frames;

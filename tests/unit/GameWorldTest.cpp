@@ -171,7 +171,7 @@ TEST_F(GameWorldTest, DistancesToTheDog) {
 }
 
 TEST_F(GameWorldTest, ItemsPlacedFromOutsideOnlyWhileRunning) {
-    GameModel* item = GameModel::create();
+    eng::RefPtr<GameModel> item(GameModel::create());
     world->addItemToMap(item);
     EXPECT_TRUE(world->getModelLayer()->getItems().empty());
     startRun();
@@ -210,13 +210,13 @@ TEST_F(GameWorldTest, TutorialWithoutItsOverlayLogsAndWaits) {
 
 TEST_F(GameWorldTest, ModelLayerResetBringsANewDogToItsStart) {
     ModelLayer* layer = world->getModelLayer();
-    Player* old = layer->getPlayer();
+    eng::RefPtr<Player> old(layer->getPlayer());
     old->setPosition(205.f, 900.f);
     layer->addItem(GameModel::create());
     layer->reset();
     Player* dog = layer->getPlayer();
     ASSERT_NE(dog, nullptr);
-    EXPECT_NE(dog, old);
+    EXPECT_NE(dog, old.get());
     EXPECT_EQ(dog->getPosition(), eng::Vec2(115.f, 100.f));
     EXPECT_EQ(dog->getLocalZOrder(), ModelLayer::kPlayerZOrder);
     ASSERT_EQ(layer->getModels().size(), 1u);
