@@ -144,8 +144,8 @@ TEST_F(EffectLayerTest, CautionSignsBlinkCallBackOnceAndPauseWithTheRun) {
     layer->showEnemyAlert(205, false, 8, nullptr);
     layer->showEnemyAlert(25, false, 7, nullptr);  // same ID: the first sign stays the stored one
     ASSERT_EQ(layer->getCautionMap().size(), 2u);
-    eng::Node* top = layer->getCautionMap().at(7).get();
-    eng::Node* bottom = layer->getCautionMap().at(8).get();
+    eng::RefPtr<eng::Node> top = layer->getCautionMap().at(7);
+    eng::RefPtr<eng::Node> bottom = layer->getCautionMap().at(8);
     const float h = top->getContentSize().height * 0.3f * 0.5f;
     const float visible = eng::Director::instance().getVisibleSize().height;
     EXPECT_EQ(top->getPosition(), Vec2(115, visible - h - 40));
