@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scenefile/Timeline.h"
 #include "tests/support/LogCapture.h"
@@ -113,9 +114,9 @@ TEST_F(GameModelTest, MissingSceneFileLeavesAUsableEmptyModel) {
 
 TEST_F(GameModelTest, SetupAgainReplacesTheLook) {
     auto m = model("model_full.csb");
-    eng::Node* first = m->getRootNode();
+    eng::RefPtr<eng::Node> first = m->getRootNode();
     m->setup("model_bare.csb", Action::Walk);
-    EXPECT_NE(m->getRootNode(), first);
+    EXPECT_NE(m->getRootNode(), first.get());
     EXPECT_EQ(first->getParent(), nullptr);
     EXPECT_EQ(m->getMainSprite(), nullptr);
     EXPECT_EQ(m->getHitbox(), nullptr);
@@ -263,16 +264,16 @@ TEST_F(GameModelTest, OpacityReachesTheLoadedLook) {
 TEST_F(GameModelTest, OneVisualEffectAtATime) {
     auto m = model("model_full.csb");
     m->addSpriteEffectByName("ui_doublestar.png", false, 2.f);
-    eng::Node* first = m->getVisualEffectNode();
-    ASSERT_NE(first, nullptr);
+    eng::RefPtr<eng::Node> first = m->getVisualEffectNode();
+    ASSERT_TRUE(first);
     EXPECT_EQ(first->getParent(), m.get());
     EXPECT_EQ(first->getPosition(), m->getCenterPoint());
     EXPECT_EQ(first->getAnchorPoint(), Vec2(0.5f, 0.5f));
 
     m->addSpriteEffectByName("ui_caution.png", true, 1.f);
-    eng::Node* second = m->getVisualEffectNode();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    eng::RefPtr<eng::Node> second = m->getVisualEffectNode();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.get(), first.get());
     EXPECT_EQ(second->getParent(), m->getMainSprite());
     EXPECT_EQ(second->getPosition(), Vec2(30, 50));
     EXPECT_FALSE(first->getParent() == m.get()) << "the old effect left the model";
@@ -285,15 +286,41 @@ TEST_F(GameModelTest, OneVisualEffectAtATime) {
     EXPECT_TRUE(log.contains("addSpriteEffectByName. sprite is null. name=no_such_frame.png"));
 }
 
+TEST_F(GameModelTest, ParticleEffectsFromTheResourceTable) {
+    auto m = model("model_full.csb");
+    m->addParticleEffect(GameRes::Particle::Explode, {2, 3});
+    EXPECT_EQ(m->getVisualEffectNode(), nullptr) << "a one-shot burst is not the visual effect";
+    eng::ParticleSystem* burst = nullptr;
+    for (eng::Node* child : m->getChildren())
+        if (auto* p = dynamic_cast<eng::ParticleSystem*>(child)) burst = p;
+    ASSERT_NE(burst, nullptr);
+    EXPECT_TRUE(burst->isAutoRemoveOnFinish());
+    EXPECT_EQ(burst->getPosition(), m->getCenterPoint() + Vec2(2, 3));
+    EXPECT_EQ(burst->getBlendFunc(), eng::BlendFunc::ADDITIVE);
+
+    m->addParticleEffect(GameRes::Particle::Shield);
+    eng::RefPtr<eng::ParticleSystem> shield = dynamic_cast<eng::ParticleSystem*>(m->getVisualEffectNode());
+    ASSERT_TRUE(shield);
+    EXPECT_FALSE(shield->isAutoRemoveOnFinish());
+    EXPECT_FLOAT_EQ(shield->getScale(), 1.4f);
+    m->addParticleEffect(GameRes::Particle::Magnet);
+    EXPECT_EQ(shield->getParent(), nullptr) << "the next looping particle replaces it";
+    EXPECT_NE(m->getVisualEffectNode(), nullptr);
+
+    const size_t children = m->getChildrenCount();
+    m->addParticleEffect(static_cast<GameRes::Particle>(7));  // no file: nothing happens
+    EXPECT_EQ(m->getChildrenCount(), children);
+}
+
 TEST_F(GameModelTest, NamedAnimationsAttachReplaceAndRemoveThemselves) {
     auto m = model("model_full.csb");
     m->addCsbAnimeByName("effect_pop.csb", false, 0.5f, {3, 4});
-    eng::Node* first = m->getCsbAnimeNode("effect_pop.csb");
-    ASSERT_NE(first, nullptr);
+    eng::RefPtr<eng::Node> first = m->getCsbAnimeNode("effect_pop.csb");
+    ASSERT_TRUE(first);
     EXPECT_EQ(first->getPosition(), m->getCenterPoint() + Vec2(3, 4));
     m->addCsbAnimeByName("effect_pop.csb", true, 0.5f);
-    eng::Node* second = m->getCsbAnimeNode("effect_pop.csb");
-    EXPECT_NE(second, first);
+    eng::RefPtr<eng::Node> second = m->getCsbAnimeNode("effect_pop.csb");
+    EXPECT_NE(second.get(), first.get());
     EXPECT_EQ(second->getParent(), m->getMainSprite());
     EXPECT_EQ(first->getParent(), nullptr);
 
@@ -315,7 +342,7 @@ TEST_F(GameModelTest, NamedAnimationsAttachReplaceAndRemoveThemselves) {
 
 TEST_F(GameModelTest, LeavingTheSceneDropsTheLook) {
     auto m = model("model_full.csb");
-    eng::Node* root = m->getRootNode();
+    eng::RefPtr<eng::Node> root = m->getRootNode();
     m->removeFromParent();
     EXPECT_EQ(m->getRootNode(), nullptr);
     EXPECT_EQ(m->getTimeLine(), nullptr);
