@@ -264,6 +264,12 @@ bool GLRenderer::init() {
     }
     glGenBuffers(1, &mVbo);
     glGenBuffers(1, &mIbo);
+    glGenBuffers(1, &mQuadIbo);
+    appendQuadIndices(0, kMaxBatchVertices / 4);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
+                 GL_STATIC_DRAW);
+    mIndices.clear();
     const uint8_t white[4] = {255, 255, 255, 255};
     mWhite = uploadTexture(0, white, 1, 1);
     TextureCache::instance().setBackend(std::make_unique<GLTextureBackend>());
@@ -282,8 +288,8 @@ void GLRenderer::shutdown() {
     // Cached textures and programs go while GL is still there; anything released later
     // only forgets its handle.
     TextureCache::instance().removeAllTextures();
-    GLuint b[2] = {mVbo, mIbo};
-    glDeleteBuffers(2, b);
+    GLuint b[3] = {mVbo, mIbo, mQuadIbo};
+    glDeleteBuffers(3, b);
     glDeleteTextures(1, &mWhite);
     glDeleteProgram(mDefault.id);
     glDeleteProgram(mAlphaTest.id);
@@ -358,23 +364,34 @@ void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, cons
         return;
     }
     if (mHaveBatch && (state != mBatchState || mVerts.size() + vc > kMaxBatchVertices)) flush();
+    if (!mHaveBatch) mBatchQuadsOnly = true;
     mBatchState = state;
     mHaveBatch = true;
+    // A batch of quads only draws with the prebuilt quad index buffer; once triangles join it,
+    // indices are written out for everything.
+    if (!quads && mBatchQuadsOnly) {
+        mBatchQuadsOnly = false;
+        appendQuadIndices(0, mVerts.size() / 4);
+    }
     const uint16_t base = uint16_t(mVerts.size());
     mVerts.insert(mVerts.end(), v, v + vc);
     if (quads) {
-        for (size_t q = 0; q < vc / 4; ++q) {
-            uint16_t b = uint16_t(base + q * 4);
-            const uint16_t six[6] = {
-                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
-            mIndices.insert(mIndices.end(), six, six + 6);
-        }
+        if (!mBatchQuadsOnly) appendQuadIndices(base, vc / 4);
         mQuads += unsigned(vc / 4);
     } else {
         for (size_t i = 0; i < ic; ++i) {
             if (idx[i] >= vc) continue;  // a bad index would read outside the batch
             mIndices.push_back(uint16_t(base + idx[i]));
         }
+    }
+}
+
+void GLRenderer::appendQuadIndices(size_t firstVertex, size_t quadCount) {
+    for (size_t q = 0; q < quadCount; ++q) {
+        uint16_t b = uint16_t(firstVertex + q * 4);
+        const uint16_t six[6] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+        mIndices.insert(mIndices.end(), six, six + 6);
     }
 }
 
@@ -399,7 +416,8 @@ GLRenderer::Program& GLRenderer::programFor(uint32_t handle) {
 }
 
 void GLRenderer::flush() {
-    if (!mHaveBatch || mIndices.empty()) {
+    const size_t indexCount = mBatchQuadsOnly ? mVerts.size() / 4 * 6 : mIndices.size();
+    if (!mHaveBatch || indexCount == 0) {
         mVerts.clear();
         mIndices.clear();
         mHaveBatch = false;
@@ -453,16 +471,20 @@ void GLRenderer::flush() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, mVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
-                 GL_STREAM_DRAW);
+    if (mBatchQuadsOnly) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
+                     GL_STREAM_DRAW);
+    }
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    glDrawElements(GL_TRIANGLES, GLsizei(mIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
     ++mDrawCalls;
     mVerts.clear();
     mIndices.clear();

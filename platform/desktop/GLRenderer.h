@@ -74,6 +74,7 @@ private:
     };
 
     void flush();
+    void appendQuadIndices(size_t firstVertex, size_t quadCount);
     void append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
                 bool quads);
     Program& programFor(uint32_t handle);
@@ -82,7 +83,7 @@ private:
     void setTarget(const TargetState& t);
 
     bool mReady = false;
-    uint32_t mVbo = 0, mIbo = 0;
+    uint32_t mVbo = 0, mIbo = 0, mQuadIbo = 0;
     uint32_t mWhite = 0;
     Program mDefault, mAlphaTest;
     std::unordered_map<uint32_t, Program> mCustom;
@@ -91,6 +92,7 @@ private:
     std::vector<uint16_t> mIndices;
     DrawState mBatchState;
     bool mHaveBatch = false;
+    bool mBatchQuadsOnly = true;
     uint32_t mBoundTexture = 0;
     uint32_t mBoundProgram = 0;
     BlendFunc mBoundBlend{BlendFactor::Zero, BlendFactor::Zero};

@@ -310,6 +310,15 @@ TEST_F(DrawingTest, RenderTextureSavesWhatWasDrawnAsPng) {
     EXPECT_TRUE(near(at(pixels, 48, 16), Color4B(0, 0, 255, 128)));
     EXPECT_TRUE(near(at(pixels, 48, 48), Color4B(0, 0, 0, 0), 0));
 
+    // Shown on screen through its sprite, the picture is the right way up too.
+    Scene* scene = Scene::create();
+    rt->setPosition(100, 100);
+    scene->addChild(rt);
+    drawScene(scene);
+    EXPECT_TRUE(near(px(108, 124), kRed));
+    EXPECT_TRUE(near(px(108, 108), kBlue));
+    EXPECT_TRUE(near(px(148, 148), Color4B(0, 0, 128, 255)));
+
     char dir[] = "/tmp/zw-render-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     FileUtils::instance().setWritablePath(dir);
@@ -350,6 +359,33 @@ TEST_F(DrawingTest, ParticlesFromTheGameFilesDraw) {
     for (int i = 0; i < 30; ++i) Director::instance().drawFrame(1.f / 60.f);
     EXPECT_GT(ps->getParticleCount(), 0);
     EXPECT_GE(mRenderer.getLastFrameQuads(), unsigned(ps->getParticleCount()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingTest, QuadsAndTrianglesShareABatch) {
+    // Colour layers (quads) and draw-node shapes (triangles) have the same state: one draw call,
+    // and each lands where it belongs.
+    Scene* scene = Scene::create();
+    LayerColor* a = LayerColor::create(Color4B(255, 0, 0, 255), 40, 40);
+    a->setPosition(10, 10);
+    scene->addChild(a);
+    DrawNode* d = DrawNode::create();
+    d->drawSolidRect({60, 10}, {100, 50}, Color4F(0, 1, 0, 1));
+    d->drawDot({130, 30}, 15, Color4F(0, 0, 1, 1));
+    scene->addChild(d);
+    LayerColor* b = LayerColor::create(Color4B(255, 255, 255, 255), 40, 40);
+    b->setPosition(160, 10);
+    scene->addChild(b);
+    drawScene(scene);
+    EXPECT_EQ(mRenderer.getLastFrameDrawCalls(), 1u);
+    EXPECT_TRUE(near(px(30, 30), kRed));
+    EXPECT_TRUE(near(px(80, 30), kGreen));
+    EXPECT_TRUE(near(px(130, 30), kBlue));
+    EXPECT_TRUE(near(px(180, 30), kWhite));
+    EXPECT_TRUE(near(px(150, 30), kBlack));
 }
 
 }  // namespace
