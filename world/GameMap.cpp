@@ -34,8 +34,9 @@ GameMap::~GameMap() = default;
 bool GameMap::init() {
     const eng::Size design = eng::Director::instance().getDesignResolutionSize();
     if (!initWithColor(eng::Color4B(0, 0, 0, 0), design.width, design.height)) return false;
-    // The layer's own colour is fully transparent; that must not hide the lines.
+    // The layer's own colour is transparent black; that must neither hide nor darken the lines.
     setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
 
     mRouteLineMap.rehash(10);
     mRouteLineMap.max_load_factor(1.0f);

@@ -324,11 +324,16 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
                  static_cast<uint8_t>(unsigned(color.g) * parentColor.g / 255),
                  static_cast<uint8_t>(unsigned(color.b) * parentColor.b / 255)};
     sortAllChildren();
+    // Like getDisplayedOpacity: a node that does not cascade leaves its children's opacity and
+    // colour alone (a fully transparent colour layer can still hold visible children).
+    const uint8_t childOpacity = mCascadeOpacity ? opacity : 255;
+    const Color3B childColor = mCascadeColor ? color : Color3B::WHITE;
     const auto& kids = mChildren.raw();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->mLocalZOrder < 0; ++i) kids[i]->visit(renderer, world, opacity, color);
+    for (; i < kids.size() && kids[i]->mLocalZOrder < 0; ++i)
+        kids[i]->visit(renderer, world, childOpacity, childColor);
     draw(renderer, world, opacity, color);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, world, opacity, color);
+    for (; i < kids.size(); ++i) kids[i]->visit(renderer, world, childOpacity, childColor);
 }
 
 std::string Node::getDescription() const {

@@ -1,10 +1,14 @@
 // Node hierarchy, transforms, appearance cascade and lifetime in the running scene.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/Node.h"
+#include "engine/render/Renderer.h"
 
 using namespace eng;
 
@@ -214,3 +218,37 @@ TEST(Director, PushedSceneRunsAndPopUncoversTheOneBelow) {
 }
 
 }  // namespace
+
+// A node that does not cascade keeps its opacity and colour to itself, when drawn as when asked.
+TEST(NodeCascadeTest, ANonCascadingParentLeavesItsChildrenAlone) {
+    struct Recorder : eng::Renderer {
+        std::vector<std::pair<uint8_t, eng::Color3B>> seen;
+    };
+    struct Probe : eng::Node {
+        std::vector<std::pair<uint8_t, eng::Color3B>>* out = nullptr;
+        void draw(eng::Renderer&, const eng::AffineTransform&, uint8_t opacity, const eng::Color3B& color) override {
+            out->push_back({opacity, color});
+        }
+    };
+    eng::RefPtr<eng::Node> parent(eng::Node::create());
+    parent->setOpacity(0);
+    parent->setColor(eng::Color3B::BLACK);
+    parent->setCascadeOpacityEnabled(false);
+    parent->setCascadeColorEnabled(false);
+    auto* probe = eng::createNode<Probe>();
+    Recorder r;
+    probe->out = &r.seen;
+    probe->setOpacity(200);
+    parent->addChild(probe);
+    parent->visit(r, eng::AffineTransform::identity(), 255, eng::Color3B::WHITE);
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].first, 200);
+    EXPECT_EQ(r.seen[0].second, eng::Color3B::WHITE);
+    EXPECT_EQ(probe->getDisplayedOpacity(), 200);
+
+    parent->setCascadeOpacityEnabled(true);
+    r.seen.clear();
+    parent->visit(r, eng::AffineTransform::identity(), 255, eng::Color3B::WHITE);
+    EXPECT_EQ(r.seen[0].first, 0);
+    EXPECT_EQ(probe->getDisplayedOpacity(), 0);
+}
