@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "engine/core/Director.h"
@@ -74,6 +75,7 @@ struct Boot {
     std::string dataDir;
     eng::Scene* scene = nullptr;
     GameWorld* world = nullptr;
+    eng::RefVector<MovableModel*> walkers;  // added to the model layer once
 };
 
 Boot& boot() {
@@ -120,7 +122,7 @@ void layOutStretch(GameWorld* world, eng::RefVector<MovableModel*>& walkers) {
 
 void BM_WorldUpdate(benchmark::State& state) {
     GameWorld* world = boot().world;
-    eng::RefVector<MovableModel*> walkers;
+    eng::RefVector<MovableModel*>& walkers = boot().walkers;
     layOutStretch(world, walkers);
     // One untimed stretch first, so every lazily built cache has been built.
     for (int i = 0; i < kFramesPerStretch; ++i) world->update(kFrame);
@@ -128,10 +130,22 @@ void BM_WorldUpdate(benchmark::State& state) {
 
     long frames = 0;
     long allocations = 0;
+    long crossings = 0;
+    const eng::RefVector<MovableModel*>& models = world->getModelLayer()->getModels();
+    std::vector<MapLine*> walked(models.size());
     for (auto _ : state) {
+        // The segments walked before the frame (a few pointer reads, timed with the frame).
+        for (size_t i = 0; i < models.size(); ++i) walked[i] = models[i]->getHoriLine();
         const long before = gAllocations.load(std::memory_order_relaxed);
         world->update(kFrame);
+        // The director drains the pool at the end of every frame.
+        eng::AutoreleasePool::instance().clear();
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        // A new clone is a crossing: the one allocation a frame may make.
+        for (size_t i = 0; i < models.size(); ++i) {
+            MapLine* now = models[i]->getHoriLine();
+            crossings += now && now != walked[i];
+        }
         if (++frames % kFramesPerStretch == 0) {
             state.PauseTiming();
             eng::AutoreleasePool::instance().clear();
@@ -140,6 +154,7 @@ void BM_WorldUpdate(benchmark::State& state) {
         }
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
+    state.counters["crossings_per_frame"] = benchmark::Counter(static_cast<double>(crossings) / frames);
     state.counters["models"] = static_cast<double>(world->getModelLayer()->getModels().size());
     state.SetLabel("goal: median < 20 us; allocations only for crossing clones");
     eng::AutoreleasePool::instance().clear();

@@ -29,6 +29,11 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(mObjects);
     for (Ref* o : draining) o->release();
+    // Hand the capacity back, so a frame that autoreleases a little allocates nothing here.
+    if (mObjects.empty()) {
+        draining.clear();
+        mObjects.swap(draining);
+    }
 }
 
 }  // namespace eng
