@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
@@ -38,8 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Steps that join this sequence as their parts arrive, each where its number says:
     //   1. the in-app purchase service is initialised with no configuration (IAPManager);
     //   2. AdManager::instance()->init();
-    //  10. MainSceneLayer::createScene() becomes the first scene instead of the empty one;
-    //  11. GameSound::setup() (sound and music switches).
+    //  10. MainSceneLayer::createScene() becomes the first scene instead of the empty one.
     eng::Director& director = eng::Director::instance();
 
     // 3. A view, unless the platform installed one already.
@@ -69,6 +69,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director.runWithScene(root);
+
+    // 11. Sounds: music volume, no remembered effects (the switches are read at every play).
+    GameSound::setup();
 
     // 12.
     return true;

@@ -43,6 +43,7 @@ TEST(StartupTest, LaunchInstallsTheViewTheFrameRateAndARunningRootScene) {
     EXPECT_EQ(d.getTotalFrames(), before + 120);
     EXPECT_FLOAT_EQ(d.getDeltaTime(), 1.f / 60.f);
     EXPECT_NE(eng::RecordingAudio::current(), nullptr);  // no sound device headless
+    EXPECT_FLOAT_EQ(eng::AudioEngine::instance().getBackgroundMusicVolume(), 0.5f);  // step 11
 }
 
 TEST(StartupTest, LaunchLoadsTheGameManagerAndReportsAppLaunchIntoTheTemporaryDataDir) {
