@@ -364,7 +364,8 @@ eng::RefVector<MovableModel*> ModelLayer::getNearestEnemy(float maxDistance, int
         if (distance > maxDistance) continue;
         candidates.push_back({model, p.y >= dog.y, distance});
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // stable_sort: equal candidates keep layer order (and GCC 12's -Wnonnull misfires on std::sort here).
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.above != b.above) return a.above;
         return a.distance < b.distance;
     });
