@@ -194,6 +194,62 @@ bool savePicture(const std::string& path, const std::vector<uint8_t>& rgba, int 
 
 }  // namespace
 
+void postDesktopEvent(DesktopEvent event, float x, float y) {
+    SDL_Event e;
+    SDL_zero(e);
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    Uint32 windowId = 0;
+    if (SDL_Window* w = focus ? focus : SDL_GetWindowFromID(1)) windowId = SDL_GetWindowID(w);
+    auto window = [&](Uint8 what) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+    };
+    auto button = [&](Uint32 type) {
+        e.type = type;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(x);
+        e.button.y = int(y);
+    };
+    switch (event) {
+        case DesktopEvent::FocusLost:
+            window(SDL_WINDOWEVENT_FOCUS_LOST);
+            break;
+        case DesktopEvent::FocusGained:
+            window(SDL_WINDOWEVENT_FOCUS_GAINED);
+            break;
+        case DesktopEvent::Minimized:
+            window(SDL_WINDOWEVENT_MINIMIZED);
+            break;
+        case DesktopEvent::Restored:
+            window(SDL_WINDOWEVENT_RESTORED);
+            break;
+        case DesktopEvent::Close:
+            window(SDL_WINDOWEVENT_CLOSE);
+            break;
+        case DesktopEvent::MouseDown:
+            button(SDL_MOUSEBUTTONDOWN);
+            break;
+        case DesktopEvent::MouseUp:
+            button(SDL_MOUSEBUTTONUP);
+            break;
+        case DesktopEvent::MouseMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = windowId;
+            e.motion.x = int(x);
+            e.motion.y = int(y);
+            break;
+        case DesktopEvent::BackKey:
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&e);
+            e.type = SDL_KEYUP;
+            break;
+    }
+    SDL_PushEvent(&e);
+}
+
 int runDesktop(Application& app, const DesktopOptions& options) {
     // The mouse and touches are told apart by SDL; no synthesised duplicates either way.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -286,7 +342,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     SpriteFrameCache::instance().removeSpriteFrames();
     uninstallDesktopBackends();
     renderer.shutdown();
-    if (KeyValueStore* store = KeyValueStore::shared()) store->close();
+    KeyValueStore::instance().close();  // closing a store never opened does nothing
     DesktopView::destroyWindow(window, context);
     SDL_Quit();
     return rc;

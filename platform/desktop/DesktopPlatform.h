@@ -38,6 +38,21 @@ bool parseWindowSize(const std::string& text, int& width, int& height);
 // the GL context or the launch failed, or the screenshot could not be written.
 int runDesktop(Application& app, const DesktopOptions& options);
 
+// Events as the window system would send them, queued for the running loop (thread-safe); for
+// tests and tools that drive a real window. x, y: window coordinates in points, y down.
+enum class DesktopEvent {
+    FocusLost,
+    FocusGained,
+    Minimized,
+    Restored,
+    Close,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    BackKey
+};
+void postDesktopEvent(DesktopEvent event, float x = 0.f, float y = 0.f);
+
 // The renderer demo (sprites, a sprite-sheet frame, text, particles, pies clipped at 0/50/100 %,
 // a colour layer), run like the game: `zigwalk --demo`, also with screenshotPath set.
 int runDesktopDemo(const DesktopOptions& options);

@@ -1,0 +1,111 @@
+// The desktop frame loop in a real (offscreen) window: losing focus stops frames and calls the
+// background hook, regaining it resumes with a zero-length first frame; the mouse is a finger in
+// design coordinates; Escape is the back key; closing the window ends runDesktop cleanly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Node.h"
+#include "platform/desktop/DesktopPlatform.h"
+
+using namespace eng;
+
+namespace {
+
+class LoopApp : public Application {
+public:
+    bool launched = false;
+    int background = 0, foreground = 0;
+    std::vector<float> dts;
+    std::vector<uint64_t> frameAtDt;
+    size_t resumeIndex = 0;
+    std::vector<Vec2> began, ended;
+    int backKeys = 0;
+    std::thread poster;
+
+    ~LoopApp() override {
+        if (poster.joinable()) poster.join();
+    }
+
+    bool applicationDidFinishLaunching() override {
+        launched = true;
+        Director& d = Director::instance();
+        d.setDesignResolutionSize(320.f, 480.f, ResolutionPolicy::FixedWidth);
+        Scene* s = Scene::create();
+        auto* touch = EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [this](Touch* t, Event*) {
+            began.push_back(t->getLocation());
+            return true;
+        };
+        touch->onTouchEnded = [this](Touch* t, Event*) { ended.push_back(t->getLocation()); };
+        d.getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, s);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](KeyCode k, Event*) { backKeys += k == KeyCode::Back; };
+        d.getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, s);
+        s->schedule(
+            [this](float dt) {
+                dts.push_back(dt);
+                const size_t n = dts.size();
+                if (n == 3) postDesktopEvent(DesktopEvent::FocusLost);
+                if (resumeIndex && n == resumeIndex + 3) {
+                    // Window point (36, 64) of 360 x 640 is design (32, 512) at 1.125 pixels per point.
+                    postDesktopEvent(DesktopEvent::MouseDown, 36.f, 64.f);
+                    postDesktopEvent(DesktopEvent::MouseUp, 72.f, 64.f);
+                    postDesktopEvent(DesktopEvent::BackKey);
+                }
+                if (resumeIndex && n == resumeIndex + 8) postDesktopEvent(DesktopEvent::Close);
+                if (n > 600) postDesktopEvent(DesktopEvent::Close);  // never hang
+            },
+            "loop.test");
+        d.runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        ++background;
+        Application::applicationDidEnterBackground();
+        const size_t before = dts.size();
+        poster = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            postDesktopEvent(DesktopEvent::FocusGained);
+        });
+        backgroundAt = before;
+    }
+    void applicationWillEnterForeground() override {
+        ++foreground;
+        framesWhileAway = dts.size() - backgroundAt;
+        resumeIndex = dts.size() + 1;
+        Application::applicationWillEnterForeground();
+    }
+    size_t backgroundAt = 0;
+    size_t framesWhileAway = 0;
+};
+
+TEST(DesktopLoop, FocusFreezesAndResumesInputArrivesAndCloseEndsCleanly) {
+    LoopApp app;
+    DesktopOptions o;
+    o.vsync = false;
+    int rc = runDesktop(app, o);
+    if (!app.launched) GTEST_SKIP() << "no window or GL context under the offscreen video driver";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app.background, 1);
+    EXPECT_EQ(app.foreground, 1);
+    EXPECT_EQ(app.framesWhileAway, 0u);
+    ASSERT_GE(app.dts.size(), app.resumeIndex);
+    // The first frame after coming back passes no time, however long the window was away.
+    EXPECT_EQ(app.dts[app.resumeIndex - 1], 0.f);
+    ASSERT_EQ(app.began.size(), 1u);
+    ASSERT_EQ(app.ended.size(), 1u);
+    EXPECT_NEAR(app.began[0].x, 32.f, 0.5f);
+    EXPECT_NEAR(app.began[0].y, 512.f, 0.5f);
+    EXPECT_NEAR(app.ended[0].x, 64.f, 0.5f);
+    EXPECT_EQ(app.backKeys, 1);
+    // The loop ended by closing the window: everything was torn down.
+    EXPECT_FALSE(Director::hasInstance());
+}
+
+}  // namespace
