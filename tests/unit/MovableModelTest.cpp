@@ -143,9 +143,11 @@ TEST_F(Movement, SlopeDrawnRightToLeftMetAtItsStartIsWalkedLeftAndConsumed) {
     EXPECT_TRUE(onMap(id)) << "landing on the end is not yet finishing the slope";
     EXPECT_NE(mMap->getRouteLineNode(slope), nullptr);
 
+    eng::RefPtr<MapLine> keep = slope;  // to ask the map about its drawing afterwards
     dog->move(kFrame);
     EXPECT_EQ(dog->getPosition(), Vec2(115, 150));
     EXPECT_FALSE(onMap(id));
+    EXPECT_EQ(mMap->getRouteLineNode(keep.get()), nullptr) << "its route line went with it";
     EXPECT_EQ(dog->getHoriLine(), nullptr);
     EXPECT_EQ(dog->getNextDir(), Dir::Up);
 
