@@ -220,9 +220,11 @@ TEST_F(ExecutableTest, AMissingAssetsDirectoryIsNamedAndExitsTwo) {
 }
 
 TEST_F(ExecutableTest, WindowedRunsTheGameUnderTheOffscreenDriver) {
-    auto r = zwtest::runZigwalk({"--frames", "30", "--window", "360x640", "--data-dir", mDataDir},
-                                {"DISPLAY", "WAYLAND_DISPLAY"},
-                                {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    // Mesa's software GL keeps a few allocations past exit; leak checking of the game itself is
+    // the headless runs' job.
+    auto r = zwtest::runZigwalk(
+        {"--frames", "30", "--window", "360x640", "--data-dir", mDataDir}, {"DISPLAY", "WAYLAND_DISPLAY"},
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.signal, 0) << r.output;
 }
