@@ -55,6 +55,11 @@ TEST(StartupTest, LaunchLoadsTheGameManagerAndReportsAppLaunchIntoTheTemporaryDa
     std::string analytics =
         eng::FileUtils::instance().getStringFromFile(game.dataDir() + AnalyticsFileService::kFileName);
     EXPECT_NE(analytics.find("\"screen\":\"app_launch\""), std::string::npos) << analytics;
+    // The sound set-up ran last: the music volume is at one half.
+    bool halfVolume = false;
+    for (const auto& e : game.audio().events())
+        halfVolume = halfVolume || (e.kind == eng::RecordingAudio::Kind::MusicVolume && e.value == 0.5f);
+    EXPECT_TRUE(halfVolume);
 }
 
 TEST(StartupTest, AViewThePlatformInstalledIsKept) {
