@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/scenefile/SceneTools.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/QuickRunScene.h"
@@ -38,8 +39,10 @@ struct Options {
     std::string assetsDir;
     int windowWidth = 0;  // 0: the platform's default
     int windowHeight = 0;
-    std::string screenshot;  // windowed: save the last of --frames frames here
-    bool demo = false;       // windowed: the renderer demo instead of the game
+    std::string screenshot;          // windowed: save the last of --frames frames here
+    bool demo = false;               // windowed: the renderer demo instead of the game
+    std::string animation;           // --preview: the animation to play
+    std::vector<std::string> files;  // arguments after a mode's value (--lint-scene FILE...)
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -55,12 +58,17 @@ struct Mode {
 
 int runQuickRun(const Options& options, const std::string& value);
 int runQuickRunAutoplay(const Options& options, const std::string& value);
+int runPreview(const Options& options, const std::string& file);
+int runLintScene(const Options& options, const std::string& file);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
     // Development host of a run until the game screen exists; goes with it.
     {"--quick-run", nullptr, "play a run on a plain development screen (P pauses)", runQuickRun},
     {"--quick-run-autoplay", nullptr, "the same, drawing a line every 1.5 s by itself", runQuickRunAutoplay},
+    {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
+     runPreview},
+    {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
 };
 
 // --- general flags ---------------------------------------------------------------------------
@@ -107,6 +115,8 @@ const Flag kFlags[] = {
      [](Options& o, const char* v) { return *(o.screenshot = v).c_str() != '\0'; }},
     {"--demo", nullptr, "show the renderer demo scene instead of the game",
      [](Options& o, const char*) { return o.demo = true; }},
+    {"--animation", "NAME", "the timeline animation --preview plays (looping)",
+     [](Options& o, const char* v) { return !(o.animation = v ? v : "").empty(); }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
      [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
 };
@@ -217,6 +227,20 @@ int runWindowed(eng::Application& app, const Options& options) {
     return eng::runDesktop(app, desktop);
 }
 
+int runPreview(const Options& options, const std::string& file) {
+    setupSearchPath();
+    eng::ScenePreviewApp app(file, options.animation);
+    int rc = options.headless ? runHeadless(app, options) : runWindowed(app, options);
+    return app.failed() ? kExitFailure : rc;
+}
+
+int runLintScene(const Options& options, const std::string& file) {
+    setupSearchPath();
+    std::vector<std::string> files{file};
+    files.insert(files.end(), options.files.begin(), options.files.end());
+    return eng::runSceneLint(files, stdout);
+}
+
 int runGame(const Options& options) {
     ENG_LOGD("main: starting Zigwalk");
     AppDelegate app;  // the single application object of the process
@@ -295,6 +319,10 @@ int main(int argc, char** argv) {
             }
             mode = &m;
             modeValue = value ? value : "";
+        }
+        if (!known && mode && arg[0] != '-') {
+            options.files.push_back(arg);  // further files of a mode
+            known = true;
         }
         if (!known) {
             std::fprintf(stderr, "zigwalk: unknown option: %s\n\n", arg);

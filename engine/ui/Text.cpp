@@ -104,7 +104,11 @@ void Text::draw(Renderer& renderer, const AffineTransform& transform, uint8_t op
         else if (mStyle.vAlign == 1)
             y = (mContentSize.height - ls.height) * 0.5f;
     }
-    mLabel->setPosition(0.f, y);
+    // A label narrower than its area is placed by the alignment.
+    float x = 0.f;
+    if (!mAdaptToText && mContentSize.width > ls.width)
+        x = (mContentSize.width - ls.width) * 0.5f * mStyle.hAlign;
+    mLabel->setPosition(x, y);
     draw::visitRenderer(mLabel, renderer, transform,
                         static_cast<uint8_t>(unsigned(opacity) * mTextOpacity / 255), color);
 }

@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -13,20 +15,11 @@
 namespace eng::ui::draw {
 
 namespace {
-// Until the text renderer measures glyphs, text is sized by a fixed advance per character.
-constexpr float kAdvance = 0.55f;
-constexpr float kLineHeight = 1.2f;
+const char* kDefaultFont = "fonts/default.ttf";
 
-size_t utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
+TextHAlignment toAlignment(int a) {
+    return a == 1 ? TextHAlignment::Center : (a == 2 ? TextHAlignment::Right : TextHAlignment::Left);
 }
-
-class PlainLabel : public Node {
-public:
-    TextStyle style;
-};
 }  // namespace
 
 Node* createPicture(const std::string& picture) {
@@ -103,23 +96,22 @@ void drawColorRect(Renderer& renderer, const AffineTransform& world, const Size&
 }
 
 Node* createLabel(const TextStyle& style) {
-    auto* l = createNode<PlainLabel>();
-    updateLabel(l, style);
+    Label* l = Label::createWithTTF(style.text, style.font.empty() ? kDefaultFont : style.font,
+                                    style.fontSize, Size{style.area.width, 0.f}, toAlignment(style.hAlign));
+    if (l) l->setTextColor(Color4B(style.color, 255));
     return l;
 }
 
 void updateLabel(Node* label, const TextStyle& style) {
-    auto* l = dynamic_cast<PlainLabel*>(label);
+    auto* l = dynamic_cast<Label*>(label);
     if (!l) return;
-    l->style = style;
-    float w = measureText(style.text, style.font, style.fontSize);
-    float lines = 1.f + static_cast<float>(std::count(style.text.begin(), style.text.end(), '\n'));
-    if (style.area.width > 0.f) {
-        lines = std::max(lines, std::ceil(w / style.area.width));
-        w = style.area.width;
-    }
-    float h = style.area.height > 0.f ? style.area.height : lines * style.fontSize * kLineHeight;
-    l->setContentSize({w, h});
+    const std::string& font = style.font.empty() ? std::string(kDefaultFont) : style.font;
+    if (l->getFontFile() != font) l->setFontFile(font);
+    if (l->getFontSize() != style.fontSize) l->setFontSize(style.fontSize);
+    if (l->getMaxLineWidth() != style.area.width) l->setMaxLineWidth(style.area.width);
+    if (l->getHorizontalAlignment() != toAlignment(style.hAlign)) l->setAlignment(toAlignment(style.hAlign));
+    l->setTextColor(Color4B(style.color, 255));
+    if (l->getString() != style.text) l->setString(style.text);
 }
 
 Size labelSize(Node* label) {
@@ -127,7 +119,9 @@ Size labelSize(Node* label) {
 }
 
 float measureText(const std::string& text, const std::string& font, float fontSize) {
-    return static_cast<float>(utf8Length(text)) * fontSize * kAdvance;
+    if (text.empty()) return 0.f;
+    Label* l = Label::createWithTTF(text, font.empty() ? kDefaultFont : font, fontSize);
+    return l ? l->getContentSize().width : 0.f;
 }
 
 bool fontExists(const std::string& font) {
@@ -139,7 +133,9 @@ Node* createParticle(const std::string& file, bool autoPlay) {
         ENG_LOGW("ui: particle file not found: %s", file.c_str());
         return nullptr;
     }
-    return Node::create();
+    ParticleSystem* p = ParticleSystem::create(file);
+    if (p && !autoPlay) p->stopSystem();
+    return p;
 }
 
 bool particleExists(const std::string& file) {

@@ -30,7 +30,7 @@ protected:
         Director::instance().setFrameSize(frame);
         Director::instance().setDesignResolutionSize(320.f, 480.f, ResolutionPolicy::FixedWidth);
         FileUtils::instance().setAssetsRoot(std::string(ZW_TEST_FIXTURES) + "/scenes");
-        FileUtils::instance().setSearchPaths({""});
+        FileUtils::instance().setSearchPaths({"", std::string(ZW_SOURCE_ASSETS) + "/"});  // fonts
         SceneLoader::purgeCache();
         scene = Scene::create();
         root = SceneLoader::createNode("sample.csb");
@@ -221,7 +221,7 @@ TEST(SampleSceneHeights, TallerScreenKeepsEveryButtonTappable) {
     Director::instance().setDesignResolutionSize(320.f, 480.f, ResolutionPolicy::FixedWidth);
     ASSERT_EQ(Director::instance().getVisibleSize(), Size(320.f, 640.f));
     FileUtils::instance().setAssetsRoot(std::string(ZW_TEST_FIXTURES) + "/scenes");
-    FileUtils::instance().setSearchPaths({""});
+    FileUtils::instance().setSearchPaths({"", std::string(ZW_SOURCE_ASSETS) + "/"});  // fonts
     Scene* scene = Scene::create();
     Node* root = SceneLoader::createNode("sample.csb");
     ASSERT_NE(root, nullptr);

@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scenefile/SceneLoader.h"
+#include "engine/scenefile/SceneTools.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -45,7 +46,7 @@ private:
 
 void useFixtures() {
     FileUtils::instance().setAssetsRoot(std::string(ZW_TEST_FIXTURES) + "/scenes");
-    FileUtils::instance().setSearchPaths({""});
+    FileUtils::instance().setSearchPaths({"", std::string(ZW_SOURCE_ASSETS) + "/"});  // fonts
     SceneLoader::purgeCache();
 }
 
@@ -472,4 +473,47 @@ TEST(SceneTimeline, RunsAsAnActionOnTheNodeThatKeepsIt) {
     EXPECT_EQ(ends, 1);
     d.drawFrame(kDt);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// --- lint ----------------------------------------------------------------------------------------
+
+TEST(SceneLint, ReportsEveryKindOfFault) {
+    useFixtures();
+    std::vector<std::string> messages;
+    const size_t faults = lintSceneFile("lint_bad.csb", messages);
+    std::string all;
+    for (const auto& m : messages) all += m + "\n";
+    const std::vector<std::string> expected = {
+        "lint_bad.csb: error: root: unknown key \"colour\"",
+        "animation \"long\" ends after the timeline's last frame 20",
+        "node \"nobody\" is not in the file",
+        "node \"fx/deeper\" is not in the file",
+        "sprite sheet \"missing_sheet.plist\" not found",
+        "root/twin[0]: picture \"nope.png\" not found",
+        "root/twin[1]: font \"fonts/missing.ttf\" not found",
+        "root/twin[1]: another child of the same parent is also named \"twin\"",
+        "root/go[2]: picture \"gone.png\" not found",
+        "root/fx[3]: particle file \"missing.plist\" not found",
+        "root/inner[4]: scene file \"nested.csb\" has no animation \"dance\"",
+        "root/ghost[5]: scene file \"ghost.csb\" not found",
+        "timeline/tracks[0]: picture \"frame_missing.png\" not found",
+    };
+    for (const auto& e : expected)
+        EXPECT_NE(all.find(e), std::string::npos) << "missing: " << e << "\n" << all;
+    EXPECT_EQ(faults, expected.size()) << all;
+    EXPECT_EQ(faults, messages.size());
+}
+
+TEST(SceneLint, CleanFilesPassAndLoopsAndBrokenFilesFail) {
+    useFixtures();
+    std::vector<std::string> messages;
+    EXPECT_EQ(lintSceneFile("sample.csb", messages), 0u);
+    EXPECT_EQ(lintSceneFile("nested.csb", messages), 0u);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(lintSceneFile("lint_loop.csb", messages), 1u);
+    EXPECT_NE(messages.back().find("includes itself"), std::string::npos) << messages.back();
+    EXPECT_EQ(lintSceneFile("absent.csb", messages), 1u);
+    EXPECT_NE(messages.back().find("absent.csb: error: file: file not found"), std::string::npos);
+    // A path on disk works as well as an asset name.
+    EXPECT_EQ(lintSceneFile(std::string(ZW_TEST_FIXTURES) + "/scenes/sample.csb", messages), 0u);
 }
