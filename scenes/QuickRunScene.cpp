@@ -25,6 +25,10 @@ constexpr long kAutoplayInterval = 90;
 constexpr long kAutoplayFirst = 30;
 constexpr int kDragMoves = 6;
 constexpr int kAutoplayTouchId = 7;
+// Energy attributes for a dog that got none (no mastery catalogue among the assets yet).
+constexpr float kDevTotalEnergy = 100.f;
+constexpr float kDevLineCost = 20.f;
+constexpr float kDevRegenerate = 5.f;
 
 eng::Label* makeLabel(eng::Node* parent, const std::string& text, const eng::Vec2& position,
                       const eng::Vec2& anchor) {
@@ -128,6 +132,15 @@ void QuickRunScene::startNewRun() {
     GameManager::instance()->resetReviveData();
     mWorld->resetState();
     mWorld->changeState(GameWorld::State::NewGame);
+    Player* dog = mWorld->getPlayer();
+    if (dog && dog->getTotalEnergy() <= 0.f) {
+        ENG_LOGW("QuickRunScene: the dog has no energy attributes; using development values");
+        dog->setTotalEnergy(kDevTotalEnergy);
+        dog->setConsumeRate(kDevLineCost);
+        dog->setRegenerateRate(kDevRegenerate);
+        dog->resetPlayerEnergy();
+        onWorldEvent(static_cast<int>(GameWorldEvent::UpdateEnergy), dog->getPlayerEnergy());
+    }
     showInGameUI();
 }
 

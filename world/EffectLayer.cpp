@@ -32,6 +32,9 @@ EffectLayer* EffectLayer::create() {
 bool EffectLayer::init() {
     const eng::Size size = eng::Director::instance().getVisibleSize();
     if (!initWithColor(eng::Color4B{0, 0, 0, 0}, size.width, size.height)) return false;
+    // Fully transparent itself; its effects keep their own opacity and colour.
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
     auto* scroll = eng::Layer::create();
     auto* screen = eng::Layer::create();
     addChild(scroll);

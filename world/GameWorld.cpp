@@ -87,6 +87,9 @@ bool GameWorld::init() {
 
     const eng::Size design = director.getDesignResolutionSize();
     if (!initWithColor(eng::Color4B{0, 0, 0, 0}, design.width, design.height)) return false;
+    // Fully transparent itself; the layers it holds keep their own opacity and colour.
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
 
     mMap = GameMap::create();
     mModelLayer = ModelLayer::create();

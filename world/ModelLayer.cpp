@@ -116,6 +116,9 @@ ModelLayer* ModelLayer::create() {
 bool ModelLayer::init() {
     const eng::Size size = eng::Director::instance().getVisibleSize();
     if (!initWithColor(eng::Color4B{0, 0, 0, 0}, size.width, size.height)) return false;
+    // Fully transparent itself; the models keep their own opacity and colour.
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
     Player* player = Player::create();
     if (!player) {
         ENG_LOGE("ModelLayer::init: cannot create the dog");

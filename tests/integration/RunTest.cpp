@@ -140,6 +140,15 @@ TEST_F(RunTest, DraggedSlopeIsWalkedThenTheDogClimbsOnAndTheSegmentGoes) {
     ASSERT_NE(deduction, nullptr);
     EXPECT_EQ(deduction->getEnergyText(), "20");
     EXPECT_EQ(deduction->getPosition(), eng::Vec2(220.f, 45.f));
+    // On the screen there, whatever the camera does, and showing.
+    const eng::Vec2 onScreen = deduction->convertToWorldSpace(eng::Vec2::ZERO);
+    EXPECT_NEAR(onScreen.x, 220.f, 0.01f);
+    EXPECT_NEAR(onScreen.y, 45.f, 0.01f);
+    for (const eng::Node* n = deduction; n; n = n->getParent())
+        EXPECT_TRUE(n->isVisible()) << n->getDescription();
+    EXPECT_GT(deduction->getDisplayedOpacity(), 200);
+    // The dog is drawn as it is, not through the transparent layers above it.
+    EXPECT_EQ(dog()->getDisplayedOpacity(), 255);
 
     // The dog climbs to the start, walks the slope to the other line, then climbs on.
     bool sawWalking = false;
