@@ -242,6 +242,21 @@ TEST_F(GameModelTest, FrameEventsReachTheModel) {
     EXPECT_TRUE(log.contains("GameModel::onFrameEvent: fame is null"));
 }
 
+TEST_F(GameModelTest, PlayParticleEventRestartsTheParticle) {
+    auto m = model("model_full.csb", Action::Walk);
+    auto* dust = dynamic_cast<eng::ParticleSystem*>(m->getRootNode()->findDescendantByName("dust"));
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FALSE(dust->isActive()) << "the file does not start it";
+    frames(12);
+    EXPECT_FALSE(dust->isActive()) << "walk has no particle event";
+    m->setAction(Action::Climb);  // frames 10-19, the event sits on frame 13
+    frames(2);
+    EXPECT_FALSE(dust->isActive());
+    frames(1);
+    EXPECT_TRUE(dust->isActive());
+    EXPECT_TRUE(log.contains("playParticle event is trigger"));
+}
+
 TEST_F(GameModelTest, PauseFreezesTheTimeline) {
     auto m = model("model_full.csb", Action::Climb);
     frames(2);
