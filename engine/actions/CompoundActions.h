@@ -9,8 +9,9 @@
 // parts of a spawn too). A callback that stops or restarts the running action (or removes its
 // node) ends the step there: nothing after it runs.
 //
-// Each create() returns an autoreleased action; clone() and reverse() do too. Null parts are
-// logged and left out.
+// Parts are driven by progress (update), never by step: a custom action that times itself in
+// step() runs on its own, not as a part. Each create() returns an autoreleased action; clone() and
+// reverse() do too. Null parts are logged and left out.
 #pragma once
 
 #include <vector>
