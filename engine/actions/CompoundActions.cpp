@@ -69,10 +69,21 @@ double CompoundAction::durationOf(const FiniteTimeAction* part) {
     return part->getDuration();
 }
 
+CompoundAction::PartInfo CompoundAction::describe(FiniteTimeAction* part) {
+    PartInfo info;
+    info.action = part;
+    info.compound = dynamic_cast<CompoundAction*>(part);
+    info.duration = info.compound ? info.compound->mTotal : part->getDuration();
+    return info;
+}
+
+double CompoundAction::nextEventOf(const PartInfo& part, double after) {
+    if (part.compound) return part.compound->nextEventTime(after);
+    return part.duration > after + kActionTimeTolerance ? part.duration : kNever;
+}
+
 double CompoundAction::nextEventOf(const FiniteTimeAction* part, double after) {
-    if (auto* c = dynamic_cast<const CompoundAction*>(part)) return c->nextEventTime(after);
-    const double d = part->getDuration();
-    return d > after + kActionTimeTolerance ? d : kNever;
+    return nextEventOf(describe(const_cast<FiniteTimeAction*>(part)), after);
 }
 
 bool CompoundAction::hidesEvents(const FiniteTimeAction* part) {
@@ -84,14 +95,14 @@ bool CompoundAction::hidesEvents(const FiniteTimeAction* part) {
     return false;
 }
 
-void CompoundAction::drivePart(FiniteTimeAction* part, double localTime) {
+void CompoundAction::drivePart(const PartInfo& part, double localTime) {
     localTime = std::max(0.0, localTime);
-    if (auto* c = dynamic_cast<CompoundAction*>(part)) {
-        c->updateTime(localTime);
+    if (part.compound) {
+        part.compound->updateTime(localTime);
         return;
     }
-    const double d = part->getDuration();
-    part->update(d > 0 ? static_cast<float>(std::min(1.0, localTime / d)) : 1.f);
+    const double d = part.duration;
+    part.action->update(d > 0 ? static_cast<float>(std::min(1.0, localTime / d)) : 1.f);
 }
 
 // --- Sequence
@@ -101,8 +112,9 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
     double end = 0;
     for (FiniteTimeAction* p : withoutNulls("Sequence", parts)) {
         s->mParts.pushBack(p);
+        s->mInfo.push_back(describe(p));
         s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);
-        end += durationOf(p);
+        end += s->mInfo.back().duration;
         s->mEnds.push_back(end);
     }
     s->setTotal(end);
@@ -161,7 +173,7 @@ void Sequence::updateTime(double time) {
             if (run != mRun) return;
             continue;
         }
-        drivePart(part, time - (mCurrent ? mEnds[mCurrent - 1] : 0.0));
+        drivePart(mInfo[mCurrent], time - (mCurrent ? mEnds[mCurrent - 1] : 0.0));
         return;
     }
 }
@@ -170,7 +182,7 @@ double Sequence::nextEventTime(double after) const {
     double start = 0;
     for (size_t i = 0; i < mParts.size(); ++i) {
         if (mEnds[i] > after + kActionTimeTolerance)
-            return std::min(mEnds[i], start + nextEventOf(mParts[i], std::max(0.0, after - start)));
+            return std::min(mEnds[i], start + nextEventOf(mInfo[i], std::max(0.0, after - start)));
         start = mEnds[i];
     }
     return kNever;
@@ -183,8 +195,9 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
     double longest = 0;
     for (FiniteTimeAction* p : withoutNulls("Spawn", parts)) {
         s->mParts.pushBack(p);
+        s->mInfo.push_back(describe(p));
         s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);
-        longest = std::max(longest, durationOf(p));
+        longest = std::max(longest, s->mInfo.back().duration);
     }
     s->mStates.assign(s->mParts.size(), PartState::Waiting);
     s->setTotal(longest);
@@ -230,7 +243,7 @@ void Spawn::stop() {
 
 double Spawn::nextEventTime(double after) const {
     double next = kNever;
-    for (FiniteTimeAction* p : mParts) next = std::min(next, nextEventOf(p, after));
+    for (const PartInfo& p : mInfo) next = std::min(next, nextEventOf(p, after));
     return next;
 }
 
@@ -268,13 +281,13 @@ void Spawn::advanceParts(double time) {
             part->startWithTarget(mTarget);
             if (run != mRun) return;
         }
-        if (final || time + kActionTimeTolerance >= durationOf(part)) {
+        if (final || time + kActionTimeTolerance >= mInfo[i].duration) {
             part->update(1.f);
             if (run != mRun) return;
             mStates[i] = PartState::Finished;
             part->stop();
         } else {
-            drivePart(part, time);
+            drivePart(mInfo[i], time);
         }
         if (run != mRun) return;
     }
@@ -290,8 +303,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     auto* r = new Repeat();
     r->mInner = action;
     r->mTimes = times;
+    r->mInnerInfo = describe(action);
     r->mHiddenEvents = hidesEvents(action);
-    r->setTotal(durationOf(action) * times);
+    r->setTotal(r->mInnerInfo.duration * times);
     r->autorelease();
     return r;
 }
@@ -323,7 +337,7 @@ void Repeat::stop() {
 void Repeat::updateTime(double time) {
     if (!mTarget) return;
     const unsigned run = mRun;
-    const double d = durationOf(mInner);
+    const double d = mInnerInfo.duration;
     // How many runs the time has reached the end of.
     unsigned reached = mTimes;
     if (!isFinalTime(time) && d > 0) {
@@ -345,18 +359,18 @@ void Repeat::updateTime(double time) {
             if (run != mRun) return;
             continue;
         }
-        drivePart(mInner, time - d * mCompleted);
+        drivePart(mInnerInfo, time - d * mCompleted);
         return;
     }
 }
 
 double Repeat::nextEventTime(double after) const {
     if (mTimes == 0 || after + kActionTimeTolerance >= mTotal) return kNever;
-    const double d = durationOf(mInner);
+    const double d = mInnerInfo.duration;
     if (d <= 0) return kNever;
     const double run = std::min<double>(mTimes - 1, std::floor((after + kActionTimeTolerance) / d));
     const double start = run * d;
-    return std::min(start + d, start + nextEventOf(mInner, std::max(0.0, after - start)));
+    return std::min(start + d, start + nextEventOf(mInnerInfo, std::max(0.0, after - start)));
 }
 
 // --- RepeatForever
@@ -368,6 +382,7 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     }
     auto* r = new RepeatForever();
     r->mInner = action;
+    r->mInnerInfo = CompoundAction::describe(action);
     r->autorelease();
     return r;
 }
@@ -402,7 +417,7 @@ void RepeatForever::step(float dt) {
     if (!mTarget) return;
     const unsigned run = mRun;
     mElapsed += dt;
-    const double d = CompoundAction::durationOf(mInner);
+    const double d = mInnerInfo.duration;
     for (;;) {
         if (!mInnerStarted) {
             mInnerStarted = true;
@@ -424,7 +439,7 @@ void RepeatForever::step(float dt) {
             mElapsed -= d;
             continue;
         }
-        CompoundAction::drivePart(mInner, mElapsed);
+        CompoundAction::drivePart(mInnerInfo, mElapsed);
         return;
     }
 }
@@ -481,8 +496,9 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     auto* a = new TargetedAction();
     a->mForcedTarget = target;
     a->mInner = action;
+    a->mInnerInfo = describe(action);
     a->mHiddenEvents = hidesEvents(action);
-    a->setTotal(durationOf(action));
+    a->setTotal(a->mInnerInfo.duration);
     a->autorelease();
     return a;
 }
@@ -512,7 +528,7 @@ void TargetedAction::stop() {
 }
 
 double TargetedAction::nextEventTime(double after) const {
-    return nextEventOf(mInner, after);
+    return nextEventOf(mInnerInfo, after);
 }
 
 void TargetedAction::updateTime(double time) {
@@ -531,7 +547,7 @@ void TargetedAction::updateTime(double time) {
         mInner->stop();
         return;
     }
-    drivePart(mInner, time);
+    drivePart(mInnerInfo, time);
 }
 
 }  // namespace eng

@@ -40,8 +40,17 @@ public:
     // time order however large the step.
     virtual double nextEventTime(double after) const = 0;
 
+    // What a compound keeps about each part, found once when it is built (no casts per frame).
+    struct PartInfo {
+        FiniteTimeAction* action = nullptr;
+        CompoundAction* compound = nullptr;  // the part itself when it is a compound
+        double duration = 0;
+    };
+    static PartInfo describe(FiniteTimeAction* part);
     // Drives a part to `localTime` seconds after it started, without finishing it.
-    static void drivePart(FiniteTimeAction* part, double localTime);
+    static void drivePart(const PartInfo& part, double localTime);
+    static void drivePart(FiniteTimeAction* part, double localTime) { drivePart(describe(part), localTime); }
+    static double nextEventOf(const PartInfo& part, double after);
     // A part's duration; the exact double one for compounds.
     static double durationOf(const FiniteTimeAction* part);
     static double nextEventOf(const FiniteTimeAction* part, double after);
@@ -78,6 +87,7 @@ public:
 protected:
     Sequence() = default;
     RefVector<FiniteTimeAction*> mParts;
+    std::vector<PartInfo> mInfo;
     std::vector<double> mEnds;  // end time of each part since the sequence started
     size_t mCurrent = 0;
     bool mCurrentStarted = false;
@@ -104,6 +114,7 @@ protected:
     void advanceParts(double time);
     enum class PartState : unsigned char { Waiting, Running, Finished };
     RefVector<FiniteTimeAction*> mParts;
+    std::vector<PartInfo> mInfo;
     std::vector<PartState> mStates;
     double mClock = -1;  // the time the parts were last advanced to (-1: not yet)
 };
@@ -125,6 +136,7 @@ public:
 protected:
     Repeat() = default;
     RefPtr<FiniteTimeAction> mInner;
+    PartInfo mInnerInfo;
     unsigned mTimes = 0;
     unsigned mCompleted = 0;
     bool mInnerStarted = false;
@@ -146,6 +158,7 @@ public:
 protected:
     RepeatForever() = default;
     RefPtr<FiniteTimeAction> mInner;
+    CompoundAction::PartInfo mInnerInfo;
     double mElapsed = 0;  // since the current run of the inner action started
     bool mInnerStarted = false;
     unsigned mRun = 0;
@@ -188,6 +201,7 @@ protected:
     TargetedAction() = default;
     RefPtr<Node> mForcedTarget;
     RefPtr<FiniteTimeAction> mInner;
+    PartInfo mInnerInfo;
     bool mInnerStarted = false;
     bool mInnerFinished = false;
 };
