@@ -48,9 +48,12 @@ void Button::loadTextureDisabled(const std::string& picture) {
 }
 
 void Button::adaptSizeToNormal() {
-    if (mSizeFromOutside || !mNormal) return;
+    if (mSizeFromOutside) return;
+    // A button without a picture is as large as its title.
+    Size s = mNormal ? draw::pictureSize(mNormal) : draw::labelSize(mTitleLabel);
+    if (!mNormal && mTitle.text.empty()) s = Size{};
     mSettingOwnSize = true;
-    setContentSize(draw::pictureSize(mNormal));
+    setContentSize(s);
     mSettingOwnSize = false;
 }
 
@@ -62,16 +65,19 @@ void Button::setContentSize(const Size& size) {
 void Button::setTitleText(const std::string& text) {
     mTitle.text = text;
     draw::updateLabel(mTitleLabel, mTitle);
+    adaptSizeToNormal();
 }
 
 void Button::setTitleFontName(const std::string& font) {
     mTitle.font = font;
     draw::updateLabel(mTitleLabel, mTitle);
+    adaptSizeToNormal();
 }
 
 void Button::setTitleFontSize(float size) {
     mTitle.fontSize = size > 0.f ? size : 1.f;
     draw::updateLabel(mTitleLabel, mTitle);
+    adaptSizeToNormal();
 }
 
 void Button::setTitleColor(const Color3B& color) {

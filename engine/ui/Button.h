@@ -1,7 +1,8 @@
 // A push button: a normal, a pressed and a disabled picture (each a sprite-frame name or a file),
 // and a title text centred on it. While pressed it shows the pressed picture, or the normal one
 // scaled up by the zoom scale; disabled or not bright it shows the disabled picture (the normal
-// one greyed when there is none). Its size is the normal picture's unless set from outside.
+// one greyed when there is none). Its size is the normal picture's (without one, its title's)
+// unless set from outside.
 #pragma once
 
 #include <string>
