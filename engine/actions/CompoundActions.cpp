@@ -52,7 +52,9 @@ void CompoundAction::step(float dt) {
 }
 
 void CompoundAction::update(float t) {
-    updateTime(t >= 1.f ? mTotal : static_cast<double>(t) * mTotal);
+    const double time = t >= 1.f ? mTotal : static_cast<double>(t) * mTotal;
+    mElapsed = time;  // driven by a parent: keep getElapsed() meaningful
+    updateTime(time);
 }
 
 void CompoundAction::setTotal(double total) {
