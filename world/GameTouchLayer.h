@@ -15,8 +15,8 @@ class GameTouchLayer : public XTLayer {
 public:
     enum class Type : int { TapLine = 0, SlopeLine = 1 };
 
-    // What the layer asks of the game world. The world itself answers unless another delegate is
-    // set (tests, tools).
+    // What the layer asks of the game world; the world sets itself as the delegate (tests and tools
+    // may set their own).
     class Delegate {
     public:
         virtual ~Delegate() = default;
@@ -46,7 +46,7 @@ public:
     virtual const eng::Vec2& getSlopeLineEndPoint() const { return mSlopeLineEndPoint; }
     virtual void setSlopeLineEndPoint(const eng::Vec2& p) { mSlopeLineEndPoint = p; }
 
-    // Not owned; nullptr hands the questions to the game world.
+    // Not owned. Without a delegate touches start nothing (and say so in the log).
     void setDelegate(Delegate* delegate) { mDelegate = delegate; }
     Delegate* getDelegate() const;
 
