@@ -3,8 +3,12 @@
 // and game over with its continue decision. The runs are hosted by the development screen.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "progression/GameManager.h"
 #include "scenes/QuickRunScene.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/RunProcess.h"
 #include "world/EffectLayer.h"
 #include "world/EnergyEffectNode.h"
 #include "world/GameMap.h"
@@ -363,6 +368,46 @@ TEST_F(RunTest, NoOfferOnceTheRevivesAreUsedUp) {
     game.step(100);
     EXPECT_EQ(screen->offers, 0);
     EXPECT_EQ(countEvents(GameWorldEvent::GameOver), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuickRunHost, AutoplayDrawsLinesAndTheDogCrossesThem) {
+    zwtest::HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    QuickRunScene* host = QuickRunScene::create(true);
+    ASSERT_NE(host, nullptr);
+    eng::Director::instance().replaceScene(host);
+    GameWorld* world = GameWorld::instance();
+    std::vector<float> xs;
+    for (int i = 0; i < 480; ++i) {
+        game.step(1);
+        if (Player* dog = world->getPlayer()) {
+            if (xs.empty() || xs.back() != dog->getPositionX()) xs.push_back(dog->getPositionX());
+        }
+    }
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_GE(world->getLineNumberDrawn(), 4);
+    // It left its first line and came back to vertical lines only.
+    EXPECT_GT(xs.size(), 3u);
+    EXPECT_TRUE(world->getMap()->getHoriLines().size() <= 1u);
+    const int metres = world->getPlayerDistance();
+    EXPECT_GT(metres, 5);
+    EXPECT_EQ(host->getDistanceLabel()->getString(), "Distance: " + std::to_string(metres) + " m");
+}
+
+TEST(QuickRunHost, RunsHeadlessFromTheCommandLine) {
+    char dir[] = "/tmp/zw-quickrun-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    zwtest::ProcessResult run =
+        zwtest::runZigwalk({"--headless", "--quick-run-autoplay", "--frames", "300", "--data-dir", dir});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    zwtest::ProcessResult help = zwtest::runZigwalk({"--help"});
+    EXPECT_NE(help.output.find("--quick-run"), std::string::npos);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace
