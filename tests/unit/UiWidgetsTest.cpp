@@ -205,7 +205,8 @@ TEST_F(UiWidgetsTest, PageViewRaisesPageTurningAlsoWhenSpringingBack) {
 
 TEST_F(UiWidgetsTest, AnimationNodeRemovesItselfAtTheEndOnlyWhenNotLooping) {
     int ended = 0;
-    eng::RefPtr<eng::Node> once(ViewHelper::createAnimationNode("puff.csb", "show", false, true, [&] { ++ended; }));
+    eng::RefPtr<eng::Node> once(
+        ViewHelper::createAnimationNode("puff.csb", "show", false, true, [&] { ++ended; }));
     ASSERT_TRUE(once);
     auto* timeline = dynamic_cast<eng::Timeline*>(once->getUserObject());
     ASSERT_TRUE(timeline);
