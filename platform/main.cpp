@@ -22,6 +22,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scenefile/SceneTools.h"
+#include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/QuickRunScene.h"
@@ -60,6 +61,8 @@ int runQuickRun(const Options& options, const std::string& value);
 int runQuickRunAutoplay(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
+int runCheckMaps(const Options& options, const std::string& value);
+int runPreviewMap(const Options& options, const std::string& value);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
@@ -69,6 +72,8 @@ const std::vector<Mode> kModes = {
     {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
+    {"--check-maps", nullptr, "check level.json and every map file it needs, then exit", runCheckMaps},
+    {"--preview-map", "ID OUT.png", "draw map ID (ladder, lines, enemies, items) into a PNG", runPreviewMap},
 };
 
 // --- general flags ---------------------------------------------------------------------------
@@ -258,6 +263,38 @@ int runQuickRun(const Options& options, const std::string&) {
 
 int runQuickRunAutoplay(const Options& options, const std::string&) {
     return runQuickRunWith(options, true);
+}
+
+int runCheckMaps(const Options&, const std::string&) {
+    eng::setLogThreshold(eng::LogLevel::Warning);  // the readers' debug dumps would bury the report
+    setupSearchPath();
+    MapCheckReport report = MapChecker::checkAll();
+    for (const std::string& error : report.errors) std::fprintf(stderr, "check-maps: %s\n", error.c_str());
+    std::printf("check-maps: %d maps checked, %zu problems\n", report.mapsChecked, report.errors.size());
+    return report.ok() ? kExitOk : kExitFailure;
+}
+
+int runPreviewMap(const Options& options, const std::string& value) {
+    long id = 0;
+    std::string out = options.files.size() == 1 ? options.files[0] : std::string();
+    if (!parseLong(value.c_str(), id) || id < INT_MIN || id > INT_MAX || out.empty()) {
+        std::fprintf(stderr, "zigwalk: --preview-map needs a map ID and a PNG file\n");
+        return kExitUsage;
+    }
+    // The file utilities take a relative path inside the data directory; here it means the caller's.
+    if (out[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd)) out = std::string(cwd) + "/" + out;
+    }
+    eng::setLogThreshold(eng::LogLevel::Warning);
+    setupSearchPath();
+    std::string error;
+    if (!MapChecker::renderPreview(static_cast<int>(id), out, error)) {
+        std::fprintf(stderr, "zigwalk: --preview-map: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    std::printf("preview-map: map %ld drawn to %s\n", id, out.c_str());
+    return kExitOk;
 }
 
 }  // namespace
