@@ -389,3 +389,30 @@ TEST_F(DrawingTest, QuadsAndTrianglesShareABatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawingTest, AlphaThresholdCutsATexturedStencil) {
+    // particle.png: opaque in the middle, fading to transparent at the rim.
+    Scene* scene = Scene::create();
+    for (float threshold : {0.05f, 0.6f}) {
+        Sprite* mask = Sprite::create("particle.png");
+        ASSERT_NE(mask, nullptr);
+        mask->setScale(8.f);  // 128 points across
+        ClippingNode* clip = ClippingNode::create(mask);
+        clip->setAlphaThreshold(threshold);
+        clip->setPosition(threshold < 0.5f ? 80.f : 240.f, 240.f);
+        LayerColor* content = LayerColor::create(Color4B(255, 255, 255, 255), 140, 140);
+        content->setPosition(-70, -70);
+        clip->addChild(content);
+        scene->addChild(clip);
+    }
+    drawScene(scene);
+    // Centre kept by both; a point half way to the rim (alpha about 0.4) only by the low threshold.
+    EXPECT_TRUE(near(px(80, 240), kWhite));
+    EXPECT_TRUE(near(px(240, 240), kWhite));
+    EXPECT_TRUE(near(px(80 + 38, 240), kWhite));
+    EXPECT_TRUE(near(px(240 + 38, 240), kBlack));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Plist.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -255,6 +256,22 @@ TEST(Audio, RecordsWhatWasPlayedAndStopped) {
     audio.setBackgroundMusicVolume(3.f);  // clamped
     EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 1.f);
     EXPECT_EQ(audio.playEffect(""), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessRenderTexture, ExistsButCannotReadOrSave) {
+    Director::instance();
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_FALSE(rt->hasTarget());
+    rt->render(Node::create());
+    std::vector<uint8_t> px;
+    EXPECT_FALSE(rt->readPixels(px));
+    EXPECT_FALSE(rt->saveToFile("share.png"));
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
 }
 
 }  // namespace
