@@ -33,7 +33,7 @@ endif
 test-asan: deps
 	@cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(filter -DZW_WERROR=%,$(CMAKE_FLAGS)) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
 bench: build

@@ -2,6 +2,8 @@
 // the director is torn down, so that leak checking sees only real leaks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 
@@ -13,6 +15,10 @@ class EngineCleanup : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No sound card and no display are needed: SDL's dummy audio and offscreen video (EGL with
+    // Mesa's software rasteriser). A driver set by the caller wins.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EngineCleanup);
     return RUN_ALL_TESTS();
