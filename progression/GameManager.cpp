@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "actors/EnemyFactory.h"
 #include "engine/core/Log.h"
 #include "progression/DogManager.h"
 #include "progression/MasteryManager.h"
@@ -45,8 +46,8 @@ void GameManager::setup() {
     mUserData->loadData();
     mPlayerRecord->load();
     mMasteryManager->loadMasteryData();
-    // IAPManager::setup() and EnemyFactory::instance()->loadData() come here, in this order, once the
-    // purchase service and the enemy catalogue exist.
+    // IAPManager::setup() comes here, before the enemy catalogue, once the purchase service exists.
+    EnemyFactory::instance()->loadData();
     mSuitManager->loadSuitData();
     DogManager::instance()->setup();
     PlanetManager::instance()->setup();

@@ -302,21 +302,22 @@ void GameWorld::generateNewMapData() {
     mDebugInfo.mapID = mapID;
 
 #ifdef ZW_HAVE_MAP_GENERATOR
-    eng::RefPtr<MapDataGenerator> generator(MapDataGenerator::create());
-    if (generator) {
-        generator->init(mMap, getPlayer(), distance);
-        generator->setLastCapsulePos(sLastCapsulePosition);
+    {
+        // One generator per stretch, discarded once its content is handed over.
+        MapDataGenerator generator;
+        generator.init(mMap, getPlayer(), distance);
+        generator.setLastCapsulePos(sLastCapsulePosition);
         int capsuleType = 0;
         float capsuleValue = 0.f;
         GameManager::instance()->getSuitManager()->getCapsuleItemEffectAndValue(capsuleType, capsuleValue);
-        generator->setCapsuleType(capsuleType, capsuleValue);
-        generator->generateByMapID(mapID);
-        mModelLayer->addEnemyList(generator->getEnemy());
-        mModelLayer->addItemList(generator->getItemList());
-        mMap->addSlopeLines(generator->getHoriLine());
-        mMapID = generator->getMapID();
-        sLastCapsulePosition = generator->getLastCapsulePos();
-        levels->setGeneratedDistance(generator->getRangeEnd());
+        generator.setCapsuleType(capsuleType, capsuleValue);
+        generator.generateByMapID(mapID);
+        mModelLayer->addEnemyList(generator.getEnemy());
+        mModelLayer->addItemList(generator.getItemList());
+        mMap->addSlopeLines(generator.getHoriLine());
+        mMapID = generator.getMapID();
+        sLastCapsulePosition = generator.getLastCapsulePos();
+        levels->setGeneratedDistance(generator.getRangeEnd());
         return;
     }
 #endif
@@ -329,15 +330,15 @@ void GameWorld::generateTutorialMap() {
     MapLevelManager* levels = MapLevelManager::instance();
     mDebugInfo.mapID = kTutorialMapID;
 #ifdef ZW_HAVE_MAP_GENERATOR
-    eng::RefPtr<MapDataGenerator> generator(MapDataGenerator::create());
-    if (generator) {
-        generator->init(mMap, getPlayer(), 0);
-        generator->generateByMapID(kTutorialMapID);
-        mModelLayer->addEnemyList(generator->getEnemy());
-        mModelLayer->addItemList(generator->getItemList());
-        mMap->addSlopeLines(generator->getHoriLine());
-        mMapID = generator->getMapID();
-        levels->setGeneratedDistance(generator->getRangeEnd() + 300);
+    {
+        MapDataGenerator generator;
+        generator.init(mMap, getPlayer(), 0);
+        generator.generateByMapID(kTutorialMapID);
+        mModelLayer->addEnemyList(generator.getEnemy());
+        mModelLayer->addItemList(generator.getItemList());
+        mMap->addSlopeLines(generator.getHoriLine());
+        mMapID = generator.getMapID();
+        levels->setGeneratedDistance(generator.getRangeEnd() + 300);
         return;
     }
 #endif

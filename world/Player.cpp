@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "actors/Enemy.h"
 #include "app/GameRes.h"
 #include "app/GameSound.h"
 #include "engine/actions/Actions.h"
@@ -151,9 +152,9 @@ void Player::activateCapsule() {
 bool Player::hitBy(MovableModel* model) {
     switch (mEffectStatus) {
         case EffectStatus::Invulnerable:
-            // An invulnerable dog knocks an enemy away (Enemy::beHit with a push of
-            // twice the dog's climbing speed) once enemies exist; the dog is never
-            // hurt.
+            // An invulnerable dog knocks an enemy away with twice its climbing speed and is
+            // never hurt.
+            if (auto* enemy = dynamic_cast<Enemy*>(model)) enemy->beHit(Vec2{0.f, 2.f * mSpeedY}, true);
             return false;
         case EffectStatus::Shield:
             // The shield effect breaks on the hit event once item effects exist; not

@@ -99,7 +99,9 @@ TEST_F(GameWorldTest, NewGameResetsTheRunAndHandsOverToRunning) {
     world->resetState();
     world->changeState(GameWorld::State::NewGame);
     EXPECT_EQ(world->getState(), GameWorld::State::NewGame);
-    EXPECT_EQ(world->getMapID(), -1);
+    // No maps are loaded here: the first stretch's generation fails and the world takes the
+    // generator's map ID, which stays 0 until a generation succeeds.
+    EXPECT_EQ(world->getMapID(), 0);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0].first, GameWorldEvent::TapHint);
     EXPECT_EQ(events[0].second, 0.f);

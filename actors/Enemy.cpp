@@ -1,0 +1,268 @@
+// Enemy: states, activation with alerts, per-frame update, knock-back.
+#include "actors/Enemy.h"
+
+#include <cstdio>
+
+#include "app/GameSound.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "util/RandomHelper.h"
+#include "world/EffectLayer.h"
+#include "world/GameWorld.h"
+
+using eng::Vec2;
+
+namespace {
+
+// getDefaultXDir's alternation for enemies without horizontal speed, shared by every enemy.
+bool sNextXDirRight = true;
+
+}  // namespace
+
+Enemy* Enemy::create() {
+    return eng::createNode<Enemy>();
+}
+
+bool Enemy::init() {
+    if (!MovableModel::init()) return false;
+    setScale(getDefaultScale());
+    mSpeedX = 0.f;
+    mSpeedY = 0.f;
+    mDefaultDir = Dir::Down;
+    mDir = Dir::Down;
+    mNextDir = Dir::None;
+    mHoriLine = nullptr;
+    mState = State::None;
+    mWasVisible = false;
+    mModelReady = false;
+    mAlertShown = false;
+    mSoundPlayed = false;
+    mMoving = false;
+    setVisible(false);
+    return true;
+}
+
+void Enemy::setBehaviour(EnemyBehaviour* behaviour) {
+    mBehaviour = behaviour;
+}
+
+void Enemy::setResource(int res) {
+    if (res > kMaxResID) res = kMaxResID;
+    mResID = res;
+    char name[32];
+    std::snprintf(name, sizeof name, "monster%02d.csb", res);
+    setup(name, Action::Idle);
+}
+
+void Enemy::setupAttribute() {
+    if (mBehaviour) {
+        mSpeedX = mBehaviour->getSpeedX();
+        mSpeedY = mBehaviour->getSpeedY();
+    }
+    const Dir vertical = mSpeedY > 0.f ? Dir::Up : Dir::Down;
+    mDefaultDir = vertical;
+    mDir = mHoriLine ? getDefaultXDir() : vertical;
+    mNextDir = Dir::None;
+}
+
+void Enemy::updateSetDefaultDir() {
+    if (mSpeedX != 0.f) return;
+    const eng::Director& director = eng::Director::instance();
+    const float centreX = director.getVisibleOrigin().x + director.getVisibleSize().width * 0.5f;
+    setFace(getPositionX() <= centreX);
+}
+
+Dir Enemy::getDefaultXDir() const {
+    if (mSpeedX > 0.f) return Dir::Right;
+    if (mSpeedX < 0.f) return Dir::Left;
+    const Dir dir = sNextXDirRight ? Dir::Right : Dir::Left;
+    sNextXDirRight = !sNextXDirRight;
+    return dir;
+}
+
+void Enemy::resetDefaultXDirToggle() {
+    sNextXDirRight = true;
+}
+
+AlertType Enemy::getAlertType() const {
+    return mBehaviour ? mBehaviour->getAlertType() : AlertType::NoAlert;
+}
+
+int Enemy::getDataType() const {
+    EnemyData* data = mBehaviour ? mBehaviour->getData() : nullptr;
+    return data ? data->getType() : 0;
+}
+
+Vec2 Enemy::getFinalSpeed() const {
+    switch (mEffectStatus) {
+        case EffectStatus::Slow:
+            return {mSpeedX * mSlowFactor, mSpeedY * mSlowFactor};
+        case EffectStatus::TimeStop:
+            return {0.f, 0.f};
+        default:
+            return {mSpeedX, mSpeedY};
+    }
+}
+
+std::string Enemy::toString() const {
+    char text[96];
+    std::snprintf(text, sizeof text, " objID=%d resID=%d state=%d", mObjectID, mResID,
+                  static_cast<int>(mState));
+    std::string result = MovableModel::toString() + text;
+    result += mBehaviour ? " behaviour=[" + mBehaviour->toString() + "]" : std::string(" behaviour=null");
+    return result;
+}
+
+void Enemy::update(float dt) {
+    if (!mModelReady) {
+        if (mBehaviour) {
+            mBehaviour->onCreate();
+        } else {
+            changeToActive();
+        }
+        mModelReady = true;
+    }
+    if (mState == State::InActive) return;
+
+    // The node's own update only: MovableModel::update would move along the lines, which is the
+    // behaviour's decision here.
+    GameModel::update(dt);
+    const bool visible = GameWorld::instance()->isModelVisible(this);
+    if (visible && !mWasVisible && mBehaviour) mBehaviour->onVisible();
+    mWasVisible = visible;
+
+    if (mState == State::BeHit) {
+        moveFree(dt);
+        return;
+    }
+    if (mState == State::None || mState == State::Idle) {
+        if (mBehaviour && mBehaviour->shouldActive()) changeToActive();
+        if (mState == State::None) return;
+    }
+    if (mBehaviour) mBehaviour->onUpdate(dt);
+
+    if (mState == State::Active) {
+        if (mEffectStatus != EffectStatus::TimeStop) {
+            const Vec2 acceler = mBehaviour ? mBehaviour->getAcceler() : Vec2{};
+            mSpeedX += dt * acceler.x;
+            mSpeedY += dt * acceler.y;
+        }
+        // Without a behaviour an enemy stands still; it is still let go once far out of the play
+        // area, so unknown monsters do not pile up over a long run.
+        const bool gone =
+            mBehaviour ? mBehaviour->shouldInActive() : EnemyBehaviour::isOutOfPlayArea(getPosition());
+        if (gone) changeToInActive();
+    }
+}
+
+void Enemy::changeState(State state) {
+    if (state == mState) return;
+    switch (state) {
+        case State::Idle:
+            changeToIdle();
+            break;
+        case State::Active:
+            changeToActive();
+            break;
+        case State::InActive:
+            changeToInActive();
+            break;
+        case State::BeHit:
+            changeToBeHit();
+            break;
+        default:
+            mState = state;
+            break;
+    }
+}
+
+void Enemy::changeToIdle() {
+    mState = State::Idle;
+    setVisible(true);
+    setAction(Action::Idle);
+}
+
+void Enemy::changeToActive() {
+    if (mAlertShown) return;  // an alert runs; it starts the enemy when it ends
+    switch (getAlertType()) {
+        case AlertType::ModelAlert: {
+            addCsbAnimeByName(kAlertCsb, false, kAlertScale, Vec2{0.f, 10.f});
+            if (!mCsbTimelines.count(kAlertCsb)) {
+                // Without the alert's animation nothing would ever end it: start now.
+                ENG_LOGW("Enemy::changeToActive: no %s, starting without the alert", kAlertCsb);
+                removeCsbAnimeByName(kAlertCsb);
+                startActive();
+                return;
+            }
+            mAlertShown = true;
+            // The animation belongs to the enemy and goes with it, so the plain pointer is safe
+            // (holding a reference here would make a cycle through the enemy's own timeline).
+            playCsbAnime(kAlertCsb, kAlertAnimation, false, true, [this] { onAlertEnded(); });
+            return;
+        }
+        case AlertType::ScreenAlert: {
+            EffectLayer* effects = GameWorld::instance()->getEffectLayer();
+            if (mWasVisible || !effects) {
+                startActive();
+                return;
+            }
+            mAlertShown = true;
+            const int id = mObjectID;
+            eng::RefPtr<Enemy> self(this);
+            effects->showEnemyAlert(getPositionX(), mSpeedY <= 0.f, id, [self, id] {
+                if (EffectLayer* layer = GameWorld::instance()->getEffectLayer()) layer->eraseCautionById(id);
+                self->onAlertEnded();
+            });
+            if (!effects->getCautionMap().count(id)) {
+                // The caution sign could not be made (no picture): nothing would end the wait.
+                ENG_LOGW("Enemy::changeToActive: no caution sign, starting without the alert");
+                mAlertShown = false;
+                startActive();
+            }
+            return;
+        }
+        default:
+            startActive();
+            return;
+    }
+}
+
+void Enemy::onAlertEnded() {
+    mAlertShown = false;
+    // A knock-back or the end of the enemy during the alert wins over the late start.
+    if (mState == State::None || mState == State::Idle) startActive();
+}
+
+void Enemy::startActive() {
+    mState = State::Active;
+    setVisible(true);
+    GameSound::playEnemyActiveSound(mResID);
+    updateActionByDir();
+    if (mBehaviour) mBehaviour->onActive();
+}
+
+void Enemy::changeToInActive() {
+    mState = State::InActive;
+    setVisible(false);
+    if (mBehaviour) mBehaviour->onInActive();
+}
+
+void Enemy::changeToBeHit() {
+    mState = State::BeHit;
+    setAction(Action::Idle);
+    setOpacity(static_cast<uint8_t>(kBeHitOpacity));
+    GameSound::playSound(GameSound::Sound::Burning);
+    GameSound::playSound(GameSound::Sound::Explosion);
+    auto* spin = eng::RepeatForever::create(eng::RotateBy::create(1.f, kBeHitSpinPerSecond));
+    spin->setTag(kBeHitSpinTag);
+    runAction(spin);
+}
+
+void Enemy::beHit(const Vec2& velocity, bool scatter) {
+    using kelvane::RandomHelper;
+    mSpeedX = velocity.x + (scatter ? static_cast<float>(RandomHelper::randomBetween(-20, 20)) : 0.f);
+    mSpeedY = velocity.y + (scatter ? static_cast<float>(RandomHelper::randomBetween(0, 20)) : 0.f);
+    changeState(State::BeHit);
+    GameWorld::instance()->addKill();
+}

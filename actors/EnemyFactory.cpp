@@ -1,0 +1,147 @@
+// Enemy catalogue reading and enemy creation.
+#include "actors/EnemyFactory.h"
+
+#include <rapidjson/document.h>
+
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "util/JSONHelper.h"
+#include "util/StringHelper.h"
+
+using kelvane::JSONHelper;
+using kelvane::StringHelper;
+
+namespace {
+
+// One catalogue entry; null when a required key is missing or of the wrong kind.
+EnemyData* readEntry(const rapidjson::Value& value) {
+    if (!value.IsObject()) {
+        ENG_LOGE("EnemyFactory: an enemy entry is not an object");
+        return nullptr;
+    }
+    int id = 0;
+    int res = 0;
+    const rapidjson::Value* idValue = JSONHelper::findMember(value, "id");
+    const rapidjson::Value* resValue = JSONHelper::findMember(value, "res");
+    const rapidjson::Value* behaviourValue = JSONHelper::findMember(value, "behaviour");
+    const rapidjson::Value* activeValue = JSONHelper::findMember(value, "active");
+    if (!idValue || !JSONHelper::toInt(*idValue, id) || !resValue || !JSONHelper::toInt(*resValue, res) ||
+        !behaviourValue || !behaviourValue->IsString() || !activeValue || !activeValue->IsString()) {
+        ENG_LOGE("EnemyFactory: an enemy entry lacks id, res, behaviour or active; skipped");
+        return nullptr;
+    }
+
+    EnemyData* data = EnemyData::create();
+    data->setType(id);
+    data->setRes(res);
+    data->setBehaviour(static_cast<int>(EnemyBehaviour::getBehaviourType(behaviourValue->GetString())));
+    EnemyBehaviour::parseActiveCondition(data, activeValue->GetString());
+    data->setHideAtStart(JSONHelper::getBool(value, "hideAtStart", false));
+    const std::string alert = JSONHelper::getString(value, "alertType", "");
+    data->setAlertType(alert == "screen"  ? AlertType::ScreenAlert
+                       : alert == "model" ? AlertType::ModelAlert
+                                          : AlertType::NoAlert);
+    std::vector<float> speeds;
+    JSONHelper::getJsonFloatArray(value, "speedX", speeds);
+    data->setSpeedXArray(speeds);
+    speeds.clear();
+    JSONHelper::getJsonFloatArray(value, "speedY", speeds);
+    data->setSpeedYArray(speeds);
+    data->setAccelerX(JSONHelper::getFloat(value, "accelX", 0.f));
+    data->setAccelerY(JSONHelper::getFloat(value, "accelY", 0.f));
+    if (JSONHelper::findMember(value, "dropSetting")) {
+        EnemyData::PropertyMap drop;
+        JSONHelper::getJsonStrMap(value, "dropSetting", drop);
+        data->setMapProperty("dropSetting", drop);
+        ENG_LOGD("debug: key=%s map=%s type=%d", "dropSetting", StringHelper::mapToString(drop, ",").c_str(),
+                 data->getType());
+    }
+    return data;
+}
+
+}  // namespace
+
+EnemyFactory* EnemyFactory::instance() {
+    static EnemyFactory* factory = new EnemyFactory();
+    return factory;
+}
+
+void EnemyFactory::loadData() {
+    const std::string text = eng::FileUtils::instance().getStringFromFile(kCatalogueFile);
+    if (!loadDataFromString(text)) return;
+    ENG_LOGI("%s", infoEnemyData().c_str());
+}
+
+bool EnemyFactory::loadDataFromString(const std::string& text) {
+    mData.clear();
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject()) {
+        ENG_LOGE("EnemyFactory::loadData: %s does not parse; no enemies in the catalogue", kCatalogueFile);
+        return false;
+    }
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
+        if (EnemyData* data = readEntry(it->value)) addEnemyData(data);
+    }
+    return true;
+}
+
+EnemyData* EnemyFactory::getEnemyDataByType(int monsterID) const {
+    auto it = mData.find(monsterID);
+    return it == mData.end() ? nullptr : it->second.get();
+}
+
+void EnemyFactory::addEnemyData(EnemyData* data) {
+    if (data) mData[data->getType()] = data;
+}
+
+EnemyBehaviour* EnemyFactory::createBehaviourByType(EnemyBehaviour::BehaviourType type) {
+    switch (type) {
+        case EnemyBehaviour::BehaviourType::FreeMove:
+            return FreeMoveBehaviour::create();
+        case EnemyBehaviour::BehaviourType::DropStuff:
+            return DropStuffBehaviour::create();
+        case EnemyBehaviour::BehaviourType::AutoHide:
+            return AutoHideBehaviour::create();
+        default:
+            return NormalBehaviour::create();
+    }
+}
+
+EnemyBehaviour* EnemyFactory::createBehaviourByMonsterID(int monsterID) {
+    EnemyData* data = getEnemyDataByType(monsterID);
+    if (!data) {
+        ENG_LOGE("createBehaviourByMonsterID: missing data. id=%d", monsterID);
+        return nullptr;
+    }
+    EnemyBehaviour* behaviour =
+        createBehaviourByType(static_cast<EnemyBehaviour::BehaviourType>(data->getBehaviour()));
+    behaviour->setData(data);
+    return behaviour;
+}
+
+Enemy* EnemyFactory::createEnemy(int monsterID) {
+    Enemy* enemy = Enemy::create();
+    enemy->setObjectID(nextObjectID());
+    int resource = 1;
+    if (EnemyBehaviour* behaviour = createBehaviourByMonsterID(monsterID)) {
+        behaviour->setEnemy(enemy);
+        enemy->setBehaviour(behaviour);
+        resource = behaviour->getRes();
+    }
+    enemy->setResource(resource);
+    enemy->setupAttribute();
+    if (mDefaultEffectStatus != EffectStatus::None) enemy->setEffectStatus(mDefaultEffectStatus);
+    return enemy;
+}
+
+void EnemyFactory::reset() {
+    resetObjectID();
+    resetDefaultEffectStatus();
+}
+
+std::string EnemyFactory::infoEnemyData() const {
+    std::string text;
+    for (const auto& entry : mData) text += entry.second->toString() + "\n";
+    return text;
+}

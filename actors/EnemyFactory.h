@@ -1,0 +1,56 @@
+// The enemy catalogue and the factory of enemies: loads "json/enemy.json" once at start-up and
+// turns a monster ID into a ready Enemy with its behaviour. It also numbers the enemies of a run
+// and can stamp a default effect status (time stop) onto every enemy it creates.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "actors/Enemy.h"
+#include "actors/EnemyBehaviour.h"
+#include "actors/EnemyData.h"
+#include "engine/core/Ref.h"
+#include "world/MovableModel.h"
+
+class EnemyFactory {
+public:
+    static constexpr const char* kCatalogueFile = "json/enemy.json";
+
+    static EnemyFactory* instance();
+
+    // Releases every entry and reads the catalogue file; a document that does not parse leaves
+    // the catalogue empty.
+    void loadData();
+    // The same from a document's text; false (catalogue empty) when it does not parse or is not
+    // an object.
+    bool loadDataFromString(const std::string& text);
+    EnemyData* getEnemyDataByType(int monsterID) const;
+    // Stores the entry under its type (replacing an older one).
+    void addEnemyData(EnemyData* data);
+    size_t getEnemyDataCount() const { return mData.size(); }
+    void clearData() { mData.clear(); }
+
+    // Never null: an unknown ID gives an enemy with resource 1 and no behaviour.
+    Enemy* createEnemy(int monsterID);
+    EnemyBehaviour* createBehaviourByMonsterID(int monsterID);
+    static EnemyBehaviour* createBehaviourByType(EnemyBehaviour::BehaviourType type);
+
+    int nextObjectID() { return mNextObjectID++; }
+    void resetObjectID() { mNextObjectID = 1; }
+    void setDefaultEffectStatus(EffectStatus status) { mDefaultEffectStatus = status; }
+    EffectStatus getDefaultEffectStatus() const { return mDefaultEffectStatus; }
+    void resetDefaultEffectStatus() { mDefaultEffectStatus = EffectStatus::None; }
+    // Start of a run: numbering from 1, no default status.
+    void reset();
+
+    std::string infoEnemyData() const;
+
+private:
+    EnemyFactory() = default;
+    EnemyFactory(const EnemyFactory&) = delete;
+    EnemyFactory& operator=(const EnemyFactory&) = delete;
+
+    std::unordered_map<int, eng::RefPtr<EnemyData>> mData;
+    EffectStatus mDefaultEffectStatus = EffectStatus::None;
+    int mNextObjectID = 1;
+};

@@ -1,0 +1,122 @@
+// Map data generator: the lines and enemies of one stretch from a parsed map; items and capsules
+// come in their own step between the two.
+#include "mapgen/MapDataGenerator.h"
+
+#include "actors/Enemy.h"
+#include "actors/EnemyFactory.h"
+#include "engine/core/Log.h"
+#include "mapgen/MapConstants.h"
+#include "mapgen/MapLevelDataCache.h"
+#include "world/GameMap.h"
+#include "world/MapLine.h"
+#include "world/Player.h"
+
+MapDataGenerator::~MapDataGenerator() {
+    mPlayer = nullptr;
+    mMap = nullptr;
+    mHoriLines.clear();
+    mEnemies.clear();
+    mItems.clear();
+}
+
+void MapDataGenerator::init(GameMap* map, Player* player, int startHeight) {
+    setGameMap(map);
+    setPlayer(player);
+    mRangeStart = startHeight;
+    mRangeEnd = startHeight + kMapHeight;
+}
+
+void MapDataGenerator::setPlayer(Player* player) {
+    mPlayer = player;
+}
+
+void MapDataGenerator::setGameMap(GameMap* map) {
+    mMap = map;
+}
+
+void MapDataGenerator::generateByMapID(int mapID) {
+    if (!MapLevelDataCache::instance()->getMap(mapID)) {
+        ENG_LOGE("generateByLevel: fail to find map %d", mapID);
+        return;
+    }
+    mMapID = mapID;
+    // Enemies come last: they look for their footing among this stretch's lines.
+    generateMapLinesFromLevel(mapID);
+    generateItemsFromLevel(mapID);
+    generateEnemiesFromLevel(mapID);
+}
+
+void MapDataGenerator::generateMapLinesFromLevel(int mapID) {
+    mHoriLines.clear();
+    if (!mMap) {
+        ENG_LOGE("ERROR:MapDataGenerator:generateMapLinesFromLevel: mMap is null");
+        return;
+    }
+    MapLevelData* level = MapLevelDataCache::instance()->getMap(mapID);
+    if (!level) return;
+    eng::RefVector<LevelLineData*> lines;
+    level->getRandomLineData(lines);
+    const float y0 = static_cast<float>(mRangeStart);
+    const int lastStart = mMap->getVertLineCount() - 2;
+    for (LevelLineData* record : lines) {
+        if (record->getXLine() < 0 || record->getXLine() > lastStart) {
+            // A line must join two neighbouring vertical lines; anything else would be degenerate.
+            ENG_LOGW("MapDataGenerator: map %d line %s has no vertical lines to join; skipped", mapID,
+                     record->toString().c_str());
+            continue;
+        }
+        const float y = y0 + static_cast<float>(record->getY());
+        const float x1 = static_cast<float>(mMap->getVertLineX(record->getXLine()));
+        const float x2 = static_cast<float>(mMap->getVertLineX(record->getXLine() + 1));
+        MapLine* line = MapLine::create(MapLine::Type::Generated, x1, y, x2, y);
+        line->setLineType(record->getType());
+        mHoriLines.pushBack(line);
+    }
+}
+
+void MapDataGenerator::generateItemsFromLevel(int mapID) {
+    if (!mMap) {
+        ENG_LOGE("ERROR:MapDataGenerator:generateItem: mMap is null");
+        return;
+    }
+    // Stars (200) and potions (201) are placed here by the item classes; then the capsule.
+    generateCapsules(mapID);
+}
+
+void MapDataGenerator::generateCapsules(int /*mapID*/) {
+    // Capsule places (202), at most one per stretch and kCapsuleSpacing apart, come with the
+    // item classes.
+}
+
+void MapDataGenerator::generateEnemiesFromLevel(int mapID) {
+    if (!mMap) {
+        ENG_LOGE("ERROR:MapDataGenerator:addEnemy: mMap is null");
+        return;
+    }
+    MapLevelData* level = MapLevelDataCache::instance()->getMap(mapID);
+    if (!level) return;
+    const int xOffset = mMap->getVertLineX(0);
+    for (LevelEnemyData* record : level->getEnemyData()) addEnemyWithLevelData(record, xOffset);
+}
+
+void MapDataGenerator::addEnemyWithLevelData(const LevelEnemyData* record, int xOffset) {
+    Enemy* enemy = EnemyFactory::instance()->createEnemy(record->getType());
+    const eng::Vec2 position{static_cast<float>(xOffset + record->getX()),
+                             static_cast<float>(mRangeStart + record->getY())};
+    enemy->setPosition(position);
+    enemy->updateSetDefaultDir();
+    if (MapLine* line = getEnemyStandingLine(position)) {
+        enemy->setHoriLine(line);
+        enemy->setDir(Dir::Right);
+    }
+    mEnemies.pushBack(enemy);
+}
+
+MapLine* MapDataGenerator::getEnemyStandingLine(const eng::Vec2& position) const {
+    for (MapLine* line : mHoriLines) {
+        const eng::Vec2& start = line->getStartPoint();
+        const eng::Vec2& end = line->getEndPoint();
+        if (start.y == position.y && start.x < position.x && position.x < end.x) return line;
+    }
+    return nullptr;
+}

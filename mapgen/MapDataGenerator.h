@@ -1,0 +1,83 @@
+// Turns one parsed map (MapLevelData) into the live content of one stretch of the course: the
+// horizontal lines for the GameMap, the enemies and the collectables, all placed at the stretch's
+// height. The game world makes a fresh generator for every stretch (init, setLastCapsulePos,
+// setCapsuleType, generateByMapID), takes the three lists and discards it. Capsules are spaced:
+// at most one per stretch and none closer than kCapsuleSpacing to the previous one.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+class Enemy;
+class GameMap;
+class GameModel;
+class LevelEnemyData;
+class MapLine;
+class MovableModel;
+class Player;
+
+class MapDataGenerator {
+public:
+    static constexpr int kCapsuleSpacing = 900;
+
+    MapDataGenerator() = default;
+    MapDataGenerator(const MapDataGenerator&) = delete;
+    MapDataGenerator& operator=(const MapDataGenerator&) = delete;
+    // Releases the player and the map and empties the lists (the objects live on where the game
+    // world took them).
+    virtual ~MapDataGenerator();
+
+    // setGameMap, setPlayer and the stretch [startHeight, startHeight + 600).
+    virtual void init(GameMap* map, Player* player, int startHeight);
+    virtual int getLastCapsulePos() const { return mLastCapsulePos; }
+    virtual void setLastCapsulePos(int height) { mLastCapsulePos = height; }
+    virtual Player* getPlayer() const { return mPlayer.get(); }
+    virtual void setPlayer(Player* player);
+    virtual GameMap* getGameMap() const { return mMap.get(); }
+    virtual void setGameMap(GameMap* map);
+
+    // The effect (ItemEffect::Type as an integer) and value a capsule placed here gives.
+    void setCapsuleType(int type, float value) {
+        mCapsuleType = type;
+        mCapsuleValue = value;
+    }
+    int getCapsuleType() const { return mCapsuleType; }
+    float getCapsuleValue() const { return mCapsuleValue; }
+
+    // Lines, then items and capsules, then enemies. A map the cache lacks is logged and generates
+    // nothing (getMapID keeps its old value).
+    void generateByMapID(int mapID);
+
+    const eng::RefVector<MapLine*>& getHoriLine() const { return mHoriLines; }
+    const eng::RefVector<MovableModel*>& getEnemy() const { return mEnemies; }
+    const eng::RefVector<GameModel*>& getItemList() const { return mItems; }
+    int getMapID() const { return mMapID; }
+    int getRangeStart() const { return mRangeStart; }
+    int getRangeEnd() const { return mRangeEnd; }
+
+    // The first line of the stretch whose start has exactly position's y and whose ends lie
+    // strictly left and right of position's x; null otherwise.
+    MapLine* getEnemyStandingLine(const eng::Vec2& position) const;
+
+protected:
+    // One function per kind of content, in generation order.
+    void generateMapLinesFromLevel(int mapID);
+    void generateItemsFromLevel(int mapID);
+    void generateCapsules(int mapID);
+    void generateEnemiesFromLevel(int mapID);
+    void addEnemyWithLevelData(const LevelEnemyData* record, int xOffset);
+
+    int mLastCapsulePos = 0;
+    int mMapID = 0;
+    int mRangeStart = 0;
+    int mRangeEnd = 0;
+    int mCapsuleType = 0;
+    float mCapsuleValue = 0.f;
+    eng::RefVector<MapLine*> mHoriLines;
+    eng::RefVector<MovableModel*> mEnemies;
+    eng::RefVector<GameModel*> mItems;
+    eng::RefPtr<Player> mPlayer;
+    eng::RefPtr<GameMap> mMap;
+};
