@@ -88,9 +88,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     mFrame = frame;
     mTexture = frame->getTexture();
-    mFrameOffset = frame->getOffset();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
-    mFrameOffset = frame->getOffset();
+    mFrameOffset = frame->getOffset();  // after setTextureRect, which clears it for untrimmed rects
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {

@@ -262,8 +262,8 @@ bool GLRenderer::init() {
         p->time = glGetUniformLocation(p->id, "u_time");
         p->alphaThreshold = glGetUniformLocation(p->id, "u_alphaThreshold");
     }
-    glGenBuffers(1, &mVbo);
-    glGenBuffers(1, &mIbo);
+    glGenBuffers(kStreamBuffers, mVbos);
+    glGenBuffers(kStreamBuffers, mIbos);
     glGenBuffers(1, &mQuadIbo);
     appendQuadIndices(0, kMaxBatchVertices / 4);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
@@ -288,8 +288,9 @@ void GLRenderer::shutdown() {
     // Cached textures and programs go while GL is still there; anything released later
     // only forgets its handle.
     TextureCache::instance().removeAllTextures();
-    GLuint b[3] = {mVbo, mIbo, mQuadIbo};
-    glDeleteBuffers(3, b);
+    glDeleteBuffers(kStreamBuffers, mVbos);
+    glDeleteBuffers(kStreamBuffers, mIbos);
+    glDeleteBuffers(1, &mQuadIbo);
     glDeleteTextures(1, &mWhite);
     glDeleteProgram(mDefault.id);
     glDeleteProgram(mAlphaTest.id);
@@ -469,12 +470,13 @@ void GLRenderer::flush() {
         glBlendFunc(glFactor(mBatchState.blend.src), glFactor(mBatchState.blend.dst));
         mBoundBlend = mBatchState.blend;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+    mStream = (mStream + 1) % kStreamBuffers;
+    glBindBuffer(GL_ARRAY_BUFFER, mVbos[mStream]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
     if (mBatchQuadsOnly) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbos[mStream]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
                      GL_STREAM_DRAW);
     }

@@ -83,7 +83,13 @@ private:
     void setTarget(const TargetState& t);
 
     bool mReady = false;
-    uint32_t mVbo = 0, mIbo = 0, mQuadIbo = 0;
+    // Several streaming buffers used in turn: refilling the one a draw still reads would make the
+    // driver wait for that draw (llvmpipe does), serialising every batch of a frame.
+    static constexpr int kStreamBuffers = 8;
+    uint32_t mVbos[kStreamBuffers] = {};
+    uint32_t mIbos[kStreamBuffers] = {};
+    int mStream = 0;
+    uint32_t mQuadIbo = 0;
     uint32_t mWhite = 0;
     Program mDefault, mAlphaTest;
     std::unordered_map<uint32_t, Program> mCustom;
