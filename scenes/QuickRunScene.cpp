@@ -25,6 +25,9 @@ constexpr long kAutoplayInterval = 90;
 constexpr long kAutoplayFirst = 30;
 constexpr int kDragMoves = 6;
 constexpr int kAutoplayTouchId = 7;
+// Autoplay also pauses once, and asks to resume a second later (the countdown follows).
+constexpr long kAutoplayPauseFrame = 300;
+constexpr long kAutoplayResumeFrame = 360;
 // Energy attributes for a dog that got none (no mastery catalogue among the assets yet).
 constexpr float kDevTotalEnergy = 100.f;
 constexpr float kDevLineCost = 20.f;
@@ -62,6 +65,7 @@ bool QuickRunScene::init() {
     mPauseButton = makeLabel(this, "[ Pause ]", {size.width - 8.f, top}, {1.f, 1.f});
     mMessageLabel = makeLabel(this, "", {size.width * 0.5f, size.height * 0.6f}, {0.5f, 0.5f});
     if (!mDistanceLabel || !mEnergyLabel || !mStarLabel || !mPauseButton || !mMessageLabel) return false;
+    mMessageLabel->setAlignment(eng::TextHAlignment::Center);
     mMessageLabel->setVisible(false);
 
     // The dog's looks come with the content; until then a dot shows where it is.
@@ -260,6 +264,7 @@ void QuickRunScene::updateDogMarker() {
 }
 
 void QuickRunScene::autoplayStep() {
+    if (mFrame == kAutoplayPauseFrame || mFrame == kAutoplayResumeFrame) togglePause();
     if (mFrame < kAutoplayFirst || (mFrame - kAutoplayFirst) % kAutoplayInterval != 0) return;
     if (!mWorld->isGameRunning()) return;
     Player* dog = mWorld->getPlayer();

@@ -19,8 +19,8 @@ class GameWorld;
 
 class QuickRunScene : public eng::Scene, public GameWorldUI {
 public:
-    // autoplay: the scene drags a line from the dog's line to a neighbouring one every 1.5 s, so a
-    // run plays itself (for screenshots and smoke runs).
+    // autoplay: the scene drags a line from the dog's line to a neighbouring one every 1.5 s, and
+    // pauses once at 5 s for a second, so a run plays itself (for screenshots and smoke runs).
     static QuickRunScene* create(bool autoplay = false);
     bool init() override;
     void onEnter() override;

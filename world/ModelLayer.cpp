@@ -49,6 +49,7 @@ int enemyObjectID(MovableModel* model) {
     Enemy* e = asEnemy(model);
     return e ? e->getObjectID() : -1;
 }
+// The type of the enemy's catalogue entry (adapt here should Enemy name its accessor otherwise).
 int enemyDataType(MovableModel* model) {
     Enemy* e = asEnemy(model);
     return e ? e->getDataType() : 0;
