@@ -1,6 +1,7 @@
 #!/bin/sh
 # Regenerates every generated asset from its sources: SVG art -> PNG pictures and sprite sheets,
-# sound recipes -> MP3 effects and music, fonts copied from Debian's fonts-comfortaa.
+# sound recipes -> MP3 effects and music, fonts copied from Debian's fonts-comfortaa, map files and
+# model scene files from tools/gen_maps.py and tools/gen_models.py.
 # Deterministic: running it twice gives the same files. Usage: tools/build_assets.sh [art|sound|fonts]...
 set -e
 cd "$(dirname "$0")/.."
@@ -24,13 +25,14 @@ if [ -n "$missing" ]; then
   fi
 fi
 
-parts="${*:-fonts sound art}"
+parts="${*:-fonts sound art content}"
 for part in $parts; do
   case "$part" in
     fonts) tools/build_fonts.sh ;;
     sound) tools/build_sound.sh ;;
     art) tools/build_art.sh ;;
-    *) echo "unknown part: $part (use art, sound or fonts)" >&2; exit 2 ;;
+    content) $PY tools/gen_maps.py && $PY tools/gen_models.py ;;  # map files and model scene files
+    *) echo "unknown part: $part (use art, sound, fonts or content)" >&2; exit 2 ;;
   esac
 done
 $PY tools/check_assets.py
