@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Enemy.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
@@ -360,6 +361,26 @@ TEST_F(RunTest, ReviveReturnsTheDogWhereItDiedAndTheNextOfferHasNoVideo) {
     world->handleGameOver();
     ASSERT_TRUE(game.platform().stepUntil([&] { return screen->offers == 2; }, 200));
     EXPECT_FALSE(screen->lastAllowVideo);
+}
+
+TEST_F(RunTest, AnEnemyInTheWayHurtsTheDogAndARevivedDogBlinksThroughIt) {
+    // A monster standing on the dog's line a little above it.
+    Enemy* enemy = Enemy::create();
+    world->addEnemyAtLine(enemy, 1, dog()->getPositionY() + 80.f);
+    ASSERT_TRUE(
+        game.platform().stepUntil([&] { return world->getState() == GameWorld::State::GameOver; }, 120));
+    EXPECT_EQ(countPlayed("hit.mp3"), 1u);
+    EXPECT_TRUE(dog()->isCollide(enemy));
+    EXPECT_FALSE(world->getGameTouchLayer()->getEnable());
+
+    ASSERT_TRUE(game.platform().stepUntil([&] { return screen->offers == 1; }, 200));
+    screen->answerContinueOffer(GameContinueOption::WatchAd);
+    ASSERT_EQ(world->getState(), GameWorld::State::Running);
+    // Back where it died, touching the monster, but blinking: no second hit.
+    game.step(120);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_EQ(countPlayed("hit.mp3"), 1u);
+    EXPECT_TRUE(world->getGameTouchLayer()->getEnable());
 }
 
 TEST_F(RunTest, NoOfferOnceTheRevivesAreUsedUp) {
