@@ -8,7 +8,10 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
+#include "mapgen/MapLevelDataCache.h"
+#include "mapgen/MapLevelManager.h"
 #include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
 #include "world/EffectLayer.h"
 #include "world/GameMap.h"
@@ -289,6 +292,12 @@ void QuickRunScene::injectDrag(const eng::Vec2& from, const eng::Vec2& to) {
 
 bool QuickRunApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
+    // The course, as the main screen loads it when it is built: the level configuration, the
+    // selected planet's cycles and every map file.
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (!levels->loadConfig()) ENG_LOGE("QuickRunApp: no level configuration; the course stays empty");
+    levels->setMapCycleForPlanet(PlanetManager::instance()->getSelectedPlanet());
+    MapLevelDataCache::instance()->loadAllMap();
     QuickRunScene* scene = QuickRunScene::create(mAutoplay);
     if (!scene) {
         ENG_LOGE("QuickRunApp: cannot create the development screen");
