@@ -127,7 +127,16 @@ bool FileUtils::createDirectories(const std::string& dir) {
 }
 
 void FileUtils::setAssetsRoot(const std::string& dir) {
-    mAssetsRoot = withTrailingSlash(dir);
+    // Resolved names are handed back to us (a texture path, a sheet's picture): keep them absolute
+    // so that a relative root given on the command line is not applied twice.
+    std::string root = dir;
+    if (!root.empty() && root[0] != '/') {
+        if (char* real = ::realpath(root.c_str(), nullptr)) {
+            root = real;
+            std::free(real);
+        }
+    }
+    mAssetsRoot = withTrailingSlash(root);
     purgeCachedEntries();
 }
 

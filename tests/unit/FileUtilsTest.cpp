@@ -277,3 +277,20 @@ TEST_F(FileUtilsTest, WriterKilledMidWriteLeavesAWholeFile) {
 }
 
 }  // namespace
+
+// The executable takes --assets as given on the command line; what it resolves is fed back in
+// (a texture's path, a sheet's picture), so a relative root must not be applied twice.
+TEST_F(FileUtilsTest, RelativeAssetsRootResolvesToAbsolutePaths) {
+    auto& fu = eng::FileUtils::instance();
+    writeFile(mRoot + "res/pic.txt", "x");
+    char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(mTemp.c_str()), 0);
+    fu.setAssetsRoot("assets");
+    fu.addSearchPath("res");
+    const std::string full = fu.fullPathForFilename("pic.txt");
+    EXPECT_EQ(full.front(), '/');
+    EXPECT_EQ(fu.fullPathForFilename(full), full);
+    EXPECT_EQ(fu.getStringFromFile(full), "x");
+    ASSERT_EQ(::chdir(cwd), 0);
+    std::free(cwd);
+}
