@@ -22,6 +22,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
@@ -169,6 +170,22 @@ void BM_Ours(benchmark::State& state, bool sheet) {
     d.runWithScene(eng::Scene::create());
     d.drawFrame(0.f);
 }
+
+// A label whose text changes every frame, as the distance does: rasterise + upload per new value.
+void BM_LabelNewTextEveryFrame(benchmark::State& state) {
+    Ours& o = Ours::get();
+    if (!o.ok) {
+        state.SkipWithError("no GL ES 2 context for our renderer");
+        return;
+    }
+    o.makeCurrent();
+    eng::Label* label = eng::Label::createWithTTF("0 m", "fonts/default.ttf", 28.f);
+    label->retain();
+    long i = 0;
+    for (auto _ : state) label->setString(std::to_string(i++) + " m");
+    label->release();
+}
+BENCHMARK(BM_LabelNewTextEveryFrame)->Unit(benchmark::kMicrosecond);
 
 // --- SDL_Renderer (batched)
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace eng {
 
@@ -74,6 +75,8 @@ TextureCache::TextureCache() : mBackend(std::make_unique<SizeOnlyTextureBackend>
 
 void TextureCache::setBackend(std::unique_ptr<TextureBackend> backend) {
     mTextures.clear();
+    // Frames point at textures of the old backend; they are read again on next use.
+    SpriteFrameCache::instance().removeSpriteFrames();
     mBackend = backend ? std::move(backend) : std::make_unique<SizeOnlyTextureBackend>();
 }
 

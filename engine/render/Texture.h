@@ -97,7 +97,8 @@ public:
     static TextureCache& instance();
 
     // The backend textures are created with (the cache owns it). nullptr restores the size-only one.
-    // Textures already cached are dropped from the cache (their owners keep them).
+    // Textures already cached are dropped from the cache (their owners keep them), and so are
+    // the sprite frames registered with SpriteFrameCache.
     void setBackend(std::unique_ptr<TextureBackend> backend);
     TextureBackend& getBackend() { return *mBackend; }
 
