@@ -8,6 +8,7 @@
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
 #include "services/AnalyticsFileService.h"
+#include "world/GameWorld.h"
 
 namespace {
 
@@ -130,7 +131,4 @@ std::string Analytics::getCurrentDogName() const {
     return dog ? dog->getName() : "Unknown";
 }
 
-int Analytics::getCurrentDistance() const {
-    // GameWorld::instance()->getPlayerDistance() once the game world exists.
-    return 0;
-}
+int Analytics::getCurrentDistance() const { return GameWorld::instance()->getPlayerDistance(); }
