@@ -8,8 +8,12 @@
 #include <set>
 #include <string>
 
+#include "actors/EnemyData.h"
+#include "actors/EnemyFactory.h"
 #include "app/AppDelegate.h"
 #include "engine/io/FileUtils.h"
+#include "mapgen/MapLevelDataCache.h"
+#include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
 #include "progression/MasteryManager.h"
@@ -110,6 +114,50 @@ TEST_F(ShippedCatalogueTest, TeamsSuitsAndMasteriesHoldTogether) {
                 << dogs->getUnlockMessage(dog);
         }
     }
+}
+
+TEST_F(ShippedCatalogueTest, EveryMonsterOfTheMapsIsDistinctAndComplete) {
+    ASSERT_TRUE(MapLevelManager::instance()->loadConfig());
+    MapLevelDataCache::instance()->loadAllMap();
+    std::set<int> used = {7};  // what droppers drop
+    for (int mapID : MapLevelDataCache::instance()->getAvailableMaps())
+        for (LevelEnemyData* enemy : MapLevelDataCache::instance()->getMap(mapID)->getEnemyData())
+            used.insert(enemy->getType());
+    EXPECT_GE(used.size(), 10u);
+
+    EnemyFactory* factory = EnemyFactory::instance();
+    std::set<std::string> looks;
+    for (int id : used) {
+        SCOPED_TRACE(id);
+        EnemyData* data = factory->getEnemyDataByType(id);
+        ASSERT_NE(data, nullptr);
+        EXPECT_GE(data->getRes(), 1);
+        EXPECT_LE(data->getRes(), 13);
+        const auto behaviour = static_cast<EnemyBehaviour::BehaviourType>(data->getBehaviour());
+        if (behaviour == EnemyBehaviour::BehaviourType::DropStuff) {
+            const auto& drop = data->getMapProperty("dropSetting");
+            for (const char* k : {"start", "item", "count", "interval"}) EXPECT_TRUE(drop.count(k)) << k;
+            EXPECT_GT(std::stof(drop.at("interval")), 0.2f);
+            EXPECT_GT(std::stoi(drop.at("count")), 0);
+        }
+        // Fliers must fly: a free mover without speed would hang in the air.
+        if (behaviour == EnemyBehaviour::BehaviourType::FreeMove) {
+            bool moves = false;
+            for (float v : data->getSpeedXArray()) moves = moves || v != 0.f;
+            for (float v : data->getSpeedYArray()) moves = moves || v != 0.f;
+            EXPECT_TRUE(moves);
+        }
+        // No two monsters behave alike: behaviour, waking, alert and speeds differ somewhere.
+        std::string look = std::to_string(data->getBehaviour()) + "/" +
+                           std::to_string(data->getActiveCond()) + "/" +
+                           std::to_string(data->getActiveCondArg1()) + "/" +
+                           std::to_string(static_cast<int>(data->getAlertType())) + "/" +
+                           std::to_string(data->getAccelerY());
+        for (float v : data->getSpeedXArray()) look += "," + std::to_string(v);
+        for (float v : data->getSpeedYArray()) look += ";" + std::to_string(v);
+        EXPECT_TRUE(looks.insert(look).second) << look;
+    }
+    EXPECT_EQ(mWarnings, "");
 }
 
 TEST_F(ShippedCatalogueTest, FirstDogsComeWithinAFewRuns) {
