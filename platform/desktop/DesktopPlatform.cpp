@@ -212,7 +212,13 @@ void postDesktopEvent(DesktopEvent event, float x, float y) {
         e.button.x = int(x);
         e.button.y = int(y);
     };
+    if (event == DesktopEvent::Resize) {
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_SetWindowSize(w, int(x), int(y));
+        return;
+    }
     switch (event) {
+        case DesktopEvent::Resize:
+            return;
         case DesktopEvent::FocusLost:
             window(SDL_WINDOWEVENT_FOCUS_LOST);
             break;

@@ -40,6 +40,7 @@ int runDesktop(Application& app, const DesktopOptions& options);
 
 // Events as the window system would send them, queued for the running loop (thread-safe); for
 // tests and tools that drive a real window. x, y: window coordinates in points, y down.
+// Resize (x, y = the new size) really resizes the window and must come from the main thread.
 enum class DesktopEvent {
     FocusLost,
     FocusGained,
@@ -49,7 +50,8 @@ enum class DesktopEvent {
     MouseDown,
     MouseMove,
     MouseUp,
-    BackKey
+    BackKey,
+    Resize
 };
 void postDesktopEvent(DesktopEvent event, float x = 0.f, float y = 0.f);
 

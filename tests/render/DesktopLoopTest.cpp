@@ -1,9 +1,11 @@
 // The desktop frame loop in a real (offscreen) window: losing focus stops frames and calls the
 // background hook, regaining it resumes with a zero-length first frame; the mouse is a finger in
-// design coordinates; Escape is the back key; closing the window ends runDesktop cleanly.
+// design coordinates; Escape is the back key; a resize re-applies the design policy; closing
+// the window ends runDesktop cleanly.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -58,7 +60,16 @@ public:
                     postDesktopEvent(DesktopEvent::MouseUp, 72.f, 64.f);
                     postDesktopEvent(DesktopEvent::BackKey);
                 }
-                if (resumeIndex && n == resumeIndex + 8) postDesktopEvent(DesktopEvent::Close);
+                if (resumeIndex && n == resumeIndex + 5)
+                    postDesktopEvent(DesktopEvent::Resize, 720.f, 1280.f);
+                if (resumeIndex && n == resumeIndex + 8) {
+                    frameAfterResize = Director::instance().getFrameSize();
+                    designAfterResize = Director::instance().getVisibleSize();
+                    // The same place on the (bigger) window is the same design point.
+                    postDesktopEvent(DesktopEvent::MouseDown, 72.f, 128.f);
+                    postDesktopEvent(DesktopEvent::MouseUp, 72.f, 128.f);
+                }
+                if (resumeIndex && n == resumeIndex + 11) postDesktopEvent(DesktopEvent::Close);
                 if (n > 600) postDesktopEvent(DesktopEvent::Close);  // never hang
             },
             "loop.test");
@@ -81,11 +92,12 @@ public:
         resumeIndex = dts.size() + 1;
         Application::applicationWillEnterForeground();
     }
+    Size frameAfterResize, designAfterResize;
     size_t backgroundAt = 0;
     size_t framesWhileAway = 0;
 };
 
-TEST(DesktopLoop, FocusFreezesAndResumesInputArrivesAndCloseEndsCleanly) {
+TEST(DesktopLoop, FocusFreezesAndResumesInputResizeAndCleanClose) {
     LoopApp app;
     DesktopOptions o;
     o.vsync = false;
@@ -98,12 +110,17 @@ TEST(DesktopLoop, FocusFreezesAndResumesInputArrivesAndCloseEndsCleanly) {
     ASSERT_GE(app.dts.size(), app.resumeIndex);
     // The first frame after coming back passes no time, however long the window was away.
     EXPECT_EQ(app.dts[app.resumeIndex - 1], 0.f);
-    ASSERT_EQ(app.began.size(), 1u);
-    ASSERT_EQ(app.ended.size(), 1u);
+    ASSERT_EQ(app.began.size(), 2u);
+    ASSERT_EQ(app.ended.size(), 2u);
     EXPECT_NEAR(app.began[0].x, 32.f, 0.5f);
     EXPECT_NEAR(app.began[0].y, 512.f, 0.5f);
     EXPECT_NEAR(app.ended[0].x, 64.f, 0.5f);
     EXPECT_EQ(app.backKeys, 1);
+    // A resize re-applies the fixed-width policy: 320 points across, the height follows.
+    EXPECT_EQ(app.frameAfterResize, Size(720.f, 1280.f));
+    EXPECT_EQ(app.designAfterResize, Size(320.f, std::ceil(1280.f / 2.25f)));
+    EXPECT_NEAR(app.began[1].x, 32.f, 0.5f);
+    EXPECT_NEAR(app.began[1].y, 512.f, 0.5f);
     // The loop ended by closing the window: everything was torn down.
     EXPECT_FALSE(Director::hasInstance());
 }
