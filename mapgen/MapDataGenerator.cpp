@@ -1,12 +1,18 @@
 // Map data generator: the lines and enemies of one stretch from a parsed map; items and capsules
-// come in their own step between the two.
+// come in their own step between the two (stars, potions, then at most one capsule).
 #include "mapgen/MapDataGenerator.h"
 
+#include <vector>
+
+#include "actors/Capsule.h"
 #include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
+#include "actors/EnergyPotion.h"
+#include "actors/Star.h"
 #include "engine/core/Log.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapLevelDataCache.h"
+#include "util/RandomHelper.h"
 #include "world/GameMap.h"
 #include "world/MapLine.h"
 #include "world/Player.h"
@@ -79,13 +85,53 @@ void MapDataGenerator::generateItemsFromLevel(int mapID) {
         ENG_LOGE("ERROR:MapDataGenerator:generateItem: mMap is null");
         return;
     }
-    // Stars (200) and potions (201) are placed here by the item classes; then the capsule.
+    MapLevelData* level = MapLevelDataCache::instance()->getMap(mapID);
+    if (!level) return;
+    const float x0 = static_cast<float>(mMap->getVertLineX(0));
+    const float y0 = static_cast<float>(mRangeStart);
+    for (LevelItemData* record : level->getItemData()) {
+        Item* item = nullptr;
+        if (record->getType() == kItemStar) {
+            item = Star::create();
+        } else if (record->getType() == kItemPotion) {
+            item = EnergyPotion::create();
+        }
+        // Capsule places are drawn from below; unknown types are skipped.
+        if (!item) continue;
+        item->setPosition(x0 + static_cast<float>(record->getX()), y0 + static_cast<float>(record->getY()));
+        mItems.pushBack(item);
+    }
     generateCapsules(mapID);
 }
 
-void MapDataGenerator::generateCapsules(int /*mapID*/) {
-    // Capsule places (202), at most one per stretch and kCapsuleSpacing apart, come with the
-    // item classes.
+void MapDataGenerator::generateCapsules(int mapID) {
+    MapLevelData* level = MapLevelDataCache::instance()->getMap(mapID);
+    if (!level || !mMap) return;
+    const float x0 = static_cast<float>(mMap->getVertLineX(0));
+    const float y0 = static_cast<float>(mRangeStart);
+    std::vector<eng::Vec2> places;
+    for (LevelItemData* record : level->getItemData()) {
+        if (record->getType() != kItemCapsule) continue;
+        const eng::Vec2 place{x0 + static_cast<float>(record->getX()), y0 + static_cast<float>(record->getY())};
+        if (mLastCapsulePos > 0 && place.y - static_cast<float>(mLastCapsulePos) < kCapsuleSpacing) {
+            ENG_LOGD("CapsulePos Too close");
+            continue;
+        }
+        places.push_back(place);
+    }
+    if (places.empty()) {
+        ENG_LOGD("capsulePosArray is zero");
+        return;
+    }
+    const int pick = kelvane::RandomHelper::randomBetween(0, static_cast<int>(places.size()) - 1);
+    Capsule* capsule = Capsule::create();
+    if (!capsule) return;
+    capsule->setItemEffectType(mCapsuleType);
+    capsule->setItemEffectValue(mCapsuleValue);
+    capsule->setPosition(places[static_cast<size_t>(pick)]);
+    mItems.pushBack(capsule);
+    ENG_LOGD("capsule created: %s", capsule->toString().c_str());
+    mLastCapsulePos = static_cast<int>(places[static_cast<size_t>(pick)].y);
 }
 
 void MapDataGenerator::generateEnemiesFromLevel(int mapID) {

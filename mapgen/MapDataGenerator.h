@@ -21,6 +21,10 @@ class Player;
 class MapDataGenerator {
 public:
     static constexpr int kCapsuleSpacing = 900;
+    // Item types of the map files.
+    static constexpr int kItemStar = 200;
+    static constexpr int kItemPotion = 201;
+    static constexpr int kItemCapsule = 202;
 
     MapDataGenerator() = default;
     MapDataGenerator(const MapDataGenerator&) = delete;

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "actors/ItemEffect.h"
+#include "actors/ItemEffectFactory.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "util/JSONHelper.h"
@@ -130,4 +132,14 @@ bool SuitManager::getPassiveSkillAndValue(int& type, float& value) const {
     type = suit->getPassiveSkill();
     value = suit->getLevelValue(mSelectedSuitLevel);
     return true;
+}
+
+ItemEffect* SuitManager::getPassiveItemEffect() const {
+    int type = EffectNone;
+    float value = 0.0f;
+    if (!getPassiveSkillAndValue(type, value)) return nullptr;
+    ItemEffect* effect = ItemEffectFactory::createEffectByType(type);
+    if (!effect) return nullptr;
+    effect->setMainProperty(value);
+    return effect;
 }

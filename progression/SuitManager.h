@@ -9,6 +9,8 @@
 #include "engine/core/Ref.h"
 #include "progression/SuitData.h"
 
+class ItemEffect;
+
 class SuitManager {
 public:
     static constexpr const char* kCatalogueFile = "json/suit.json";
@@ -50,9 +52,10 @@ public:
     // suit is unknown or its effect has no capsule.
     void getCapsuleItemEffectAndValue(int& type, float& value) const;
     // The passive effect type of the selected suit and its value; false (none, 0) when there is none.
-    // The player's start-of-run effect is ItemEffectFactory::createEffectByType(type) with
-    // setMainProperty(value): getPassiveItemEffect() is built on this once the item effects exist.
     bool getPassiveSkillAndValue(int& type, float& value) const;
+    // A new effect of the selected suit's passive skill, given the level's value; nullptr when the
+    // suit is unknown or has no passive. The dog attaches it at the start of a run.
+    ItemEffect* getPassiveItemEffect() const;
 
 private:
     eng::RefVector<SuitData*> mSuits;

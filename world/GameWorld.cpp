@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "actors/ItemEffect.h"
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -500,7 +501,8 @@ void GameWorld::activateCapsule() {
 
 void GameWorld::enableCapsuleButton(int effectType) {
     if (!mGameUILayer) return;
-    if (SuitManager::isCapsuleItemEffect(effectType)) {
+    // Only the effects that wait for the player get the button (time stop, slow, missiles).
+    if (ItemEffect::isActiveable(effectType)) {
         mGameUILayer->showCapsuleButton(effectType);
     } else {
         mGameUILayer->hideCapsuleButton();

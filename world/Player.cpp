@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "actors/Enemy.h"
+#include "actors/ItemEffect.h"
 #include "app/GameRes.h"
 #include "app/GameSound.h"
 #include "engine/actions/Actions.h"
@@ -12,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "progression/GameManager.h"
 #include "progression/MasteryManager.h"
+#include "progression/SuitManager.h"
+#include "services/Analytics.h"
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
 #include "world/MapTypes.h"
@@ -65,8 +68,11 @@ void Player::reset() {
 }
 
 void Player::update(float dt) {
-    // The attached item effect's own update runs here first once item effects
-    // exist (actors/ItemEffect.h); until then the slot is always empty.
+    if (mItemEffect) {
+        // The effect may detach itself (and be released) during its update.
+        eng::RefPtr<ItemEffect> effect(mItemEffect);
+        effect->update(dt);
+    }
     move(dt);
 }
 
@@ -123,10 +129,26 @@ void Player::increaseSpeed(float n) {
 // --- item effect slot
 
 void Player::resetItemEffect() {
-    // An attached effect is detached and taken off the dog here once item effects
-    // exist (actors/ItemEffect.h); until then the slot is always empty.
-    mItemEffect = nullptr;
+    if (mItemEffect) {
+        // The slot is cleared first, so that nothing the detaching effect does finds it attached.
+        eng::RefPtr<ItemEffect> effect(mItemEffect);
+        mItemEffect = nullptr;
+        effect->detach();
+        removeChild(effect.get(), true);
+    }
     GameWorld::instance()->disableCapsuleButton();
+}
+
+void Player::attachItemEffect(ItemEffect* effect) {
+    resetItemEffect();
+    if (!effect) return;
+    effect->setPlayer(this);
+    effect->setPosition(eng::Vec2::ZERO);
+    addChild(effect, kItemEffectZOrder);
+    mItemEffect = effect;
+    effect->attach();
+    // The world shows the button only for effects that wait for it.
+    GameWorld::instance()->enableCapsuleButton(static_cast<int>(effect->getType()));
 }
 
 void Player::detachItemEffect(ItemEffect* effect) {
@@ -134,8 +156,9 @@ void Player::detachItemEffect(ItemEffect* effect) {
 }
 
 void Player::setupDefaultItemEffect() {
-    // The suit's passive effect (SuitManager::getPassiveItemEffect) is attached
-    // here once item effects exist; until then no suit gives one.
+    if (ItemEffect* effect = GameManager::instance()->getSuitManager()->getPassiveItemEffect()) {
+        attachItemEffect(effect);
+    }
 }
 
 void Player::activateCapsule() {
@@ -143,8 +166,13 @@ void Player::activateCapsule() {
         ENG_LOGI("activateCapsule: no effect yet");
         return;
     }
-    // Reaching here needs an attached effect, which only the item effects can
-    // provide.
+    ++mNumberOfCapsuleUsed;
+    eng::RefPtr<ItemEffect> effect(mItemEffect);
+    effect->activate();
+    if (mNumberOfCapsuleUsed == 1) {
+        Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::UseCapsule, "",
+                                        GameWorld::instance()->getPlayerDistance());
+    }
 }
 
 // --- enemies, dying, reviving
@@ -157,8 +185,11 @@ bool Player::hitBy(MovableModel* model) {
             if (auto* enemy = dynamic_cast<Enemy*>(model)) enemy->beHit(Vec2{0.f, 2.f * mSpeedY}, true);
             return false;
         case EffectStatus::Shield:
-            // The shield effect breaks on the hit event once item effects exist; not
-            // hurt.
+            // The shield breaks (or is still protecting); the dog is not hurt.
+            if (mItemEffect) {
+                eng::RefPtr<ItemEffect> effect(mItemEffect);
+                effect->onEvent(ItemEffect::Event::Hit);
+            }
             return false;
         default:
             break;
@@ -210,6 +241,6 @@ std::string Player::infoAttribute() const {
                   "TotalEnergy=%.2f ConsumeRate=%.2f DoubleStarRate=%.2f "
                   "RegenerateRate=%.2f Status=%d Effect=%s",
                   getTotalEnergy(), getConsumeRate(), getDoubleStarRate(), getRegenerateRate(),
-                  static_cast<int>(mEffectStatus), "none");
+                  static_cast<int>(mEffectStatus), mItemEffect ? mItemEffect->toString().c_str() : "none");
     return text;
 }

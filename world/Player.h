@@ -8,8 +8,7 @@
 
 #include "world/MovableModel.h"
 
-// The capsule effects come with the item effects (actors/ItemEffect.h); the dog only holds one
-// through its interface, as a child node.
+// The dog holds at most one item effect (actors/ItemEffect.h), as a child node.
 class ItemEffect;
 
 class Player : public MovableModel {
@@ -18,6 +17,7 @@ public:
     static constexpr int kDyingSpinTag = 777;
     static constexpr int kDyingRiseTag = 778;
     static constexpr float kDyingRiseTime = 1.5f;
+    static constexpr int kItemEffectZOrder = 1000;
 
     static Player* create();
     // Scale 0.4, speeds 130, direction Up, then reset() and a full energy bar.
@@ -103,7 +103,6 @@ protected:
     int mNumberOfCapsuleUsed = 0;
     eng::Vec2 mDeathPosition;
     bool mReviving = false;
-    // Kept alive as a child node of the dog; typed on the item effects' interface (forward declared
-    // until actors/ItemEffect.h exists).
+    // Kept alive as a child node of the dog.
     ItemEffect* mItemEffect = nullptr;
 };
