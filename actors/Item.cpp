@@ -54,9 +54,10 @@ bool Item::shouldBeCleanUp() const {
 }
 
 void Item::fadeOut() {
-    runAction(eng::Sequence::create(eng::Spawn::create(eng::FadeOut::create(kFadeOutTime),
-                                                       eng::MoveBy::create(kFadeOutTime, {0.f, kFadeOutRise})),
-                                    endUseAction()));
+    runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::FadeOut::create(kFadeOutTime),
+                                                 eng::MoveBy::create(kFadeOutTime, {0.f, kFadeOutRise})),
+                              endUseAction()));
 }
 
 eng::FiniteTimeAction* Item::endUseAction() {

@@ -66,7 +66,8 @@ void Missile::handleCollision() {
     if (!mTargetEnemy) return;
     mHit = true;
     GameWorld* world = GameWorld::instance();
-    if (EffectLayer* effects = world->getEffectLayer()) effects->showEffect(GameRes::Particle::Explode, getPosition());
+    if (EffectLayer* effects = world->getEffectLayer())
+        effects->showEffect(GameRes::Particle::Explode, getPosition());
     // An enemy already knocked away (or gone) is not knocked or counted a second time.
     if (!mTargetEnemy->isActive()) return;
     const float angle = GeometryHelper::findAngleRadian(getPosition(), mTargetEnemy->getPosition());
@@ -78,5 +79,6 @@ void Missile::handleCollision() {
 bool Missile::shouldRemove() const {
     if (mHit) return true;
     const eng::Rect box = getBoundingBox();
-    return !GameWorld::instance()->isRectVisible(eng::Rect{box.origin.x, box.origin.y, kVisibleBox, kVisibleBox});
+    return !GameWorld::instance()->isRectVisible(
+        eng::Rect{box.origin.x, box.origin.y, kVisibleBox, kVisibleBox});
 }

@@ -32,8 +32,8 @@ void Star::update(float dt) {
         ENG_LOGD("Star.moveTowardPlayer: player is null");
         return;
     }
-    setPosition(kelvane::GeometryHelper::calculateNewTracePosition(
-        getPosition(), dog->getCenterPosition(), static_cast<float>(mVelocity), dt, false));
+    setPosition(kelvane::GeometryHelper::calculateNewTracePosition(getPosition(), dog->getCenterPosition(),
+                                                                   static_cast<float>(mVelocity), dt, false));
 }
 
 bool Star::use() {

@@ -28,7 +28,8 @@ void TimeStopEffect::activate() {
     mActivated = true;
     GameSound::playSound(GameSound::Sound::TimeStop);
     GameWorld* world = GameWorld::instance();
-    if (ModelLayer* models = world->getModelLayer()) models->applyEffectStatusToAllEnemy(EffectStatus::TimeStop);
+    if (ModelLayer* models = world->getModelLayer())
+        models->applyEffectStatusToAllEnemy(EffectStatus::TimeStop);
     EnemyFactory::instance()->setDefaultEffectStatus(EffectStatus::TimeStop);
     world->disableCapsuleButton();
     if (mLayer) {

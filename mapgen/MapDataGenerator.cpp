@@ -112,7 +112,8 @@ void MapDataGenerator::generateCapsules(int mapID) {
     std::vector<eng::Vec2> places;
     for (LevelItemData* record : level->getItemData()) {
         if (record->getType() != kItemCapsule) continue;
-        const eng::Vec2 place{x0 + static_cast<float>(record->getX()), y0 + static_cast<float>(record->getY())};
+        const eng::Vec2 place{x0 + static_cast<float>(record->getX()),
+                              y0 + static_cast<float>(record->getY())};
         if (mLastCapsulePos > 0 && place.y - static_cast<float>(mLastCapsulePos) < kCapsuleSpacing) {
             ENG_LOGD("CapsulePos Too close");
             continue;

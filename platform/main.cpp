@@ -59,6 +59,7 @@ struct Mode {
 
 int runQuickRun(const Options& options, const std::string& value);
 int runQuickRunAutoplay(const Options& options, const std::string& value);
+int runQuickRunEffect(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
@@ -69,6 +70,8 @@ const std::vector<Mode> kModes = {
     // Development host of a run until the game screen exists; goes with it.
     {"--quick-run", nullptr, "play a run on a plain development screen (P pauses)", runQuickRun},
     {"--quick-run-autoplay", nullptr, "the same, drawing a line every 1.5 s by itself", runQuickRunAutoplay},
+    {"--quick-run-effect", "TYPE", "the same with item effect TYPE (1-6), capsule button pressed after 1 s",
+     runQuickRunEffect},
     {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
@@ -263,6 +266,16 @@ int runQuickRun(const Options& options, const std::string&) {
 
 int runQuickRunAutoplay(const Options& options, const std::string&) {
     return runQuickRunWith(options, true);
+}
+
+int runQuickRunEffect(const Options& options, const std::string& value) {
+    long type = 0;
+    if (!parseLong(value.c_str(), type) || type < 1 || type > 6) {
+        std::fprintf(stderr, "zigwalk: --quick-run-effect takes an item effect type from 1 to 6\n");
+        return kExitUsage;
+    }
+    QuickRunApp app(true, static_cast<int>(type));
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
 int runCheckMaps(const Options&, const std::string&) {

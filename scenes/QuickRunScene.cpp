@@ -3,11 +3,15 @@
 
 #include <cstdio>
 
+#include "actors/ItemEffect.h"
+#include "actors/ItemEffectFactory.h"
+#include "app/GameRes.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/GameManager.h"
@@ -46,6 +50,12 @@ eng::Label* makeLabel(eng::Node* parent, const std::string& text, const eng::Vec
     return label;
 }
 
+// A typical capsule value per effect type (1 to 6): seconds, charges, seconds, percent, seconds,
+// missiles.
+constexpr float kDevEffectValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
+// --quick-run-effect presses the capsule button this many frames after the run starts.
+constexpr long kStartEffectPressDelay = 60;
+
 bool hit(const eng::Node* node, const eng::Vec2& at) {
     return node && node->isVisible() && node->getBoundingBox().containsPoint(at);
 }
@@ -70,6 +80,9 @@ bool QuickRunScene::init() {
     if (!mDistanceLabel || !mEnergyLabel || !mStarLabel || !mPauseButton || !mMessageLabel) return false;
     mMessageLabel->setAlignment(eng::TextHAlignment::Center);
     mMessageLabel->setVisible(false);
+    // Where the capsule pick-up flies to: (right edge - 30, 30).
+    mCapsuleButton = makeLabel(this, "", {size.width - 8.f, 56.f}, {1.f, 0.5f});
+    if (mCapsuleButton) mCapsuleButton->setVisible(false);
 
     // The dog's looks come with the content; until then a dot shows where it is.
     mDogMarker = eng::DrawNode::create();
@@ -82,6 +95,10 @@ bool QuickRunScene::init() {
         const eng::Vec2 at = touch->getLocation();
         if (hit(mPauseButton, at)) {
             togglePause();
+            return true;
+        }
+        if (hit(mCapsuleButton, at) || hit(mCapsulePicture, at)) {
+            pressCapsuleButton();
             return true;
         }
         if (mDecide && hit(mMessageLabel, at)) {
@@ -107,6 +124,7 @@ bool QuickRunScene::init() {
             ++mFrame;
             updateDogMarker();
             if (mAutoplay) autoplayStep();
+            if (mFrame == mStartEffectPressFrame) pressCapsuleButton();
         },
         "quickRunFrame");
     return true;
@@ -149,6 +167,10 @@ void QuickRunScene::startNewRun() {
         onWorldEvent(static_cast<int>(GameWorldEvent::UpdateEnergy), dog->getPlayerEnergy());
     }
     showInGameUI();
+    if (mStartEffect > 0) {
+        giveItemEffect(mStartEffect);
+        mStartEffectPressFrame = mFrame + kStartEffectPressDelay;
+    }
 }
 
 void QuickRunScene::onWorldEvent(int event, float value) {
@@ -188,6 +210,17 @@ void QuickRunScene::onKey(int key) {
             break;
         case eng::KeyCode::N:
             if (mRunOver) startNewRun();
+            break;
+        case eng::KeyCode::C:
+            pressCapsuleButton();
+            break;
+        case eng::KeyCode::Num1:
+        case eng::KeyCode::Num2:
+        case eng::KeyCode::Num3:
+        case eng::KeyCode::Num4:
+        case eng::KeyCode::Num5:
+        case eng::KeyCode::Num6:
+            giveItemEffect(key - static_cast<int>(eng::KeyCode::Num0));
             break;
         default:
             break;
@@ -290,6 +323,43 @@ void QuickRunScene::injectDrag(const eng::Vec2& from, const eng::Vec2& to) {
     dispatcher->handleTouchEnded(kAutoplayTouchId, to);
 }
 
+void QuickRunScene::showCapsuleButton(int effectType) {
+    static const char* const kNames[] = {"",     "invulnerable", "shield",  "time stop",
+                                         "slow", "star magnet",  "missiles"};
+    const char* name = effectType >= 0 && effectType <= 6 ? kNames[effectType] : "?";
+    mCapsuleButton->setString(std::string("[ Capsule: ") + name + " (C) ]");
+    mCapsuleButton->setVisible(true);
+    if (mCapsulePicture) mCapsulePicture->removeFromParent();
+    mCapsulePicture = nullptr;
+    const std::string picture = GameRes::getCapsuleButtonImageName(effectType);
+    if (eng::Sprite* sprite = picture.empty() ? nullptr : eng::Sprite::create(picture)) {
+        const eng::Size size = eng::Director::instance().getVisibleSize();
+        sprite->setScale(0.4f);
+        sprite->setPosition(size.width - 30.f, 30.f);
+        addChild(sprite, kUIZOrder);
+        mCapsulePicture = sprite;
+    }
+}
+
+void QuickRunScene::hideCapsuleButton() {
+    if (mCapsuleButton) mCapsuleButton->setVisible(false);
+    if (mCapsulePicture) mCapsulePicture->removeFromParent();
+    mCapsulePicture = nullptr;
+}
+
+void QuickRunScene::pressCapsuleButton() {
+    if (!mCapsuleButton || !mCapsuleButton->isVisible() || !mWorld->isGameRunning()) return;
+    mWorld->activateCapsule();
+}
+
+void QuickRunScene::giveItemEffect(int type) {
+    Player* dog = mWorld->getPlayer();
+    ItemEffect* effect = ItemEffectFactory::createEffectByType(type);
+    if (!dog || !effect) return;
+    effect->setMainProperty(kDevEffectValues[type]);
+    dog->attachItemEffect(effect);
+}
+
 bool QuickRunApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
     // The course, as the main screen loads it when it is built: the level configuration, the
@@ -303,6 +373,7 @@ bool QuickRunApp::applicationDidFinishLaunching() {
         ENG_LOGE("QuickRunApp: cannot create the development screen");
         return false;
     }
+    scene->setStartEffect(mStartEffect);
     eng::Director::instance().replaceScene(scene);
     return true;
 }

@@ -34,6 +34,18 @@ public:
     void hideInGameUI() override;
     void updateCoins(bool animated) override;
     void showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) override;
+    void showCapsuleButton(int effectType) override;
+    void hideCapsuleButton() override;
+
+    // The capsule button and the C key: sets off the dog's effect while the button shows.
+    void pressCapsuleButton();
+    // Keys 1 to 6: the dog gets that item effect with a typical capsule value, so every effect can
+    // be played before the maps and suits give them.
+    void giveItemEffect(int type);
+    // Each run starts with this effect, and the capsule button is pressed a second later
+    // (`zigwalk --quick-run-effect TYPE`); 0: none.
+    void setStartEffect(int type) { mStartEffect = type; }
+    eng::Label* getCapsuleButton() const { return mCapsuleButton; }
 
     // The pause button and the P key: pause while running, resume while paused.
     void togglePause();
@@ -69,6 +81,10 @@ protected:
     eng::Label* mMessageLabel = nullptr;
     eng::Label* mPauseButton = nullptr;
     eng::DrawNode* mDogMarker = nullptr;
+    eng::Label* mCapsuleButton = nullptr;
+    eng::Node* mCapsulePicture = nullptr;
+    int mStartEffect = 0;
+    long mStartEffectPressFrame = -1;
     std::function<void(GameContinueOption)> mDecide;
     bool mAllowVideo = true;
     bool mRunOver = false;
@@ -77,9 +93,11 @@ protected:
 // The application object of `zigwalk --quick-run`: the launch sequence, then the development screen.
 class QuickRunApp : public AppDelegate {
 public:
-    explicit QuickRunApp(bool autoplay) : mAutoplay(autoplay) {}
+    explicit QuickRunApp(bool autoplay, int startEffect = 0)
+        : mAutoplay(autoplay), mStartEffect(startEffect) {}
     bool applicationDidFinishLaunching() override;
 
 private:
     bool mAutoplay;
+    int mStartEffect;
 };
