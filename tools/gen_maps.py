@@ -31,7 +31,13 @@ class L:
         self.type, self.xline, self.y = type_, xline, y
 
 
+# Fliers pick their heading at random; kept off the edges so either way they cross the ladder.
+FLIERS = {"bat", "saucer", "jelly", "drone"}
+
+
 def E(name, x, y):
+    if name in FLIERS:
+        x = min(max(x, 45), 225)
     return (MONSTER[name], int(x), int(y))
 
 
@@ -100,7 +106,7 @@ design(0, "calm", [L(1, 0, 150), a, L(1, 2, 450)], [], [stars_v(1, 60, 240, 60),
 design(10001, "tutorial",
        [L(1, 2, 560)],
        [E("urchin", 90, 470)],
-       [stars_v(1, 150, 240, 45), stars_slope(1, 280, 360, 3), stars_v(2, 400, 540, 35), potion(180, 590)])
+       [stars_v(1, 150, 240, 45), stars_slope(1, 280, 360, 3), stars_v(2, 400, 540, 35), potion(270, 590)])
 
 # ---------------------------------------------------------------------------------------------------
 # Section 1 (maps 1-8): first steps. Few, slow monsters; long star trails that teach slopes.
