@@ -17,6 +17,8 @@
 #include "world/MapLine.h"
 #include "world/Player.h"
 
+MapDataGenerator::MapDataGenerator() = default;
+
 MapDataGenerator::~MapDataGenerator() {
     mPlayer = nullptr;
     mMap = nullptr;

@@ -26,7 +26,7 @@ public:
     static constexpr int kItemPotion = 201;
     static constexpr int kItemCapsule = 202;
 
-    MapDataGenerator() = default;
+    MapDataGenerator();
     MapDataGenerator(const MapDataGenerator&) = delete;
     MapDataGenerator& operator=(const MapDataGenerator&) = delete;
     // Releases the player and the map and empties the lists (the objects live on where the game

@@ -1,0 +1,96 @@
+// Cost of generating one stretch of the course from a parsed map (MapDataGenerator: lines, items,
+// enemies with their models and behaviours), as the game world does on the frame the camera comes
+// within 600 of the generated height. Goal: under 200 us, so a generation frame keeps 60 fps.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "actors/EnemyFactory.h"
+#include "app/AppDelegate.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/Node.h"
+#include "mapgen/MapDataGenerator.h"
+#include "mapgen/MapLevelDataCache.h"
+#include "mapgen/MapLevelManager.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "world/GameWorld.h"
+
+namespace {
+
+struct Booted {
+    Booted() {
+        char dir[] = "/tmp/zw-bench-stretch-XXXXXX";
+        if (!mkdtemp(dir)) std::abort();
+        eng::FileUtils::instance().setAssetsRoot(ZW_SOURCE_ASSETS);
+        eng::FileUtils::instance().setWritablePath(std::string(dir) + "/");
+        eng::setLogThreshold(eng::LogLevel::Warning);
+        if (!platform.launch(app)) std::abort();
+        scene = eng::Scene::create();
+        eng::Director::instance().replaceScene(scene);
+        platform.step(1);
+        world = GameWorld::instance();
+        scene->addChild(world);
+        // The course as the main screen loads it.
+        MapLevelManager::instance()->loadConfig();
+        MapLevelManager::instance()->setMapCycleForPlanet(1);
+        MapLevelDataCache::instance()->loadAllMap();
+        // The busiest shipped map: the most enemies, then the most lines.
+        size_t best = 0;
+        for (int id : MapLevelDataCache::instance()->getAvailableMaps()) {
+            MapLevelData* map = MapLevelDataCache::instance()->getMap(id);
+            const size_t weight = map->getEnemyData().size() * 100 + map->getLineData().size();
+            if (weight > best) {
+                best = weight;
+                mapID = id;
+            }
+        }
+    }
+    AppDelegate app;
+    eng::HeadlessPlatform platform;
+    eng::Scene* scene = nullptr;
+    GameWorld* world = nullptr;
+    int mapID = -1;
+};
+
+Booted& booted() {
+    static Booted* instance = new Booted();
+    return *instance;
+}
+
+void BM_GenerateOneStretch_Goal200us(benchmark::State& state) {
+    Booted& b = booted();
+    MapLevelData* map = MapLevelDataCache::instance()->getMap(b.mapID);
+    if (!map || EnemyFactory::instance()->getEnemyDataCount() == 0) {
+        state.SkipWithError("no shipped maps or enemy catalogue");
+        return;
+    }
+    int height = 600;
+    for (auto _ : state) {
+        {
+            MapDataGenerator generator;
+            generator.init(b.world->getMap(), b.world->getPlayer(), height);
+            generator.setLastCapsulePos(height - 1000);
+            generator.generateByMapID(b.mapID);
+            benchmark::DoNotOptimize(generator.getEnemy().size());
+        }
+        height += 600;
+        // What the frame's end does with the generator's leftovers.
+        state.PauseTiming();
+        eng::AutoreleasePool::instance().clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel("map " + std::to_string(b.mapID) + ": " + std::to_string(map->getLineData().size()) +
+                   " lines, " + std::to_string(map->getEnemyData().size()) + " enemies, " +
+                   std::to_string(map->getItemData().size()) + " items; goal < 200 us");
+}
+BENCHMARK(BM_GenerateOneStretch_Goal200us)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
