@@ -173,20 +173,21 @@ def monster(nn):
 
 # --- items ---------------------------------------------------------------------------------------------
 
-def item(name, frames, comment, box, sprite_extra=None, bob=4, consume="pop"):
+def item(name, frames, comment, box, sprite_extra=None, bob=4, consume="pop", size=0.7):
+    """size: the sprite's scale, so that items read smaller than the dog (frames are 64 x 64)."""
     tl = Timeline()
     cs = "charSprite"
     s, e = tl.animation("idle", 60)
     tl.add(cs, "spriteFrame", frames_track(cs, s, e, frames))
     tl.add(cs, "position", [key(s, [0, 0]), key(s + 30, [0, bob], "sineInOut"), key(e, [0, 0], "sineInOut")])
-    steady(tl, cs, "scale", s, e, 1)
+    steady(tl, cs, "scale", s, e, size)
     steady(tl, cs, "opacity", s, e, 255)
     s, e = tl.animation("consume", 16)
     tl.add(cs, "spriteFrame", [key(s, frames[0] + ".png")])
     tl.add(cs, "position", [key(s, [0, 0]), key(e, [0, 24 if consume == "pop" else 0], "sineOut")])
-    tl.add(cs, "scale", [key(s, 1), key(s + 5, 1.4, "backOut"), key(e, 0.6, "sineIn")])
+    tl.add(cs, "scale", [key(s, size), key(s + 5, round(size * 1.4, 3), "backOut"), key(e, round(size * 0.6, 3), "sineIn")])
     tl.add(cs, "opacity", [key(s, 255), key(s + 6, 255), key(e, 0)])
-    sprite = {"type": "Sprite", "name": cs, "picture": frames[0] + ".png"}
+    sprite = {"type": "Sprite", "name": cs, "picture": frames[0] + ".png", "scale": size}
     if sprite_extra:
         sprite.update(sprite_extra)
     root = {"type": "Node", "name": name, "children": [
@@ -339,7 +340,8 @@ def main():
         out[os.path.join(models, "character%d.csb" % n)] = dog(n)
     for nn in range(1, MONSTER_COUNT + 1):
         out[os.path.join(models, "monster%02d.csb" % nn)] = monster(nn)
-    star_box, potion_box, capsule_box = (40, 40), (40, 40), (44, 40)
+    # Boxes a little larger than the drawings: picking things up should feel generous.
+    star_box, potion_box, capsule_box = (40, 40), (40, 40), (44, 44)
     out[os.path.join(models, "item01.csb")] = item("item01", ["item_potion_1", "item_potion_2"],
                                                   "Energy potion, centred on its place.", potion_box)
     out[os.path.join(models, "item02.csb")] = item("item02", ["item_star_1", "item_star_2", "item_star_3", "item_star_4"],
@@ -348,7 +350,7 @@ def main():
                          ("item_missile1", "missile")]:
         out[os.path.join(models, name + ".csb")] = item(
             name, ["item_capsule_%s_1" % effect, "item_capsule_%s_2" % effect],
-            "Capsule (%s), glowing, centred on its place." % effect, capsule_box)
+            "Capsule (%s), glowing, centred on its place." % effect, capsule_box, size=0.8)
     out[os.path.join(models, "missile.csb")] = missile()
     out[os.path.join(anim, "ui_alert.csb")] = ui_alert()
     out[os.path.join(anim, "status_shield.csb")] = status_shield()
