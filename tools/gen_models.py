@@ -260,18 +260,22 @@ def tap_anime():
     return scene("Tap hint: a hand presses and a ring spreads from the finger tip.", root, ["item.plist"], tl.build())
 
 
-def panel_text(name, lines, width=240):
-    """A rounded dialog panel with centred lines of text, popping in once and then holding."""
+def panel_text(name, lines, k=2):
+    """A rounded message panel with centred lines of text, popping in once and then holding.
+
+    The tutorial layer draws its animations at 0.5, so its messages are made at k = 2; the closing
+    dialog is shown at 1.0 (k = 1)."""
     tl = Timeline()
     s, e = tl.animation("active", 24)
     tl.add("panel", "scale", [key(s, 0.2), key(s + 12, 1.08, "backOut"), key(e, 1.0)])
     tl.add("panel", "opacity", [key(s, 0), key(s + 8, 255), key(e, 255)])
-    height = 36 + 30 * len(lines)
+    width, line_h, font = 260 * k, 30 * k, 18 * k
+    height = 36 * k + line_h * len(lines)
     children = []
     for i, text in enumerate(lines):
-        children.append({"type": "Text", "name": "line%d" % (i + 1), "text": text, "font": FONT, "fontSize": 18,
+        children.append({"type": "Text", "name": "line%d" % (i + 1), "text": text, "font": FONT, "fontSize": font,
                          "color": [255, 255, 255], "hAlign": "center",
-                         "position": [width / 2, height - 33 - 30 * i]})
+                         "position": [width / 2, height - 33 * k - line_h * i]})
     root = {"type": "Node", "name": name, "children": [
         {"type": "Panel", "name": "panel", "size": [width, height], "anchor": [0.5, 0.5], "backgroundPicture":
          "guiImage/panel_small.png", "children": children}]}
@@ -361,7 +365,7 @@ def main():
     out[os.path.join(anim, "tutorial_slope.csb")] = tutorial_slope()
     out[os.path.join(anim, "tutorial_dialog3.csb")] = panel_text(
         "tutorial_dialog3", ["Dodge the monsters,", "grab the stars!"])
-    out[os.path.join(anim, "tutorial_dialog5.csb")] = panel_text("tutorial_dialog5", ["Great! Now climb", "as high as you can!"])
+    out[os.path.join(anim, "tutorial_dialog5.csb")] = panel_text("tutorial_dialog5", ["Great! Now climb", "as high as you can!"], k=1)
     for p in range(1, PLANET_COUNT + 1):
         out[os.path.join(anim, "Space", "SpaceObjectsLayer_%d.csb" % p)] = space_layer(p)
     for path, doc in sorted(out.items()):
