@@ -25,6 +25,7 @@
 #include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "scenes/Autoplay.h"
 #include "scenes/QuickRunScene.h"
 
 namespace {
@@ -44,6 +45,7 @@ struct Options {
     bool demo = false;               // windowed: the renderer demo instead of the game
     std::string animation;           // --preview: the animation to play
     std::vector<std::string> files;  // arguments after a mode's value (--lint-scene FILE...)
+    AutoplayOptions autoplay;        // --autoplay: --seed, --minutes, --planet, --dog, --revive
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -58,8 +60,8 @@ struct Mode {
 };
 
 int runQuickRun(const Options& options, const std::string& value);
-int runQuickRunAutoplay(const Options& options, const std::string& value);
 int runQuickRunEffect(const Options& options, const std::string& value);
+int runAutoplay(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
@@ -69,9 +71,11 @@ int runPreviewMap(const Options& options, const std::string& value);
 const std::vector<Mode> kModes = {
     // Development host of a run until the game screen exists; goes with it.
     {"--quick-run", nullptr, "play a run on a plain development screen (P pauses)", runQuickRun},
-    {"--quick-run-autoplay", nullptr, "the same, drawing a line every 1.5 s by itself", runQuickRunAutoplay},
     {"--quick-run-effect", "TYPE", "the same with item effect TYPE (1-6), capsule button pressed after 1 s",
      runQuickRunEffect},
+    {"--autoplay", nullptr, "play runs by itself, one JSON line per run (--seed --minutes --planet --dog --revive)",
+     runAutoplay},
+    {"--quick-run-autoplay", nullptr, "the same as --autoplay", runAutoplay},
     {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
@@ -125,6 +129,29 @@ const Flag kFlags[] = {
      [](Options& o, const char*) { return o.demo = true; }},
     {"--animation", "NAME", "the timeline animation --preview plays (looping)",
      [](Options& o, const char* v) { return !(o.animation = v ? v : "").empty(); }},
+    {"--seed", "N", "autoplay: the first run's random seed (each further run takes the next)",
+     [](Options& o, const char* v) {
+         long n = 0;
+         return parseLong(v, n) && n >= 0 && (o.autoplay.seed = static_cast<unsigned long>(n), true);
+     }},
+    {"--minutes", "M", "autoplay: keep starting runs for M minutes of game time (default: one run)",
+     [](Options& o, const char* v) {
+         char* end = nullptr;
+         o.autoplay.minutes = v ? std::strtod(v, &end) : 0.0;
+         return v && *v && end && !*end && o.autoplay.minutes > 0.0 && o.autoplay.minutes < 1e6;
+     }},
+    {"--planet", "P", "autoplay: play on planet P",
+     [](Options& o, const char* v) {
+         long n = 0;
+         return parseLong(v, n) && n >= 1 && n <= 99 && (o.autoplay.planet = int(n), true);
+     }},
+    {"--dog", "D", "autoplay: play with dog D",
+     [](Options& o, const char* v) {
+         long n = 0;
+         return parseLong(v, n) && n >= 1 && n <= 9999 && (o.autoplay.dog = int(n), true);
+     }},
+    {"--revive", nullptr, "autoplay: revive when offered instead of giving up",
+     [](Options& o, const char*) { return o.autoplay.revive = true; }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
      [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
 };
@@ -255,17 +282,14 @@ int runGame(const Options& options) {
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
-int runQuickRunWith(const Options& options, bool autoplay) {
-    QuickRunApp app(autoplay);
+int runQuickRun(const Options& options, const std::string&) {
+    QuickRunApp app(false);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
-int runQuickRun(const Options& options, const std::string&) {
-    return runQuickRunWith(options, false);
-}
-
-int runQuickRunAutoplay(const Options& options, const std::string&) {
-    return runQuickRunWith(options, true);
+int runAutoplay(const Options& options, const std::string&) {
+    AutoplayApp app(options.autoplay);
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
 int runQuickRunEffect(const Options& options, const std::string& value) {

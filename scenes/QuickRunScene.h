@@ -46,6 +46,8 @@ public:
     // (`zigwalk --quick-run-effect TYPE`); 0: none.
     void setStartEffect(int type) { mStartEffect = type; }
     eng::Label* getCapsuleButton() const { return mCapsuleButton; }
+    // The run ended for good and the screen waits for a tap to start the next.
+    bool isRunOver() const { return mRunOver; }
 
     // The pause button and the P key: pause while running, resume while paused.
     void togglePause();
