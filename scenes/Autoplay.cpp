@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "actors/Enemy.h"
 #include "engine/core/Director.h"
@@ -41,6 +42,8 @@ constexpr long kPlanEvery = 3;      // frames between looks
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
+constexpr float kMinReachX = 30.f;
+constexpr float kMinReachY = 36.f;
 
 struct TimedPoint {
     eng::Vec2 p;
@@ -191,6 +194,7 @@ void Autoplay::startRun() {
     ++mRunSeed;
     seedRun();
     mRunFrames = 0;
+    mLastSeen.clear();
     mCooldown = 0;
     mReported = false;
     // The run-over text starts the next run when tapped.
@@ -281,25 +285,21 @@ void Autoplay::play() {
         plan.danger = 1e9f;
         for (const Enemy* enemy : enemies) {
             const eng::Rect box = enemy->getBoundingBox();
-            const float hx = (box.size.width + dogBox.size.width) * 0.42f;
-            const float hy = (box.size.height + dogBox.size.height) * 0.42f;
-            const eng::Vec2 v = enemy->getFinalSpeed();
+            // A model without pictures has an empty box: a dog's and a monster's size at least.
+            const float hx = std::max(kMinReachX, (box.size.width + dogBox.size.width) * 0.5f) + 4.f;
+            const float hy = std::max(kMinReachY, (box.size.height + dogBox.size.height) * 0.5f) + 6.f;
+            // Its motion as seen over the last looks; its heading when first seen.
             eng::Vec2 vel;
-            switch (enemy->getDir()) {
-                case Dir::Down:
-                    vel = {0.f, -std::fabs(v.y)};
-                    break;
-                case Dir::Up:
-                    vel = {0.f, std::fabs(v.y)};
-                    break;
-                case Dir::Left:
-                    vel = {-std::fabs(v.x), 0.f};
-                    break;
-                case Dir::Right:
-                    vel = {std::fabs(v.x), 0.f};
-                    break;
-                default:
-                    break;
+            auto seen = mLastSeen.find(enemy->getObjectID());
+            if (seen != mLastSeen.end() && seen->second.frame < mRunFrames) {
+                vel = (enemy->getPosition() - seen->second.at) *
+                      (kFps / float(mRunFrames - seen->second.frame));
+            } else {
+                const eng::Vec2 v = enemy->getFinalSpeed();
+                if (enemy->getDir() == Dir::Down) vel = {0.f, -std::fabs(v.y)};
+                if (enemy->getDir() == Dir::Up) vel = {0.f, std::fabs(v.y)};
+                if (enemy->getDir() == Dir::Left) vel = {-std::fabs(v.x), 0.f};
+                if (enemy->getDir() == Dir::Right) vel = {std::fabs(v.x), 0.f};
             }
             const eng::Vec2 start = enemy->getPosition();
             for (float t = 0.f; t <= kLookAhead && t < plan.danger; t += kSampleStep) {
@@ -332,6 +332,21 @@ void Autoplay::play() {
         }
     }
 
+    mLastSeen.clear();
+    for (const Enemy* enemy : enemies) mLastSeen[enemy->getObjectID()] = {enemy->getPosition(), mRunFrames};
+    // ZW_AUTOPLAY_DEBUG=1 traces every look on stderr, for tuning the planner.
+    if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
+        std::fprintf(stderr,
+                     "AP f=%ld dog=(%.0f,%.0f) dir=%d e=%.1f/%.1f enemies=%zu canDraw=%d plans:", mRunFrames,
+                     at.x, at.y, int(dir), dog->getPlayerEnergy(), dog->getConsumeRate(), enemies.size(),
+                     int(canDraw));
+        for (const Plan& p : plans)
+            std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f r=%.1f]", p.draw, p.to.x, p.to.y, p.danger, p.reward);
+        for (const Enemy* e : enemies)
+            std::fprintf(stderr, " E(%.0f,%.0f dir=%d v=%.0f,%.0f)", e->getPositionX(), e->getPositionY(),
+                         int(e->getDir()), e->getFinalSpeed().x, e->getFinalSpeed().y);
+        std::fprintf(stderr, "\n");
+    }
     // Safety first; then pickups, a line costing about one pickup when energy runs low.
     const Plan& stayPlan = plans[0];
     const Plan* choice = &stayPlan;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -85,6 +86,11 @@ protected:
     long mRunFrames = 0;
     long mTotalFrames = 0;
     long mCooldown = 0;
+    struct Sighting {
+        eng::Vec2 at;
+        long frame = 0;
+    };
+    std::unordered_map<int, Sighting> mLastSeen;  // enemies by object ID at the last look
     bool mReported = false;
 };
 

@@ -1,0 +1,92 @@
+// The autoplay plays real headless runs: through touches only it draws lines, the dog climbs,
+// a seed replays the same run, --revive takes the continue offers, --minutes chains runs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunProcess.h"
+
+namespace {
+
+// A fresh data directory per run: saves from one run must not change the next.
+class AutoplayRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        for (const std::string& dir : mDirs) std::filesystem::remove_all(dir, ignored);
+    }
+
+    // The JSON lines the run printed, in order.
+    std::vector<std::string> play(std::vector<std::string> args) {
+        char dir[] = "/tmp/zw-autoplay-XXXXXX";
+        if (!mkdtemp(dir)) return {};
+        mDirs.push_back(dir);
+        args.insert(args.begin(), {"--headless", "--autoplay", "--data-dir", dir});
+        zwtest::ProcessResult run = zwtest::runZigwalk(args);
+        EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000
+                                                                                 : 0);
+        std::vector<std::string> lines;
+        std::regex json(
+            R"(\{"seed":\d+,"planet":\d+,"dog":\d+,"distance":\d+,"stars":\d+,"kills":\d+,)"
+            R"("lines":\d+,"potions":\d+,"capsules":\d+,"revives":\d+,"frames":\d+,"endMap":-?\d+\})");
+        for (std::sregex_iterator it(run.output.begin(), run.output.end(), json), end; it != end; ++it)
+            lines.push_back(it->str());
+        return lines;
+    }
+
+    static long field(const std::string& line, const std::string& name) {
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("\"" + name + "\":(-?\\d+)"))) return -1;
+        return std::stol(m[1]);
+    }
+
+    std::vector<std::string> mDirs;
+};
+
+TEST_F(AutoplayRun, PlaysOneRunThroughTouchesAndASeedReplaysIt) {
+    std::vector<std::string> first = play({"--seed", "5"});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(field(first[0], "seed"), 5);
+    EXPECT_GT(field(first[0], "lines"), 0) << first[0];
+    EXPECT_GT(field(first[0], "distance"), 5) << first[0];
+    EXPECT_GT(field(first[0], "frames"), 60) << first[0];
+    EXPECT_EQ(field(first[0], "revives"), 0) << "gives up unless told to revive";
+
+    std::vector<std::string> again = play({"--seed", "5"});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], first[0]);
+}
+
+TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
+    std::vector<std::string> revived = play({"--seed", "2", "--revive"});
+    ASSERT_EQ(revived.size(), 1u);
+    EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
+
+    // Runs follow one another with the next seed each until the game time is up.
+    std::vector<std::string> chained = play({"--seed", "2", "--minutes", "1"});
+    ASSERT_GE(chained.size(), 2u);
+    long frames = 0;
+    for (size_t i = 0; i < chained.size(); ++i) {
+        EXPECT_EQ(field(chained[i], "seed"), 2 + long(i));
+        frames += field(chained[i], "frames");
+    }
+    EXPECT_GE(frames, 60L * 60L);
+}
+
+TEST_F(AutoplayRun, PlanetAndDogChoicesAreReportedAndBadValuesRefused) {
+    std::vector<std::string> lines = play({"--seed", "3", "--planet", "2", "--dog", "2"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(field(lines[0], "planet"), 2);
+    EXPECT_EQ(field(lines[0], "dog"), 2);
+
+    for (const char* bad : {"--seed=-1", "--minutes=0", "--planet=x", "--dog=0"}) {
+        zwtest::ProcessResult run = zwtest::runZigwalk({"--headless", "--autoplay", bad});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+    }
+}
+
+}  // namespace
