@@ -66,15 +66,16 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
 
-    // Runs follow one another with the next seed each until the game time is up.
-    std::vector<std::string> chained = play({"--seed", "2", "--minutes", "1"});
+    // Runs follow one another with the next seed each, until one ends after the game time is up.
+    std::vector<std::string> chained = play({"--seed", "2", "--minutes", "2"});
     ASSERT_GE(chained.size(), 2u);
-    long frames = 0;
+    long before = 0;  // the frames of the runs before the last
     for (size_t i = 0; i < chained.size(); ++i) {
         EXPECT_EQ(field(chained[i], "seed"), 2 + long(i));
-        frames += field(chained[i], "frames");
+        if (i + 1 < chained.size()) before += field(chained[i], "frames");
     }
-    EXPECT_GE(frames, 60L * 60L);
+    EXPECT_LT(before, 2L * 60L * 60L);
+    EXPECT_GE(before + field(chained.back(), "frames"), 2L * 60L * 60L - 60L * long(chained.size()));
 }
 
 TEST_F(AutoplayRun, PlanetAndDogChoicesAreReportedAndBadValuesRefused) {
