@@ -53,7 +53,8 @@ eng::Label* makeLabel(eng::Node* parent, const std::string& text, const eng::Vec
 // A typical capsule value per effect type (1 to 6): seconds, charges, seconds, percent, seconds,
 // missiles.
 constexpr float kDevEffectValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
-// --quick-run-effect presses the capsule button this many frames after the run starts.
+// --quick-run-effect presses the capsule button this many frames after the run starts, and again
+// as often while it shows.
 constexpr long kStartEffectPressDelay = 60;
 
 bool hit(const eng::Node* node, const eng::Vec2& at) {
@@ -74,7 +75,8 @@ bool QuickRunScene::init() {
 
     mDistanceLabel = makeLabel(this, "Distance: 0 m", {8.f, top}, {0.f, 1.f});
     mEnergyLabel = makeLabel(this, "Energy: 0", {8.f, top - 18.f}, {0.f, 1.f});
-    mStarLabel = makeLabel(this, "Stars: 0", {8.f, top - 36.f}, {0.f, 1.f});
+    // Top right, under the pause button: the item effect panel sits at (10, top - 70).
+    mStarLabel = makeLabel(this, "Stars: 0", {size.width - 8.f, top - 18.f}, {1.f, 1.f});
     mPauseButton = makeLabel(this, "[ Pause ]", {size.width - 8.f, top}, {1.f, 1.f});
     mMessageLabel = makeLabel(this, "", {size.width * 0.5f, size.height * 0.6f}, {0.5f, 0.5f});
     if (!mDistanceLabel || !mEnergyLabel || !mStarLabel || !mPauseButton || !mMessageLabel) return false;
@@ -124,7 +126,11 @@ bool QuickRunScene::init() {
             ++mFrame;
             updateDogMarker();
             if (mAutoplay) autoplayStep();
-            if (mFrame == mStartEffectPressFrame) pressCapsuleButton();
+            // Pressed again each second while the button shows: missiles wait for enemies in range.
+            if (mStartEffectPressFrame >= 0 && mFrame >= mStartEffectPressFrame &&
+                (mFrame - mStartEffectPressFrame) % kStartEffectPressDelay == 0) {
+                pressCapsuleButton();
+            }
         },
         "quickRunFrame");
     return true;
