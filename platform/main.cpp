@@ -19,6 +19,7 @@
 #include "app/AppDelegate.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scenefile/SceneTools.h"
@@ -306,6 +307,7 @@ int runCheckMaps(const Options&, const std::string&) {
     eng::setLogThreshold(eng::LogLevel::Warning);  // the readers' debug dumps would bury the report
     setupSearchPath();
     MapCheckReport report = MapChecker::checkAll();
+    eng::AutoreleasePool::instance().clear();  // no frame loop drains it in this mode
     for (const std::string& error : report.errors) std::fprintf(stderr, "check-maps: %s\n", error.c_str());
     std::printf("check-maps: %d maps checked, %zu problems\n", report.mapsChecked, report.errors.size());
     return report.ok() ? kExitOk : kExitFailure;
@@ -326,7 +328,9 @@ int runPreviewMap(const Options& options, const std::string& value) {
     eng::setLogThreshold(eng::LogLevel::Warning);
     setupSearchPath();
     std::string error;
-    if (!MapChecker::renderPreview(static_cast<int>(id), out, error)) {
+    const bool drawn = MapChecker::renderPreview(static_cast<int>(id), out, error);
+    eng::AutoreleasePool::instance().clear();  // no frame loop drains it in this mode
+    if (!drawn) {
         std::fprintf(stderr, "zigwalk: --preview-map: %s\n", error.c_str());
         return kExitFailure;
     }
