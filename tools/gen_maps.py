@@ -84,6 +84,9 @@ def potion(x, y):
 
 
 def capsule(x, y):
+    """A capsule place, moved onto the nearest vertical line (ties go left): the dog climbs into it
+    without a perfectly aimed slope, since only one place of a stretch gets the capsule."""
+    x = min(VX, key=lambda vx: (abs(vx - x), vx))
     return (CAPSULE, int(x), int(y))
 
 
