@@ -173,7 +173,7 @@ def monster(nn):
 
 # --- items ---------------------------------------------------------------------------------------------
 
-def item(name, frames, comment, box, sprite_extra=None, bob=4, consume="pop", size=0.7):
+def item(name, frames, comment, box, sprite_extra=None, bob=4, consume="pop", size=0.7, burst=None):
     """size: the sprite's scale, so that items read smaller than the dog (frames are 64 x 64)."""
     tl = Timeline()
     cs = "charSprite"
@@ -190,8 +190,13 @@ def item(name, frames, comment, box, sprite_extra=None, bob=4, consume="pop", si
     sprite = {"type": "Sprite", "name": cs, "picture": frames[0] + ".png", "scale": size}
     if sprite_extra:
         sprite.update(sprite_extra)
-    root = {"type": "Node", "name": name, "children": [
-        sprite, {"type": "Node", "name": "hitbox", "position": [-box[0] / 2, -box[1] / 2], "size": list(box)}]}
+    children = [sprite, {"type": "Node", "name": "hitbox", "position": [-box[0] / 2, -box[1] / 2], "size": list(box)}]
+    if burst:
+        # A burst when the item is taken: restarted by the model on the "playParticle" event.
+        file, scale = burst
+        children.append({"type": "Particle", "name": "burst", "file": file, "autoPlay": False, "scale": scale})
+        tl.events.append({"frame": s + 1, "node": "burst", "event": "playParticle"})
+    root = {"type": "Node", "name": name, "children": children}
     return scene(comment, root, ["item.plist"], tl.build())
 
 
@@ -347,9 +352,11 @@ def main():
     # Boxes a little larger than the drawings: picking things up should feel generous.
     star_box, potion_box, capsule_box = (40, 40), (40, 40), (44, 44)
     out[os.path.join(models, "item01.csb")] = item("item01", ["item_potion_1", "item_potion_2"],
-                                                  "Energy potion, centred on its place.", potion_box)
+                                                  "Energy potion, centred on its place.", potion_box,
+                                                  burst=("particle_shieldbreak1.plist", 0.5))
     out[os.path.join(models, "item02.csb")] = item("item02", ["item_star_1", "item_star_2", "item_star_3", "item_star_4"],
-                                                  "Star, spinning, centred on its place.", star_box, bob=2)
+                                                  "Star, spinning, centred on its place.", star_box, bob=2,
+                                                  burst=("particle_explode.plist", 0.4))
     for name, effect in [("item_invur", "invulnerable"), ("item_timestop", "timestop"), ("item_slow", "slow"),
                          ("item_missile1", "missile")]:
         out[os.path.join(models, name + ".csb")] = item(

@@ -103,11 +103,15 @@ TEST_F(ShippedModelsTest, ItemsAreCentredAndTheirConsumeEnds) {
         EXPECT_NEAR(box.origin.x + box.size.width / 2, 50.f, 0.01f);
         EXPECT_NEAR(box.origin.y + box.size.height / 2, 50.f, 0.01f);
 
+        const size_t bursts = log.count("playParticle event is trigger");
         bool ended = false;
         m->setAnimationEndCallFunc(Action::Consume, [&ended] { ended = true; });
         m->setAction(Action::Consume);
         for (int i = 0; i < 60 && !ended; ++i) eng::Director::instance().drawFrame(1.f / 60.f);
         EXPECT_TRUE(ended);
+        // Stars and potions burst as they are taken.
+        const bool shouldBurst = std::string(file) == "item01.csb" || std::string(file) == "item02.csb";
+        EXPECT_EQ(log.count("playParticle event is trigger") > bursts, shouldBurst);
         m->removeFromParent();
     }
     eng::RefPtr<GameModel> missile = GameModel::create();
