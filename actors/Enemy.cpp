@@ -134,6 +134,9 @@ void Enemy::update(float dt) {
 
     if (mState == State::BeHit) {
         moveFree(dt);
+        // Once it has flown out of the play area it is let go like any other, so knocked-away
+        // enemies do not pile up in the model layer over a long run.
+        if (EnemyBehaviour::isOutOfPlayArea(getPosition())) changeToInActive();
         return;
     }
     if (mState == State::None || mState == State::Idle) {

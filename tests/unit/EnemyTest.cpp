@@ -405,6 +405,10 @@ TEST_F(EnemyTest, BeHitFliesOffSpinningAndCountsAKill) {
     EXPECT_NEAR(faller->getPositionY() - y, faller->getSpeedY() * 0.5f, 1e-3f);
     game.step(30);
     EXPECT_NE(faller->getRotation(), 0.f);
+    // Flown far above the top, it is let go.
+    faller->setPositionY(top() + 700.f);
+    faller->update(0.1f);
+    EXPECT_TRUE(faller->isInActive());
 }
 
 TEST_F(EnemyTest, InvulnerableDogKnocksTheEnemyAway) {
