@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 endif
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test test-asan bench assets format clean
+.PHONY: all deps configure build run test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
 all: build
 
@@ -27,6 +27,8 @@ test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 ifeq ($(CI),true)
 	$(MAKE) test-asan
+	$(MAKE) test-fuzz
+	$(MAKE) test-soak
 endif
 
 # The same tests built with address and undefined-behaviour sanitizers.
@@ -36,8 +38,31 @@ test-asan: deps
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
+# libFuzzer targets (clang, build-fuzz), each on a scratch copy of its corpus in tests/fuzz/corpus.
+fuzz: deps
+	tools/run_fuzz.sh 60 $(JOBS)
+
+# CI's short version: 10 s a target.
+test-fuzz: deps
+	tools/run_fuzz.sh 10 $(JOBS)
+
+# Long headless autoplay: resident memory flat, AddressSanitizer + LeakSanitizer clean, valgrind clean.
+SOAK_MINUTES ?= 30
+SOAK_VALGRIND_MINUTES ?= 3
+soak: deps
+	BUILD=$(BUILD) tools/soak.sh $(SOAK_MINUTES) $(SOAK_VALGRIND_MINUTES) $(JOBS)
+
+# CI's short version.
+test-soak: deps
+	BUILD=$(BUILD) tools/soak.sh 3 1 $(JOBS)
+
+# Every benchmark, summed up in one table of figures and goals (never fails on a figure).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@tools/bench_table.py $(BUILD)
+
+# The autoplay over 20 seeds per planet on the shipped content; the report goes to docs/playtest.md.
+playtest: build
+	tools/playtest.py --build $(BUILD) --seeds 20 --out docs/playtest.md
 
 # Regenerates pictures, sprite sheets, sounds, music and fonts from their sources (docs/assets.md).
 assets:
@@ -47,4 +72,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz build-soak

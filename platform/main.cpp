@@ -47,6 +47,7 @@ struct Options {
     std::string animation;           // --preview: the animation to play
     std::vector<std::string> files;  // arguments after a mode's value (--lint-scene FILE...)
     AutoplayOptions autoplay;        // --autoplay: --seed, --minutes, --planet, --dog, --revive
+    bool rss = false;                // headless: print the resident memory every game minute
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -151,6 +152,8 @@ const Flag kFlags[] = {
          long n = 0;
          return parseLong(v, n) && n >= 1 && n <= 9999 && (o.autoplay.dog = int(n), true);
      }},
+    {"--rss", nullptr, "headless: print the resident memory (kB) to stderr every minute of game time",
+     [](Options& o, const char*) { return o.rss = true; }},
     {"--revive", nullptr, "autoplay: revive when offered instead of giving up",
      [](Options& o, const char*) { return o.autoplay.revive = true; }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
@@ -210,12 +213,35 @@ bool prepareFiles(const Options& options) {
 
 // --- playing ---------------------------------------------------------------------------------
 
+// The process's resident memory in kB (VmRSS), 0 when it cannot be read.
+long residentKilobytes() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
 int runHeadless(eng::Application& app, const Options& options) {
     eng::Size frame{eng::HeadlessPlatform::kDefaultFrameWidth, eng::HeadlessPlatform::kDefaultFrameHeight};
     if (options.windowWidth > 0) frame = {float(options.windowWidth), float(options.windowHeight)};
     eng::HeadlessPlatform platform(frame);
     if (!platform.launch(app)) return kExitFailure;
-    if (options.frames >= 0) {
+    if (options.rss) {
+        // Minute by minute of game time (60 frames a second), for the soak's memory check.
+        constexpr int kFramesPerMinute = 3600;
+        long frames = 0;
+        std::fprintf(stderr, "rss: minute 0: %ld kB\n", residentKilobytes());
+        while (!eng::Director::instance().isEnding() && (options.frames < 0 || frames < options.frames)) {
+            platform.step(1);
+            if (++frames % kFramesPerMinute == 0)
+                std::fprintf(stderr, "rss: minute %ld: %ld kB\n", frames / kFramesPerMinute,
+                             residentKilobytes());
+        }
+    } else if (options.frames >= 0) {
         long left = options.frames;
         while (left > 0 && !eng::Director::instance().isEnding()) {
             int chunk = left > 1000 ? 1000 : static_cast<int>(left);

@@ -2,6 +2,7 @@
 #include "scenes/Autoplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -130,7 +131,14 @@ bool Autoplay::init() {
     if (!eng::Node::init() || !mHost) return false;
     mRunSeed = mOptions.seed;
     seedRun();
-    schedule([this](float) { step(); }, "autoplay");
+    schedule(
+        [this](float) {
+            const auto start = std::chrono::steady_clock::now();
+            step();
+            mLastStepSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        "autoplay");
     return true;
 }
 

@@ -56,6 +56,8 @@ public:
 
     const std::vector<AutoplayRunSummary>& getSummaries() const { return mSummaries; }
     long getTotalFrames() const { return mTotalFrames; }
+    // Seconds the autoplay spent thinking in its last frame (benchmarks leave it out of the game's cost).
+    double getLastStepSeconds() const { return mLastStepSeconds; }
 
     Autoplay(QuickRunScene* host, const AutoplayOptions& options) : mHost(host), mOptions(options) {}
 
@@ -86,6 +88,7 @@ protected:
     long mRunFrames = 0;
     long mTotalFrames = 0;
     long mCooldown = 0;
+    double mLastStepSeconds = 0.0;
     struct Sighting {
         eng::Vec2 at;
         long frame = 0;

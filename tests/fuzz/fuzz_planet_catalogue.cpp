@@ -1,0 +1,28 @@
+// libFuzzer target: the planet catalogue ("json/planet.json") and its member names.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "progression/PlanetManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        eng::setLogThreshold(eng::LogLevel::Error);
+        eng::setLogSink([](eng::LogLevel, const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    PlanetManager* planets = PlanetManager::instance();
+    planets->loadDataFromText(text);
+    for (int id : planets->getPlanetList()) {
+        (void)planets->getPlanetData(id);
+        (void)planets->getPlanetName(id);
+    }
+    int id = 0;
+    (void)PlanetManager::parsePlanetMemberName(text.substr(0, 64), id);
+    eng::AutoreleasePool::instance().clear();
+    return 0;
+}
