@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "actors/EnemyFactory.h"
 #include "actors/ItemEffect.h"
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapCycle.h"
+#include "mapgen/MapDataGenerator.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
@@ -28,14 +30,6 @@
 #include "world/Player.h"
 
 // Classes of later parts of the run; each call site says what happens until its class exists.
-#if __has_include("mapgen/MapDataGenerator.h")
-#include "mapgen/MapDataGenerator.h"
-#define ZW_HAVE_MAP_GENERATOR 1
-#endif
-#if __has_include("actors/EnemyFactory.h")
-#include "actors/EnemyFactory.h"
-#define ZW_HAVE_ENEMY_FACTORY 1
-#endif
 #if __has_include("ui/ParallaxLayer.h")
 #include "ui/ParallaxLayer.h"
 #define ZW_HAVE_PARALLAX 1
@@ -206,10 +200,7 @@ void GameWorld::resetGame() {
     mKillCount = 0;
     mReviveCount = 0;
     mFirstLineDropped = false;
-#ifdef ZW_HAVE_ENEMY_FACTORY
     EnemyFactory::instance()->reset();
-#endif
-    // (Without the enemy factory there is no enemy numbering to reset.)
     mModelLayer->reset();
     mEffectLayer->reset();
     cleanupItemEffectUI();
@@ -302,49 +293,35 @@ void GameWorld::generateNewMapData() {
     if (distance < kMapHeight) sLastCapsulePosition = -1;
     mDebugInfo.mapID = mapID;
 
-#ifdef ZW_HAVE_MAP_GENERATOR
-    {
-        // One generator per stretch, discarded once its content is handed over.
-        MapDataGenerator generator;
-        generator.init(mMap, getPlayer(), distance);
-        generator.setLastCapsulePos(sLastCapsulePosition);
-        int capsuleType = 0;
-        float capsuleValue = 0.f;
-        GameManager::instance()->getSuitManager()->getCapsuleItemEffectAndValue(capsuleType, capsuleValue);
-        generator.setCapsuleType(capsuleType, capsuleValue);
-        generator.generateByMapID(mapID);
-        mModelLayer->addEnemyList(generator.getEnemy());
-        mModelLayer->addItemList(generator.getItemList());
-        mMap->addSlopeLines(generator.getHoriLine());
-        mMapID = generator.getMapID();
-        sLastCapsulePosition = generator.getLastCapsulePos();
-        levels->setGeneratedDistance(generator.getRangeEnd());
-        return;
-    }
-#endif
-    // No map generator yet: the stretch stays empty, as for a map that is missing, and the
-    // generated distance still moves on by one stretch.
-    levels->setGeneratedDistance(distance + kMapHeight);
+    // One generator per stretch, discarded once its content is handed over. A missing map leaves
+    // the stretch empty; the generated distance still moves on by one stretch.
+    MapDataGenerator generator;
+    generator.init(mMap, getPlayer(), distance);
+    generator.setLastCapsulePos(sLastCapsulePosition);
+    int capsuleType = 0;
+    float capsuleValue = 0.f;
+    GameManager::instance()->getSuitManager()->getCapsuleItemEffectAndValue(capsuleType, capsuleValue);
+    generator.setCapsuleType(capsuleType, capsuleValue);
+    generator.generateByMapID(mapID);
+    mModelLayer->addEnemyList(generator.getEnemy());
+    mModelLayer->addItemList(generator.getItemList());
+    mMap->addSlopeLines(generator.getHoriLine());
+    mMapID = generator.getMapID();
+    sLastCapsulePosition = generator.getLastCapsulePos();
+    levels->setGeneratedDistance(generator.getRangeEnd());
 }
 
 void GameWorld::generateTutorialMap() {
     MapLevelManager* levels = MapLevelManager::instance();
     mDebugInfo.mapID = kTutorialMapID;
-#ifdef ZW_HAVE_MAP_GENERATOR
-    {
-        MapDataGenerator generator;
-        generator.init(mMap, getPlayer(), 0);
-        generator.generateByMapID(kTutorialMapID);
-        mModelLayer->addEnemyList(generator.getEnemy());
-        mModelLayer->addItemList(generator.getItemList());
-        mMap->addSlopeLines(generator.getHoriLine());
-        mMapID = generator.getMapID();
-        levels->setGeneratedDistance(generator.getRangeEnd() + 300);
-        return;
-    }
-#endif
-    // No map generator yet: the tutorial stretch stays empty.
-    levels->setGeneratedDistance(kMapHeight + 300);
+    MapDataGenerator generator;
+    generator.init(mMap, getPlayer(), 0);
+    generator.generateByMapID(kTutorialMapID);
+    mModelLayer->addEnemyList(generator.getEnemy());
+    mModelLayer->addItemList(generator.getItemList());
+    mMap->addSlopeLines(generator.getHoriLine());
+    mMapID = generator.getMapID();
+    levels->setGeneratedDistance(generator.getRangeEnd() + 300);
 }
 
 float GameWorld::getTopMapY() const {

@@ -7,17 +7,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "actors/Enemy.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 
-// Enemies and items arrive with their own classes; until then no model is an enemy and no item has
-// an item interface, so the enemy and item rules below simply find nothing to act on.
-#if __has_include("actors/Enemy.h")
-#include "actors/Enemy.h"
-#define ZW_HAVE_ENEMY 1
-#endif
+// Items arrive with their own classes; until then no item has an item interface, so the item
+// rules below simply find nothing to act on.
 #if __has_include("actors/Item.h")
 #include "actors/Item.h"
 #define ZW_HAVE_ITEM 1
@@ -26,7 +23,6 @@
 namespace {
 
 // The few questions the layer asks of an enemy, in one place.
-#ifdef ZW_HAVE_ENEMY
 Enemy* asEnemy(MovableModel* model) {
     return dynamic_cast<Enemy*>(model);
 }
@@ -54,26 +50,6 @@ int enemyDataType(MovableModel* model) {
     Enemy* e = asEnemy(model);
     return e ? e->getDataType() : 0;
 }
-#else
-bool isEnemy(MovableModel*) {
-    return false;
-}
-bool isInactiveEnemy(MovableModel*) {
-    return false;
-}
-bool isCollidableEnemy(MovableModel*) {
-    return false;
-}
-bool isActiveEnemy(MovableModel*) {
-    return false;
-}
-int enemyObjectID(MovableModel*) {
-    return -1;
-}
-int enemyDataType(MovableModel*) {
-    return 0;
-}
-#endif
 
 #ifdef ZW_HAVE_ITEM
 void useItem(GameModel* item) {
