@@ -3,9 +3,13 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ifeq ($(CI),true)
-  CMAKE_FLAGS += -DZW_WERROR=ON
+  # CI builds twice on small machines: warnings as errors, no benchmarks, light optimisation and
+  # no debug info in the plain build (the sanitizer build keeps line tables for its reports).
+  CMAKE_FLAGS += -DZW_WERROR=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1
+  ASAN_FLAGS = -DCMAKE_CXX_FLAGS_DEBUG=-g1
+else
+  CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
-CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure build run test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
@@ -33,7 +37,7 @@ endif
 
 # The same tests built with address and undefined-behaviour sanitizers.
 test-asan: deps
-	@cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(filter -DZW_WERROR=%,$(CMAKE_FLAGS)) >/dev/null
+	@cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(ASAN_FLAGS) $(filter -DZW_WERROR=%,$(CMAKE_FLAGS)) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
