@@ -22,6 +22,8 @@
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture.h"
 #include "engine/scenefile/SceneTools.h"
 #include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
@@ -436,5 +438,12 @@ int main(int argc, char** argv) {
     }
 
     if (!prepareFiles(options)) return kExitUsage;
-    return mode ? mode->run(options, modeValue) : runGame(options);
+    const int rc = mode ? mode->run(options, modeValue) : runGame(options);
+    // The process-wide caches still hold pictures and frames that a tool mode loaded; empty them
+    // so that leak checkers report only real leaks. (The window backend has done this already.)
+    eng::Director::destroyInstance();
+    eng::SpriteFrameCache::instance().removeSpriteFrames();
+    eng::TextureCache::instance().removeAllTextures();
+    eng::AutoreleasePool::instance().clear();
+    return rc;
 }
