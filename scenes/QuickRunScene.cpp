@@ -1,6 +1,7 @@
 // The development screen of `zigwalk --quick-run`. Removed when the game screen lands.
 #include "scenes/QuickRunScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "actors/ItemEffect.h"
@@ -15,6 +16,7 @@
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/GameManager.h"
+#include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
 #include "world/EffectLayer.h"
@@ -86,9 +88,21 @@ bool QuickRunScene::init() {
     mCapsuleButton = makeLabel(this, "", {size.width - 8.f, 56.f}, {1.f, 0.5f});
     if (mCapsuleButton) mCapsuleButton->setVisible(false);
 
-    // The dog's looks come with the content; until then a dot shows where it is.
-    mDogMarker = eng::DrawNode::create();
-    if (mDogMarker) addChild(mDogMarker, kUIZOrder - 1);
+    // The selected planet's first background, still: the scrolling backgrounds come with the
+    // game screen.
+    if (PlanetData* planet =
+            PlanetManager::instance()->getPlanetData(PlanetManager::instance()->getSelectedPlanet())) {
+        if (eng::Sprite* bg = planet->getFirstBg().empty()
+                                  ? nullptr
+                                  : eng::Sprite::create("lowres/" + planet->getFirstBg())) {
+            bg->setAnchorPoint({0.5f, 0.f});
+            bg->setPosition(size.width * 0.5f, 0.f);
+            const eng::Size picture = bg->getContentSize();
+            if (picture.width > 0.f)
+                bg->setScale(std::max(size.width / picture.width, size.height / picture.height));
+            addChild(bg, -1);
+        }
+    }
 
     // The screen's buttons sit above the world and take their touches first.
     auto* touches = eng::EventListenerTouchOneByOne::create();
@@ -124,7 +138,6 @@ bool QuickRunScene::init() {
     schedule(
         [this](float) {
             ++mFrame;
-            updateDogMarker();
             if (mAutoplay) autoplayStep();
             // Pressed again each second while the button shows: missiles wait for enemies in range.
             if (mStartEffectPressFrame >= 0 && mFrame >= mStartEffectPressFrame &&
@@ -293,16 +306,6 @@ void QuickRunScene::answerContinueOffer(GameContinueOption option) {
     mMessageLabel->setVisible(false);
     if (option == GameContinueOption::WatchAd && !mAllowVideo) option = GameContinueOption::UseStar;
     decide(option);
-}
-
-void QuickRunScene::updateDogMarker() {
-    if (!mDogMarker) return;
-    mDogMarker->clear();
-    Player* dog = mWorld->getPlayer();
-    if (!dog) return;
-    const eng::Vec2 at{dog->getPositionX(), dog->getPositionY() - mWorld->getCameraY()};
-    mDogMarker->drawDot(at + eng::Vec2{0.f, 14.f}, 10.f, eng::Color4F{1.f, 0.78f, 0.3f, 1.f});
-    mDogMarker->drawDot(at + eng::Vec2{0.f, 14.f}, 4.f, eng::Color4F{0.35f, 0.2f, 0.1f, 1.f});
 }
 
 void QuickRunScene::autoplayStep() {

@@ -70,7 +70,6 @@ protected:
 
     void onWorldEvent(int event, float value);
     void onKey(int key);
-    void updateDogMarker();
     void autoplayStep();
     void injectDrag(const eng::Vec2& from, const eng::Vec2& to);
 
@@ -82,7 +81,6 @@ protected:
     eng::Label* mStarLabel = nullptr;
     eng::Label* mMessageLabel = nullptr;
     eng::Label* mPauseButton = nullptr;
-    eng::DrawNode* mDogMarker = nullptr;
     eng::Label* mCapsuleButton = nullptr;
     eng::Node* mCapsulePicture = nullptr;
     int mStartEffect = 0;
