@@ -37,13 +37,14 @@ constexpr float kSampleStep = 1.f / 20.f;
 // A plan this many seconds from contact counts as safe.
 constexpr float kSafeTime = 2.4f;
 // Where a drawn slope starts above the dog, and how much it rises to the neighbour.
-constexpr float kLeads[] = {34.f, 110.f};
+constexpr float kLeads[] = {22.f, 40.f, 75.f, 120.f, 170.f};
 constexpr float kRise = 45.f;
 constexpr long kPlanEvery = 3;      // frames between looks
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
 constexpr float kMinReachX = 30.f;
+constexpr float kReserveLines = 2.f;
 constexpr float kMinReachY = 36.f;
 
 struct TimedPoint {
@@ -364,7 +365,9 @@ void Autoplay::play() {
         const float cost = energyLines < 3.f ? 1.0f : 0.5f;
         const bool richer =
             plan.reward - (plan.draw ? cost : 0.f) > choice->reward - (choice->draw ? cost : 0.f) + 0.25f;
-        if (choice->danger < kSafeTime ? safer : (asSafe && richer)) choice = &plan;
+        // Lines for pickups only while two stay in reserve for dodging.
+        const bool affordable = !plan.draw || energyLines >= kReserveLines + 1.f;
+        if (choice->danger < kSafeTime ? safer : (asSafe && richer && affordable)) choice = &plan;
     }
     if (choice->draw) {
         const float camera = world->getCameraY();

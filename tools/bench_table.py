@@ -25,7 +25,8 @@ for program in sorted(glob.glob(os.path.join(build, "bench", "bench_*"))):
         print(run.stderr[-2000:], file=sys.stderr)
         continue
     try:
-        doc = json.loads(run.stdout[run.stdout.index("{"):])
+        # Some programs print a summary of their own after the JSON document.
+        doc, _ = json.JSONDecoder().raw_decode(run.stdout[run.stdout.index("{"):])
     except ValueError:
         failed.append(name)
         continue
