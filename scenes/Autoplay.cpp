@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Label.h"
+#include "mapgen/MapConstants.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
@@ -157,6 +158,12 @@ void Autoplay::step() {
     }
     if (world->getState() == GameWorld::State::Running || world->getState() == GameWorld::State::GameOver)
         ++mRunFrames;
+    // Which map each stretch came from, to tell on which one the run ended.
+    const int generated = MapLevelManager::instance()->getGeneratedDistance();
+    if (generated != mLastGenerated) {
+        mLastGenerated = generated;
+        mStretches.push_back({static_cast<float>(generated - kMapHeight), world->getMapID()});
+    }
     if (mHost->isContinueOfferShown()) {
         // The offer's left half revives (with stars), its right half gives up.
         eng::Label* offer = mHost->getMessageLabel();
@@ -186,7 +193,10 @@ void Autoplay::finishRun() {
     s.revives = world->getReviveCount();
     if (Player* dog = world->getPlayer()) s.capsules = dog->getNumberOfCapsuleUsed();
     s.frames = mRunFrames;
-    s.endMap = world->getMapID();
+    // The stretch under the place the dog was last hurt.
+    const float deathY = world->getPlayer() ? world->getPlayer()->getDeathPosition().y : 0.f;
+    for (const Stretch& stretch : mStretches)
+        if (stretch.startY <= deathY) s.endMap = stretch.mapID;
     mSummaries.push_back(s);
     if (mOptions.out) {
         std::fprintf(mOptions.out, "%s\n", s.toJson().c_str());
@@ -204,6 +214,8 @@ void Autoplay::startRun() {
     seedRun();
     mRunFrames = 0;
     mLastSeen.clear();
+    mStretches.clear();
+    mLastGenerated = -1;
     mCooldown = 0;
     mReported = false;
     // The run-over text starts the next run when tapped.

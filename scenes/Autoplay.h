@@ -93,7 +93,13 @@ protected:
         eng::Vec2 at;
         long frame = 0;
     };
-    std::unordered_map<int, Sighting> mLastSeen;  // enemies by object ID at the last look
+    std::unordered_map<int, Sighting> mLastSeen;
+    struct Stretch {
+        float startY;
+        int mapID;
+    };
+    std::vector<Stretch> mStretches;  // the run's stretches from the bottom up
+    int mLastGenerated = -1;          // enemies by object ID at the last look
     bool mReported = false;
 };
 

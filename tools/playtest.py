@@ -77,5 +77,18 @@ out.append("Maps where runs end far more often than elsewhere (at least 4 runs a
 report = "\n".join(out)
 print(report)
 if args.out:
+    commit = subprocess.run(["git", "-C", root, "rev-parse", "--short", "HEAD"], capture_output=True,
+                            text=True).stdout.strip() or "unknown"
+    header = [
+        "# Playability report",
+        "",
+        f"Written by `make playtest` (tools/playtest.py) at commit {commit}: `zigwalk --headless --autoplay` "
+        f"with seeds 1 to {args.seeds} on every planet of the shipped content, the saved dog, one run per "
+        "seed, giving up at the first death. \"Runs ending on map\" counts the map stretch under the spot "
+        "where the dog was hurt. The autoplay dodges by looking three seconds ahead and keeps two lines of "
+        "energy in reserve; it is a steady but not a strong player, so the figures compare planets and maps "
+        "rather than measure what a good player reaches.",
+        "",
+    ]
     with open(args.out, "w") as f:
-        f.write(report + "\n")
+        f.write("\n".join(header) + "\n" + report + "\n")
