@@ -35,6 +35,12 @@ void logWarnings(const std::string& file, const std::vector<SceneIssue>& issues)
             ENG_LOGW("SceneLoader: \"%s\": %s: %s", file.c_str(), i.where.c_str(), i.message.c_str());
 }
 
+// A file's sprite sheets go into the frame cache before any of its nodes are made, for top-level and
+// nested files alike: a nested file's pictures are often frames of its own sheets.
+void loadSheets(const SceneDocument& doc) {
+    for (const std::string& sheet : doc.spriteSheets) ui::draw::loadSpriteSheet(sheet);
+}
+
 class Builder {
 public:
     explicit Builder(std::vector<std::string>& fileStack) : mFiles(fileStack) {}
@@ -186,6 +192,7 @@ private:
             fault = d.path + ": nested \"" + d.file + "\": " + firstSceneError(issues);
             return nullptr;
         }
+        loadSheets(*doc);
         mFiles.push_back(d.file);
         Builder inner(mFiles);
         Node* root = inner.build(doc->root);
@@ -248,7 +255,7 @@ private:
 };
 
 Node* buildDocument(const std::shared_ptr<const SceneDocument>& doc, const std::string& file) {
-    for (const std::string& sheet : doc->spriteSheets) ui::draw::loadSpriteSheet(sheet);
+    loadSheets(*doc);
     std::vector<std::string> files{file};
     Builder b(files);
     RefPtr<Node> root = b.build(doc->root);

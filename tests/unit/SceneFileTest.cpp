@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scenefile/SceneLoader.h"
 #include "engine/scenefile/SceneTools.h"
 #include "engine/ui/Button.h"
@@ -238,6 +239,28 @@ TEST(SceneLoad, SampleHasEveryNodeTypeWithItsProperties) {
     EXPECT_TRUE(badgeTimeline->isPlaying());
     EXPECT_EQ(badgeTimeline->getCurrentAnimationName(), "spin");
     EXPECT_NE(badge->findDescendantByName("spinner"), nullptr);
+}
+
+TEST(SceneLoad, NestedFileLoadsItsOwnSpriteSheets) {
+    useFixtures();
+    // The model's pictures are frames of its own sheet only: loaded alone or embedded in a screen
+    // that has no sheets, its sprites get their frames.
+    for (const char* file : {"model.csb", "model_screen.csb"}) {
+        SpriteFrameCache::instance().removeSpriteFrames();
+        SceneLoader::purgeCache();
+        Lines log;
+        RefPtr<Node> root = SceneLoader::createNode(file);
+        ASSERT_TRUE(root) << file;
+        auto* body = SceneLoader::findByName<Sprite>(root, "body");
+        auto* eye = SceneLoader::findByName<Sprite>(root, "eye");
+        ASSERT_NE(body, nullptr) << file;
+        ASSERT_NE(eye, nullptr) << file;
+        EXPECT_EQ(body->getContentSize(), Size(32.f, 16.f)) << file;
+        EXPECT_EQ(eye->getContentSize(), Size(8.f, 8.f)) << file;
+        EXPECT_NE(SpriteFrameCache::instance().findSpriteFrame("model_eye.png"), nullptr) << file;
+        EXPECT_FALSE(log.contains("picture not found")) << file << ": " << log.text();
+    }
+    SpriteFrameCache::instance().removeSpriteFrames();
 }
 
 struct Placement {
