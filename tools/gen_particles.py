@@ -72,13 +72,13 @@ EFFECTS = {
 }
 
 
-def make(name, spec):
+def make(name, recipe):
     d = dict(BASE)
-    spec = dict(spec)
-    start, finish = spec.pop("start"), spec.pop("finish")
-    start_var = spec.pop("startVar", [0.0, 0.0, 0.0, 0.0])
-    d["textureFileName"] = spec.pop("texture")
-    d.update(spec)
+    recipe = dict(recipe)
+    start, finish = recipe.pop("start"), recipe.pop("finish")
+    start_var = recipe.pop("startVar", [0.0, 0.0, 0.0, 0.0])
+    d["textureFileName"] = recipe.pop("texture")
+    d.update(recipe)
     for i, ch in enumerate(("Red", "Green", "Blue", "Alpha")):
         d["startColor" + ch] = start[i]
         d["finishColor" + ch] = finish[i]
@@ -91,13 +91,13 @@ def make(name, spec):
 def main(argv):
     out = argv[0] if argv else "assets/res"
     os.makedirs(out, exist_ok=True)
-    for name, spec in EFFECTS.items():
-        tex = os.path.join(out, spec["texture"])
+    for name, recipe in EFFECTS.items():
+        tex = os.path.join(out, recipe["texture"])
         if not os.path.isfile(tex):
             print("gen_particles: %s needs %s (render the art first)" % (name, tex), file=sys.stderr)
             return 1
         with open(os.path.join(out, name + ".plist"), "wb") as f:
-            plistlib.dump(make(name, spec), f, sort_keys=True)
+            plistlib.dump(make(name, recipe), f, sort_keys=True)
     print("gen_particles: %d particle files" % len(EFFECTS))
     return 0
 
