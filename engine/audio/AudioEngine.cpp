@@ -120,8 +120,19 @@ unsigned RecordingAudio::playEffect(const std::string& name, const std::string&,
                                     float, float) {
     unsigned id = mNextId++;
     mActive[id] = name;
+    if (!loop) mOneShots.push_back(id);
     mEvents.push_back({Kind::PlayEffect, name, loop, pitch, id});
+    trimRecording();
     return id;
+}
+void RecordingAudio::trimRecording() {
+    // A long headless run (autoplay, soak) plays effects for ever: keep the recent history only.
+    if (mEvents.size() >= kMaxEvents) mEvents.erase(mEvents.begin(), mEvents.begin() + kMaxEvents / 2);
+    // Nothing finishes a one-shot here; the oldest are taken as done.
+    while (mOneShots.size() > kMaxOneShots) {
+        mActive.erase(mOneShots.front());
+        mOneShots.pop_front();
+    }
 }
 void RecordingAudio::stopEffect(unsigned id) {
     auto it = mActive.find(id);
@@ -136,6 +147,7 @@ void RecordingAudio::resumeAllEffects() {
 }
 void RecordingAudio::stopAllEffects() {
     mActive.clear();
+    mOneShots.clear();
     mEvents.push_back({Kind::StopAllEffects, "", false, 0.f, 0});
 }
 void RecordingAudio::setEffectsVolume(float v) {

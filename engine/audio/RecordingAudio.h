@@ -3,6 +3,7 @@
 // stopped, paused and resumed.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
         unsigned id = 0;    // effect id for PlayEffect / StopEffect
     };
 
+    // The recording keeps at most this many events (the oldest half goes when it is full) and this
+    // many unfinished one-shot effects, so that long headless runs do not grow.
+    static constexpr size_t kMaxEvents = 2048;
+    static constexpr size_t kMaxOneShots = 256;
+
     // The recording backend currently installed in AudioEngine, or nullptr.
     static RecordingAudio* current();
 
@@ -46,7 +52,8 @@ public:
     const std::string& currentMusic() const { return mMusic; }
     bool isMusicLooping() const { return mMusicLoop; }
     bool isMusicPaused() const { return mMusicPaused; }
-    // Effects started and not stopped (looping ones stay; one-shots too, as nothing finishes them).
+    // Effects started and not stopped (looping ones stay; one-shots too, as nothing finishes them,
+    // up to the latest kMaxOneShots).
     const std::map<unsigned, std::string>& activeEffects() const { return mActive; }
 
     void playMusic(const std::string& name, const std::string& path, bool loop) override;
@@ -66,7 +73,10 @@ public:
     void preloadMusic(const std::string& name, const std::string& path) override;
 
 private:
+    void trimRecording();
+
     std::vector<Event> mEvents;
+    std::deque<unsigned> mOneShots;  // ids of one-shot effects still in mActive, oldest first
     std::string mMusic;
     bool mMusicLoop = false;
     bool mMusicPaused = false;
