@@ -19,9 +19,12 @@ data=$(mktemp -d /tmp/zw-soak-XXXXXX)
 trap 'rm -rf "$data"' EXIT
 fail=0
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $werror >/dev/null
+# Reuse the trees that `make test` / `make test-asan` configured (CI has just built both); only a
+# missing tree is configured here, so the soak never rebuilds with other flags.
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $werror >/dev/null
 cmake --build "$build" -j "$jobs" --target zigwalk
-cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $werror >/dev/null
+[ -f build-asan/CMakeCache.txt ] ||
+  cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $werror >/dev/null
 cmake --build build-asan -j "$jobs" --target zigwalk
 
 play() {  # play LOG PROGRAM... : a fresh save directory each time
