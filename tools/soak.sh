@@ -5,7 +5,7 @@
 #   2. The same MINUTES under AddressSanitizer + LeakSanitizer (the build-asan tree of make test-asan):
 #      no error, no leak.
 #   3. VALGRIND_MINUTES under valgrind memcheck: no error, no definite or indirect leak.
-#   tools/soak.sh [MINUTES] [VALGRIND_MINUTES] [JOBS]
+#   tools/soak.sh [MINUTES] [VALGRIND_MINUTES] [JOBS]   (RSS_MINUTES=N: the release run's length)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes="${1:-30}"
@@ -34,8 +34,8 @@ play() {  # play LOG PROGRAM... : a fresh save directory each time
 }
 
 # 1. memory over time
-m="$minutes"
-echo "soak: $minutes game minutes, release build"
+m="${RSS_MINUTES:-$minutes}"
+echo "soak: $m game minutes, release build"
 start=$(date +%s)
 play "$out/release.log" "./$build/zigwalk" || { echo "soak: release run failed"; fail=1; }
 echo "soak: $(wc -l <"$out/release.log.runs") runs in $(( $(date +%s) - start )) s"
@@ -54,6 +54,7 @@ grep '^rss:' "$out/release.log" | awk '
   }' || fail=1
 
 # 2. sanitizers
+m="$minutes"
 echo "soak: $minutes game minutes, AddressSanitizer + LeakSanitizer"
 start=$(date +%s)
 if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
