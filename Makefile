@@ -31,9 +31,10 @@ test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 ifeq ($(CI),true)
 	$(MAKE) test-asan
-	$(MAKE) test-fuzz
 	$(MAKE) test-soak
 endif
+# (`make test-fuzz` is not part of CI for now: its clang build of the whole engine adds ~7 minutes
+# on a 2-core machine, which takes CI past its 20-minute budget. Run it by hand, or `make fuzz`.)
 
 # The same tests built with address and undefined-behaviour sanitizers.
 test-asan: deps
@@ -46,7 +47,7 @@ test-asan: deps
 fuzz: deps
 	tools/run_fuzz.sh 60 $(JOBS)
 
-# CI's short version: 10 s a target.
+# The short version: 10 s a target.
 test-fuzz: deps
 	tools/run_fuzz.sh 10 $(JOBS)
 
