@@ -36,44 +36,6 @@ constexpr TypeName kTypeNames[] = {
     {SceneNodeType::SceneFile, "SceneFile"},
 };
 
-struct EaseName {
-    EaseType ease;
-    const char* name;
-};
-constexpr EaseName kEaseNames[] = {
-    {EaseType::Linear, "linear"},
-    {EaseType::In, "in"},
-    {EaseType::Out, "out"},
-    {EaseType::InOut, "inOut"},
-    {EaseType::SineIn, "sineIn"},
-    {EaseType::SineOut, "sineOut"},
-    {EaseType::SineInOut, "sineInOut"},
-    {EaseType::QuadIn, "quadIn"},
-    {EaseType::QuadOut, "quadOut"},
-    {EaseType::QuadInOut, "quadInOut"},
-    {EaseType::CubicIn, "cubicIn"},
-    {EaseType::CubicOut, "cubicOut"},
-    {EaseType::CubicInOut, "cubicInOut"},
-    {EaseType::QuartIn, "quartIn"},
-    {EaseType::QuartOut, "quartOut"},
-    {EaseType::QuartInOut, "quartInOut"},
-    {EaseType::ExpoIn, "expoIn"},
-    {EaseType::ExpoOut, "expoOut"},
-    {EaseType::ExpoInOut, "expoInOut"},
-    {EaseType::CircIn, "circIn"},
-    {EaseType::CircOut, "circOut"},
-    {EaseType::CircInOut, "circInOut"},
-    {EaseType::BackIn, "backIn"},
-    {EaseType::BackOut, "backOut"},
-    {EaseType::BackInOut, "backInOut"},
-    {EaseType::ElasticIn, "elasticIn"},
-    {EaseType::ElasticOut, "elasticOut"},
-    {EaseType::ElasticInOut, "elasticInOut"},
-    {EaseType::BounceIn, "bounceIn"},
-    {EaseType::BounceOut, "bounceOut"},
-    {EaseType::BounceInOut, "bounceInOut"},
-};
-
 constexpr const char* kCommonKeys[] = {"type",    "name",    "tag",    "id",           "position",
                                        "anchor",  "size",    "scale",  "rotation",     "opacity",
                                        "color",   "visible", "zOrder", "touchEnabled", "swallowTouches",
@@ -822,13 +784,7 @@ bool sceneEaseFromName(const std::string& name, EaseType& ease, bool& hold) {
         ease = EaseType::Linear;
         return true;
     }
-    for (const auto& e : kEaseNames) {
-        if (name == e.name) {
-            ease = e.ease;
-            return true;
-        }
-    }
-    return false;
+    return easeTypeFromName(name, &ease);  // the actions' own table of curve names
 }
 
 std::shared_ptr<const SceneDocument> parseSceneDocument(const std::string& text, const std::string& fileName,
