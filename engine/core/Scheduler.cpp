@@ -9,150 +9,245 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback update) {
-    for (auto& e : mUpdates) {
-        if (e.target == target && !e.dead) {
-            e.priority = priority;
-            e.callback = std::move(update);
-            std::stable_sort(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
-                return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-            });
-            return;
-        }
-    }
-    bool p = paused || isTargetPaused(target);
-    UpdateEntry entry{target, priority, mNextOrder++, p, false, std::move(update)};
-    auto pos = std::upper_bound(mUpdates.begin(), mUpdates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-    });
-    // Entries added mid-frame have order >= the frame's limit and run from the next frame on.
+bool Scheduler::runsBefore(const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+    return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+}
+
+void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+    auto pos = std::upper_bound(mUpdates.begin(), mUpdates.end(), entry, runsBefore);
     mUpdates.insert(pos, std::move(entry));
 }
 
+void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback update) {
+    TargetInfo& info = mTargets[target];
+    if (UpdateEntry* e = info.update) {
+        if (mInUpdate) {
+            // The running callback may be this one: swap it in once the frame is over.
+            e->replacement = std::move(update);
+            mReplacements = true;
+        } else {
+            e->callback = std::move(update);
+        }
+        if (e->priority != priority) {
+            e->priority = priority;
+            mResort = true;
+        }
+        if (!mInUpdate) endFrame();
+        return;
+    }
+    auto entry = std::make_unique<UpdateEntry>(UpdateEntry{
+        target, priority, mNextOrder++, paused || info.paused, false, std::move(update), nullptr});
+    info.update = entry.get();
+    if (mInUpdate)
+        mNewUpdates.push_back(std::move(entry));
+    else
+        insertUpdate(std::move(entry));
+}
+
 void Scheduler::unscheduleUpdate(const void* target) {
-    for (auto& e : mUpdates)
-        if (e.target == target) e.dead = true;
-    if (!mInUpdate) purgeDead();
+    auto it = mTargets.find(target);
+    if (it == mTargets.end() || !it->second.update) return;
+    it->second.update->dead = true;
+    it->second.update = nullptr;
+    ++mDeadUpdates;
+    forgetIfEmpty(target);
+    purgeIfMostlyDead();
+}
+
+void Scheduler::purgeIfMostlyDead() {
+    // Dead entries are normally swept at the end of a frame; without frames (tools, set-up before
+    // the first frame) sweep once they are the majority, which keeps the cost per call constant.
+    if (mInUpdate) return;
+    if (mDeadUpdates > 64 && mDeadUpdates * 2 > mUpdates.size()) endFrame();
+    if (mDeadTimers > 64 && mDeadTimers * 2 > mTimers.size()) endFrame();
+}
+
+void Scheduler::killTimer(TimerEntry& timer) {
+    if (timer.dead) return;
+    timer.dead = true;
+    ++mDeadTimers;
+    auto it = mTargets.find(timer.target);
+    if (it != mTargets.end() && it->second.timers > 0) --it->second.timers;
+}
+
+void Scheduler::forgetIfEmpty(const void* target) {
+    auto it = mTargets.find(target);
+    if (it != mTargets.end() && !it->second.update && it->second.timers == 0 && !it->second.paused)
+        mTargets.erase(it);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
-    for (auto& t : mTimers) {
-        if (t.target == target && t.key == key && !t.dead) t.dead = true;
+    TargetInfo& info = mTargets[target];
+    if (info.timers > 0) {
+        for (auto& t : mTimers)
+            if (!t->dead && t->target == target && t->key == key) killTimer(*t);
     }
-    TimerEntry entry;
-    entry.target = target;
-    entry.key = key;
-    entry.interval = std::max(0.f, interval);
-    entry.repeat = repeat;
-    entry.delay = std::max(0.f, delay);
-    entry.inDelay = delay > 0.f;
-    entry.paused = paused || isTargetPaused(target);
-    entry.fresh = mInUpdate;
-    entry.callback = std::move(callback);
+    auto entry = std::make_unique<TimerEntry>();
+    entry->target = target;
+    entry->key = key;
+    entry->interval = std::max(0.f, interval);
+    entry->repeat = repeat;
+    entry->delay = std::max(0.f, delay);
+    entry->inDelay = delay > 0.f;
+    entry->paused = paused || info.paused;
+    entry->callback = std::move(callback);
     mTimers.push_back(std::move(entry));
-    if (!mInUpdate) purgeDead();
+    ++info.timers;
+    purgeIfMostlyDead();
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
+    auto it = mTargets.find(target);
+    if (it == mTargets.end() || it->second.timers == 0) return;
     for (auto& t : mTimers)
-        if (t.target == target && t.key == key) t.dead = true;
-    if (!mInUpdate) purgeDead();
+        if (!t->dead && t->target == target && t->key == key) killTimer(*t);
+    forgetIfEmpty(target);
+    purgeIfMostlyDead();
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    for (auto& t : mTimers)
-        if (t.target == target) t.dead = true;
-    for (auto& e : mUpdates)
-        if (e.target == target) e.dead = true;
-    mPausedTargets.erase(std::remove(mPausedTargets.begin(), mPausedTargets.end(), target), mPausedTargets.end());
-    if (!mInUpdate) purgeDead();
+    auto it = mTargets.find(target);
+    if (it == mTargets.end()) return;
+    if (it->second.timers > 0) {
+        for (auto& t : mTimers)
+            if (!t->dead && t->target == target) killTimer(*t);
+    }
+    if (UpdateEntry* e = it->second.update) {
+        e->dead = true;
+        ++mDeadUpdates;
+    }
+    mTargets.erase(it);
+    purgeIfMostlyDead();
 }
 
 void Scheduler::unscheduleAllTimersForTarget(const void* target) {
+    auto it = mTargets.find(target);
+    if (it == mTargets.end() || it->second.timers == 0) return;
     for (auto& t : mTimers)
-        if (t.target == target) t.dead = true;
-    if (!mInUpdate) purgeDead();
+        if (!t->dead && t->target == target) killTimer(*t);
+    forgetIfEmpty(target);
+    purgeIfMostlyDead();
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& t : mTimers) t.dead = true;
-    for (auto& e : mUpdates) e.dead = true;
-    mPausedTargets.clear();
-    if (!mInUpdate) purgeDead();
+    for (auto& t : mTimers)
+        if (!t->dead) {
+            t->dead = true;
+            ++mDeadTimers;
+        }
+    for (auto* list : {&mUpdates, &mNewUpdates})
+        for (auto& e : *list)
+            if (!e->dead) {
+                e->dead = true;
+                ++mDeadUpdates;
+            }
+    mTargets.clear();
+    if (!mInUpdate) endFrame();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
-    return std::any_of(mTimers.begin(), mTimers.end(),
-                       [&](const TimerEntry& t) { return !t.dead && t.target == target && t.key == key; });
+    auto it = mTargets.find(target);
+    if (it == mTargets.end() || it->second.timers == 0) return false;
+    return std::any_of(mTimers.begin(), mTimers.end(), [&](const std::unique_ptr<TimerEntry>& t) {
+        return !t->dead && t->target == target && t->key == key;
+    });
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
-    return std::any_of(mUpdates.begin(), mUpdates.end(),
-                       [&](const UpdateEntry& e) { return !e.dead && e.target == target; });
+    auto it = mTargets.find(target);
+    return it != mTargets.end() && it->second.update;
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    for (auto& t : mTimers)
-        if (t.target == target) t.paused = true;
-    for (auto& e : mUpdates)
-        if (e.target == target) e.paused = true;
-    if (!isTargetPaused(target)) mPausedTargets.push_back(target);
+    TargetInfo& info = mTargets[target];
+    info.paused = true;
+    if (info.update) info.update->paused = true;
+    if (info.timers > 0) {
+        for (auto& t : mTimers)
+            if (t->target == target && !t->dead) t->paused = true;
+    }
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    for (auto& t : mTimers)
-        if (t.target == target) t.paused = false;
-    for (auto& e : mUpdates)
-        if (e.target == target) e.paused = false;
-    mPausedTargets.erase(std::remove(mPausedTargets.begin(), mPausedTargets.end(), target), mPausedTargets.end());
+    auto it = mTargets.find(target);
+    if (it == mTargets.end()) return;
+    TargetInfo& info = it->second;
+    info.paused = false;
+    if (info.update) info.update->paused = false;
+    if (info.timers > 0) {
+        for (auto& t : mTimers)
+            if (t->target == target && !t->dead) t->paused = false;
+    }
+    forgetIfEmpty(target);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return std::find(mPausedTargets.begin(), mPausedTargets.end(), target) != mPausedTargets.end();
+    auto it = mTargets.find(target);
+    return it != mTargets.end() && it->second.paused;
 }
 
 void Scheduler::update(float rawDt) {
     const float dt = rawDt * mTimeScale;
     mInUpdate = true;
-    // Index loops: callbacks may schedule (append) or unschedule (mark dead) while we iterate.
-    const uint64_t frameOrderLimit = mNextOrder;
-    for (size_t i = 0; i < mUpdates.size(); ++i) {
-        if (mUpdates[i].dead || mUpdates[i].paused || mUpdates[i].order >= frameOrderLimit) continue;
-        Callback cb = mUpdates[i].callback;  // the entry may move if the vector grows
-        cb(dt);
-    }
+    // Nothing is inserted into either list while it is walked (new updates wait in mNewUpdates, new
+    // timers are appended past `timerCount`); unscheduling only marks entries dead.
     const size_t timerCount = mTimers.size();
-    for (size_t i = 0; i < timerCount && i < mTimers.size(); ++i) {
-        if (mTimers[i].dead || mTimers[i].paused || mTimers[i].fresh) continue;
-        mTimers[i].elapsed += dt;
-        for (;;) {
-            TimerEntry& t = mTimers[i];
-            if (t.dead) break;
-            double due = t.inDelay ? t.delay : t.interval;
+    for (size_t i = 0; i < mUpdates.size(); ++i) {
+        UpdateEntry& e = *mUpdates[i];
+        if (!e.dead && !e.paused) e.callback(dt);
+    }
+    for (size_t i = 0; i < timerCount; ++i) {
+        TimerEntry& t = *mTimers[i];
+        if (t.dead || t.paused) continue;
+        t.elapsed += dt;
+        while (!t.dead) {
+            const double due = t.inDelay ? t.delay : t.interval;
             if (t.elapsed + kTimeEpsilon < due) break;
             t.elapsed = due > 0 ? t.elapsed - due : 0;
             t.inDelay = false;
-            bool last = t.repeat == 0;
+            const bool last = t.repeat == 0;
             if (!last && t.repeat != kRepeatForever) --t.repeat;
-            if (last) t.dead = true;
-            Callback cb = t.callback;
-            float interval = t.interval;
-            cb(due > 0 ? static_cast<float>(due) : dt);
+            if (last) killTimer(t);
+            // The entry stays alive until endFrame, even if the callback replaces or unschedules it.
+            t.callback(due > 0 ? static_cast<float>(due) : dt);
             // An every-frame timer fires once per frame; an interval timer catches up.
-            if (last || interval <= 0.f) break;
+            if (last || t.interval <= 0.f) break;
         }
     }
     mInUpdate = false;
-    for (auto& t : mTimers) t.fresh = false;
-    purgeDead();
+    endFrame();
 }
 
-void Scheduler::purgeDead() {
-    mUpdates.erase(std::remove_if(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& e) { return e.dead; }),
-                   mUpdates.end());
-    mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(), [](const TimerEntry& t) { return t.dead; }),
-                  mTimers.end());
+void Scheduler::endFrame() {
+    if (mDeadUpdates > 0) {
+        mUpdates.erase(std::remove_if(mUpdates.begin(), mUpdates.end(),
+                                      [](const std::unique_ptr<UpdateEntry>& e) { return e->dead; }),
+                       mUpdates.end());
+        mDeadUpdates = 0;
+    }
+    if (mResort) {
+        std::stable_sort(mUpdates.begin(), mUpdates.end(), runsBefore);
+        mResort = false;
+    }
+    for (auto& e : mNewUpdates)
+        if (!e->dead) insertUpdate(std::move(e));
+    mNewUpdates.clear();
+    if (mReplacements) {
+        for (auto& e : mUpdates) {
+            if (e->replacement) {
+                e->callback = std::move(e->replacement);
+                e->replacement = nullptr;
+            }
+        }
+        mReplacements = false;
+    }
+    if (mDeadTimers > 0) {
+        mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
+                                     [](const std::unique_ptr<TimerEntry>& t) { return t->dead; }),
+                      mTimers.end());
+        mDeadTimers = 0;
+    }
 }
 
 }  // namespace eng

@@ -3,13 +3,16 @@
 // Each frame the director calls update(dt) once. Updates run first, ordered by priority (lower
 // first; equal priorities in the order they were scheduled), then the timed callbacks in the order
 // they were scheduled. dt is multiplied by the time scale. Anything scheduled while a frame's
-// update is running starts taking part on the next frame. Targets are not retained: an object
+// update is running starts taking part on the next frame (so does a new update callback for a
+// target that already has one). Targets are not retained: an object
 // must unschedule itself before it dies (Node does this in cleanup and in its destructor).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -28,7 +31,8 @@ public:
     // unscheduled). Scheduling an existing key of the same target replaces it.
     void schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
-    void scheduleOnce(Callback callback, const void* target, float delay, bool paused, const std::string& key) {
+    void scheduleOnce(Callback callback, const void* target, float delay, bool paused,
+                      const std::string& key) {
         schedule(std::move(callback), target, 0.f, 0, delay, paused, key);
     }
     void unschedule(const std::string& key, const void* target);
@@ -57,6 +61,7 @@ private:
         bool paused;
         bool dead;
         Callback callback;
+        Callback replacement;  // a new callback given mid-frame, taken at the frame's end
     };
     struct TimerEntry {
         const void* target;
@@ -68,15 +73,30 @@ private:
         bool inDelay;
         bool paused;
         bool dead = false;
-        bool fresh = true;  // scheduled during the current frame: waits for the next
         Callback callback;
     };
+    // What one target has scheduled, so the common calls (a node's cleanup, a pause) need no scan.
+    struct TargetInfo {
+        UpdateEntry* update = nullptr;
+        unsigned timers = 0;  // live timers
+        bool paused = false;
+    };
 
-    void purgeDead();
+    static bool runsBefore(const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b);
+    void insertUpdate(std::unique_ptr<UpdateEntry> entry);
+    void killTimer(TimerEntry& timer);
+    void forgetIfEmpty(const void* target);
+    void purgeIfMostlyDead();
+    void endFrame();
 
-    std::vector<UpdateEntry> mUpdates;
-    std::vector<TimerEntry> mTimers;
-    std::vector<const void*> mPausedTargets;  // targets paused before they scheduled anything
+    // Entries live on the heap so that references stay valid while callbacks change the lists.
+    std::vector<std::unique_ptr<UpdateEntry>> mUpdates;     // by priority, then scheduling order
+    std::vector<std::unique_ptr<UpdateEntry>> mNewUpdates;  // scheduled mid-frame
+    std::vector<std::unique_ptr<TimerEntry>> mTimers;       // in scheduling order
+    std::unordered_map<const void*, TargetInfo> mTargets;
+    size_t mDeadUpdates = 0, mDeadTimers = 0;
+    bool mResort = false;
+    bool mReplacements = false;
     uint64_t mNextOrder = 0;
     float mTimeScale = 1.f;
     bool mInUpdate = false;
