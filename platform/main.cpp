@@ -22,6 +22,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/scenefile/SceneTools.h"
@@ -444,6 +445,7 @@ int main(int argc, char** argv) {
     eng::Director::destroyInstance();
     eng::SpriteFrameCache::instance().removeSpriteFrames();
     eng::TextureCache::instance().removeAllTextures();
+    eng::ParticleSystem::purgeParsedFiles();
     eng::AutoreleasePool::instance().clear();
     return rc;
 }

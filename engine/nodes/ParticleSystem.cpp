@@ -1,6 +1,8 @@
 #include "engine/nodes/ParticleSystem.h"
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -29,15 +31,45 @@ Color4F clampColor(const Color4F& c) {
 
 }  // namespace
 
+struct ParticleSystem::ParsedFile {
+    Settings settings;
+    TextureSource texture;
+};
+
+// Parsed particle files by full path: models that carry an effect are made by the dozen while a
+// run goes on, and reading the file again for each one costs far more than building the node.
+std::unordered_map<std::string, std::shared_ptr<const ParticleSystem::ParsedFile>>&
+ParticleSystem::parsedFiles() {
+    static auto* files = new std::unordered_map<std::string, std::shared_ptr<const ParsedFile>>();
+    return *files;
+}
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     std::string full = FileUtils::instance().fullPathForFilename(plistFile);
     if (full.empty()) {
         ENG_LOGE("ParticleSystem: file not found: %s", plistFile.c_str());
         return nullptr;
     }
-    PlistValue root;
-    if (!loadPlistFile(full, root)) return nullptr;
-    return createWithDictionary(root, plistFile, directoryOf(full));
+    auto& files = parsedFiles();
+    auto found = files.find(full);
+    if (found == files.end()) {
+        // A file that cannot be read is not kept: once fixed, it is read again.
+        PlistValue root;
+        if (!loadPlistFile(full, root)) return nullptr;
+        auto parsed = std::make_shared<ParsedFile>();
+        if (!readSettings(root, plistFile, directoryOf(full), parsed->settings, parsed->texture))
+            return nullptr;
+        found = files.emplace(full, std::move(parsed)).first;
+    }
+    auto* p = new ParticleSystem();
+    p->init();
+    p->applySettings(found->second->settings, found->second->texture, plistFile);
+    p->autorelease();
+    return p;
+}
+
+void ParticleSystem::purgeParsedFiles() {
+    parsedFiles().clear();
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dict, const std::string& nameForLog,
@@ -58,8 +90,35 @@ bool ParticleSystem::init() {
     return true;
 }
 
-bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& name,
+bool ParticleSystem::initWithDictionary(const PlistValue& dict, const std::string& name,
                                         const std::string& dir) {
+    Settings settings;
+    TextureSource texture;
+    if (!readSettings(dict, name, dir, settings, texture)) return false;
+    applySettings(settings, texture, name);
+    return true;
+}
+
+void ParticleSystem::applySettings(const Settings& settings, const TextureSource& source,
+                                   const std::string& name) {
+    const int total = settings.totalParticles;
+    mSettings = settings;
+    setTotalParticles(total);  // caps it
+    Texture* texture = nullptr;
+    if (!source.file.empty()) {
+        texture = TextureCache::instance().addImage(source.file);
+    } else if (!source.key.empty()) {
+        texture = TextureCache::instance().getTextureForKey(source.key);
+        if (!texture && !source.png.empty())
+            texture = TextureCache::instance().addImageData(source.png, source.key);
+        if (!texture) ENG_LOGE("ParticleSystem: %s: embedded texture cannot be read", name.c_str());
+    }
+    if (!texture) ENG_LOGW("ParticleSystem: %s has no texture; particles are plain squares", name.c_str());
+    mTexture = texture;
+}
+
+bool ParticleSystem::readSettings(const PlistValue& d, const std::string& name, const std::string& dir,
+                                  Settings& s, TextureSource& source) {
     if (!d.isDict()) {
         ENG_LOGE("ParticleSystem: %s is not a dictionary", name.c_str());
         return false;
@@ -69,60 +128,59 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         ENG_LOGE("ParticleSystem: %s has no particles (maxParticles=%d)", name.c_str(), total);
         return false;
     }
-    setTotalParticles(total);
-    mDuration = finite(d.getDouble("duration", -1.0), -1.f);
-    mLife = std::max(0.f, finite(d.getDouble("particleLifespan", 1.0), 1.f));
-    mLifeVar = finite(d.getDouble("particleLifespanVariance"));
-    mEmissionRate = d.find("emissionRate")
-                        ? finite(d.getDouble("emissionRate"))
-                        : (mLife > 0.f ? float(mTotalParticles) / mLife : float(mTotalParticles));
-    mAngle = finite(d.getDouble("angle"));
-    mAngleVar = finite(d.getDouble("angleVariance"));
-    mSourcePosition = Vec2(finite(d.getDouble("sourcePositionx")), finite(d.getDouble("sourcePositiony")));
-    mPosVar =
+    s.totalParticles = total;
+    s.duration = finite(d.getDouble("duration", -1.0), -1.f);
+    s.life = std::max(0.f, finite(d.getDouble("particleLifespan", 1.0), 1.f));
+    s.lifeVar = finite(d.getDouble("particleLifespanVariance"));
+    s.emissionRate = d.find("emissionRate")
+                         ? finite(d.getDouble("emissionRate"))
+                         : (s.life > 0.f ? float(s.totalParticles) / s.life : float(s.totalParticles));
+    s.angle = finite(d.getDouble("angle"));
+    s.angleVar = finite(d.getDouble("angleVariance"));
+    s.sourcePosition = Vec2(finite(d.getDouble("sourcePositionx")), finite(d.getDouble("sourcePositiony")));
+    s.posVar =
         Vec2(finite(d.getDouble("sourcePositionVariancex")), finite(d.getDouble("sourcePositionVariancey")));
-    mStartSize = finite(d.getDouble("startParticleSize"));
-    mStartSizeVar = finite(d.getDouble("startParticleSizeVariance"));
-    mEndSize = finite(d.getDouble("finishParticleSize", -1.0), -1.f);
-    mEndSizeVar = finite(d.getDouble("finishParticleSizeVariance"));
-    mStartSpin = finite(d.getDouble("rotationStart"));
-    mStartSpinVar = finite(d.getDouble("rotationStartVariance"));
-    mEndSpin = finite(d.getDouble("rotationEnd"));
-    mEndSpinVar = finite(d.getDouble("rotationEndVariance"));
+    s.startSize = finite(d.getDouble("startParticleSize"));
+    s.startSizeVar = finite(d.getDouble("startParticleSizeVariance"));
+    s.endSize = finite(d.getDouble("finishParticleSize", -1.0), -1.f);
+    s.endSizeVar = finite(d.getDouble("finishParticleSizeVariance"));
+    s.startSpin = finite(d.getDouble("rotationStart"));
+    s.startSpinVar = finite(d.getDouble("rotationStartVariance"));
+    s.endSpin = finite(d.getDouble("rotationEnd"));
+    s.endSpinVar = finite(d.getDouble("rotationEndVariance"));
     auto color = [&](const char* prefix, const char* suffix, float fallback) {
-        std::string p(prefix);
-        std::string s(suffix);
+        const std::string p(prefix), x(suffix);
         return Color4F(
-            finite(d.getDouble(p + "Red" + s, fallback)), finite(d.getDouble(p + "Green" + s, fallback)),
-            finite(d.getDouble(p + "Blue" + s, fallback)), finite(d.getDouble(p + "Alpha" + s, fallback)));
+            finite(d.getDouble(p + "Red" + x, fallback)), finite(d.getDouble(p + "Green" + x, fallback)),
+            finite(d.getDouble(p + "Blue" + x, fallback)), finite(d.getDouble(p + "Alpha" + x, fallback)));
     };
-    mStartColor = color("startColor", "", 1.f);
-    mStartColorVar = color("startColorVariance", "", 0.f);
-    mEndColor = color("finishColor", "", 1.f);
-    mEndColorVar = color("finishColorVariance", "", 0.f);
+    s.startColor = color("startColor", "", 1.f);
+    s.startColorVar = color("startColorVariance", "", 0.f);
+    s.endColor = color("finishColor", "", 1.f);
+    s.endColorVar = color("finishColorVariance", "", 0.f);
     // Some editors write "startColorVarianceRed", others "startColorRedVariance".
-    if (!d.find("startColorVarianceRed")) mStartColorVar = color("startColor", "Variance", 0.f);
-    if (!d.find("finishColorVarianceRed")) mEndColorVar = color("finishColor", "Variance", 0.f);
+    if (!d.find("startColorVarianceRed")) s.startColorVar = color("startColor", "Variance", 0.f);
+    if (!d.find("finishColorVarianceRed")) s.endColorVar = color("finishColor", "Variance", 0.f);
 
     int ptype = d.getInt("positionType", 0);
-    mPositionType = ptype == 1   ? PositionType::Relative
-                    : ptype == 2 ? PositionType::Grouped
-                                 : PositionType::Free;
-    mMode = d.getInt("emitterType", 0) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
-    mGravity = Vec2(finite(d.getDouble("gravityx")), finite(d.getDouble("gravityy")));
-    mSpeed = finite(d.getDouble("speed"));
-    mSpeedVar = finite(d.getDouble("speedVariance"));
-    mRadialAccel = finite(d.getDouble("radialAcceleration"));
-    mRadialAccelVar = finite(d.getDouble("radialAccelVariance"));
-    mTangentialAccel = finite(d.getDouble("tangentialAcceleration"));
-    mTangentialAccelVar = finite(d.getDouble("tangentialAccelVariance"));
-    mRotationIsDir = d.getBool("rotationIsDir");
-    mStartRadius = finite(d.getDouble("maxRadius"));
-    mStartRadiusVar = finite(d.getDouble("maxRadiusVariance"));
-    mEndRadius = finite(d.getDouble("minRadius"));
-    mEndRadiusVar = finite(d.getDouble("minRadiusVariance"));
-    mRotatePerSecond = finite(d.getDouble("rotatePerSecond"));
-    mRotatePerSecondVar = finite(d.getDouble("rotatePerSecondVariance"));
+    s.positionType = ptype == 1   ? PositionType::Relative
+                     : ptype == 2 ? PositionType::Grouped
+                                  : PositionType::Free;
+    s.mode = d.getInt("emitterType", 0) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+    s.gravity = Vec2(finite(d.getDouble("gravityx")), finite(d.getDouble("gravityy")));
+    s.speed = finite(d.getDouble("speed"));
+    s.speedVar = finite(d.getDouble("speedVariance"));
+    s.radialAccel = finite(d.getDouble("radialAcceleration"));
+    s.radialAccelVar = finite(d.getDouble("radialAccelVariance"));
+    s.tangentialAccel = finite(d.getDouble("tangentialAcceleration"));
+    s.tangentialAccelVar = finite(d.getDouble("tangentialAccelVariance"));
+    s.rotationIsDir = d.getBool("rotationIsDir");
+    s.startRadius = finite(d.getDouble("maxRadius"));
+    s.startRadiusVar = finite(d.getDouble("maxRadiusVariance"));
+    s.endRadius = finite(d.getDouble("minRadius"));
+    s.endRadiusVar = finite(d.getDouble("minRadiusVariance"));
+    s.rotatePerSecond = finite(d.getDouble("rotatePerSecond"));
+    s.rotatePerSecondVar = finite(d.getDouble("rotatePerSecondVariance"));
 
     // Blend function; files hold GL enumerants. Our textures are premultiplied, so a source
     // factor of SrcAlpha is drawn as One with premultiplied colours (same result).
@@ -134,36 +192,33 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         src = 0x0302;
         dst = 0x0303;
     }
-    mBlend = BlendFunc{static_cast<BlendFactor>(src), static_cast<BlendFactor>(dst)};
-    if (mBlend.src == BlendFactor::SrcAlpha) mBlend.src = BlendFactor::One;
+    s.blend = BlendFunc{static_cast<BlendFactor>(src), static_cast<BlendFactor>(dst)};
+    if (s.blend.src == BlendFactor::SrcAlpha) s.blend.src = BlendFactor::One;
 
     // Texture: a file beside the plist, a file on the search paths, or the embedded picture.
-    std::string tex = d.getString("textureFileName");
-    Texture* texture = nullptr;
+    const std::string tex = d.getString("textureFileName");
     if (!tex.empty()) {
-        std::string beside = dir + tex;
+        const std::string beside = dir + tex;
         if (!dir.empty() && FileUtils::instance().isFileExist(beside))
-            texture = TextureCache::instance().addImage(beside);
+            source.file = beside;
         else if (FileUtils::instance().isFileExist(tex))
-            texture = TextureCache::instance().addImage(tex);
+            source.file = tex;
     }
-    if (!texture) {
-        std::string data = d.getString("textureImageData");
+    if (source.file.empty()) {
+        const std::string data = d.getString("textureImageData");
         if (!data.empty()) {
-            std::string key = dir + name + "#textureImageData";
-            texture = TextureCache::instance().getTextureForKey(key);
-            std::vector<uint8_t> packed, png;
-            if (!texture && decodeBase64(data, packed)) {
-                bool compressed =
+            source.key = dir + name + "#textureImageData";
+            std::vector<uint8_t> packed;
+            if (decodeBase64(data, packed)) {
+                const bool compressed =
                     packed.size() > 2 && ((packed[0] == 0x1f && packed[1] == 0x8b) || packed[0] == 0x78);
-                if (compressed ? inflateBytes(packed, png, 16u << 20) : (png = packed, true))
-                    texture = TextureCache::instance().addImageData(png, key);
+                if (!compressed)
+                    source.png = std::move(packed);
+                else if (!inflateBytes(packed, source.png, 16u << 20))
+                    source.png.clear();
             }
-            if (!texture) ENG_LOGE("ParticleSystem: %s: embedded texture cannot be read", name.c_str());
         }
     }
-    if (!texture) ENG_LOGW("ParticleSystem: %s has no texture; particles are plain squares", name.c_str());
-    mTexture = texture;
     return true;
 }
 
@@ -172,8 +227,8 @@ void ParticleSystem::setTotalParticles(int n) {
         ENG_LOGW("ParticleSystem: %d particles capped at %d", n, kMaxParticles);
         n = kMaxParticles;
     }
-    mTotalParticles = std::max(0, n);
-    mParticles.reserve(size_t(mTotalParticles));
+    mSettings.totalParticles = std::max(0, n);
+    // The buffer is made on the first emission: many systems are built stopped and never emit.
 }
 
 void ParticleSystem::resetSystem() {
@@ -185,7 +240,7 @@ void ParticleSystem::resetSystem() {
 
 void ParticleSystem::stopSystem() {
     mActive = false;
-    mElapsed = mDuration;
+    mElapsed = mSettings.duration;
     mEmitCounter = 0.f;
 }
 
@@ -195,61 +250,67 @@ Vec2 ParticleSystem::emitterWorldPosition() const {
 
 void ParticleSystem::addParticle() {
     Particle p;
-    p.timeToLive = std::max(0.f, mLife + mLifeVar * rnd());
+    p.timeToLive = std::max(0.f, mSettings.life + mSettings.lifeVar * rnd());
     if (p.timeToLive <= 0.f) return;
-    p.pos = mSourcePosition + Vec2(mPosVar.x * rnd(), mPosVar.y * rnd());
-    Color4F s =
-        clampColor({mStartColor.r + mStartColorVar.r * rnd(), mStartColor.g + mStartColorVar.g * rnd(),
-                    mStartColor.b + mStartColorVar.b * rnd(), mStartColor.a + mStartColorVar.a * rnd()});
-    Color4F e = clampColor({mEndColor.r + mEndColorVar.r * rnd(), mEndColor.g + mEndColorVar.g * rnd(),
-                            mEndColor.b + mEndColorVar.b * rnd(), mEndColor.a + mEndColorVar.a * rnd()});
+    p.pos = mSettings.sourcePosition + Vec2(mSettings.posVar.x * rnd(), mSettings.posVar.y * rnd());
+    Color4F s = clampColor({mSettings.startColor.r + mSettings.startColorVar.r * rnd(),
+                            mSettings.startColor.g + mSettings.startColorVar.g * rnd(),
+                            mSettings.startColor.b + mSettings.startColorVar.b * rnd(),
+                            mSettings.startColor.a + mSettings.startColorVar.a * rnd()});
+    Color4F e = clampColor({mSettings.endColor.r + mSettings.endColorVar.r * rnd(),
+                            mSettings.endColor.g + mSettings.endColorVar.g * rnd(),
+                            mSettings.endColor.b + mSettings.endColorVar.b * rnd(),
+                            mSettings.endColor.a + mSettings.endColorVar.a * rnd()});
     const float inv = 1.f / p.timeToLive;
     p.color = s;
     p.deltaColor = {(e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv};
-    float startSize = std::max(0.f, mStartSize + mStartSizeVar * rnd());
+    float startSize = std::max(0.f, mSettings.startSize + mSettings.startSizeVar * rnd());
     p.size = startSize;
-    if (mEndSize == -1.f) {
+    if (mSettings.endSize == -1.f) {
         p.deltaSize = 0.f;
     } else {
-        float endSize = std::max(0.f, mEndSize + mEndSizeVar * rnd());
+        float endSize = std::max(0.f, mSettings.endSize + mSettings.endSizeVar * rnd());
         p.deltaSize = (endSize - startSize) * inv;
     }
-    float startSpin = mStartSpin + mStartSpinVar * rnd();
-    float endSpin = mEndSpin + mEndSpinVar * rnd();
+    float startSpin = mSettings.startSpin + mSettings.startSpinVar * rnd();
+    float endSpin = mSettings.endSpin + mSettings.endSpinVar * rnd();
     p.rotation = startSpin;
     p.deltaRotation = (endSpin - startSpin) * inv;
-    if (mPositionType == PositionType::Free) p.startPos = emitterWorldPosition();
-    const float a = degreesToRadians(mAngle + mAngleVar * rnd());
-    if (mMode == EmitterMode::Gravity) {
-        float speed = mSpeed + mSpeedVar * rnd();
+    if (mSettings.positionType == PositionType::Free) p.startPos = emitterWorldPosition();
+    const float a = degreesToRadians(mSettings.angle + mSettings.angleVar * rnd());
+    if (mSettings.mode == EmitterMode::Gravity) {
+        float speed = mSettings.speed + mSettings.speedVar * rnd();
         p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
-        p.radialAccel = mRadialAccel + mRadialAccelVar * rnd();
-        p.tangentialAccel = mTangentialAccel + mTangentialAccelVar * rnd();
-        if (mRotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.dir.y, p.dir.x));
+        p.radialAccel = mSettings.radialAccel + mSettings.radialAccelVar * rnd();
+        p.tangentialAccel = mSettings.tangentialAccel + mSettings.tangentialAccelVar * rnd();
+        if (mSettings.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.dir.y, p.dir.x));
     } else {
-        float startRadius = mStartRadius + mStartRadiusVar * rnd();
-        float endRadius = mEndRadius + mEndRadiusVar * rnd();
+        float startRadius = mSettings.startRadius + mSettings.startRadiusVar * rnd();
+        float endRadius = mSettings.endRadius + mSettings.endRadiusVar * rnd();
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) * inv;
         p.angle = a;
-        p.degreesPerSecond = degreesToRadians(mRotatePerSecond + mRotatePerSecondVar * rnd());
+        p.degreesPerSecond =
+            degreesToRadians(mSettings.rotatePerSecond + mSettings.rotatePerSecondVar * rnd());
     }
+    if (mParticles.capacity() < size_t(mSettings.totalParticles))
+        mParticles.reserve(size_t(mSettings.totalParticles));
     mParticles.push_back(p);
 }
 
 void ParticleSystem::update(float dt) {
     if (dt < 0.f) dt = 0.f;
-    if (mActive && mEmissionRate > 0.f) {
-        const float rate = 1.f / mEmissionRate;
-        if (int(mParticles.size()) < mTotalParticles) mEmitCounter += dt;
-        while (int(mParticles.size()) < mTotalParticles && mEmitCounter > rate) {
+    if (mActive && mSettings.emissionRate > 0.f) {
+        const float rate = 1.f / mSettings.emissionRate;
+        if (int(mParticles.size()) < mSettings.totalParticles) mEmitCounter += dt;
+        while (int(mParticles.size()) < mSettings.totalParticles && mEmitCounter > rate) {
             addParticle();
             mEmitCounter -= rate;
         }
         // A long stall must not queue up emissions for later.
-        if (mEmitCounter > rate * float(mTotalParticles)) mEmitCounter = 0.f;
+        if (mEmitCounter > rate * float(mSettings.totalParticles)) mEmitCounter = 0.f;
         mElapsed += dt;
-        if (mDuration != kDurationInfinity && mDuration < mElapsed) stopSystem();
+        if (mSettings.duration != kDurationInfinity && mSettings.duration < mElapsed) stopSystem();
     }
     for (size_t i = 0; i < mParticles.size();) {
         Particle& p = mParticles[i];
@@ -259,11 +320,11 @@ void ParticleSystem::update(float dt) {
             mParticles.pop_back();
             continue;
         }
-        if (mMode == EmitterMode::Gravity) {
+        if (mSettings.mode == EmitterMode::Gravity) {
             Vec2 radial = p.pos.normalized();
             Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
             radial *= p.radialAccel;
-            p.dir += (radial + tangential + mGravity) * dt;
+            p.dir += (radial + tangential + mSettings.gravity) * dt;
             p.pos += p.dir * dt;
         } else {
             p.angle += p.degreesPerSecond * dt;
@@ -298,7 +359,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t 
     // since, measured in the system's own (unscaled, unrotated) axes.
     AffineTransform toLocal;
     Vec2 shift;
-    const bool isFree = mPositionType == PositionType::Free;
+    const bool isFree = mSettings.positionType == PositionType::Free;
     if (isFree) {
         toLocal = getNodeToWorldTransform().inverse();
         toLocal.tx = toLocal.ty = 0.f;
@@ -315,7 +376,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t 
         const float us[4] = {0.f, 1.f, 0.f, 1.f}, vs[4] = {1.f, 1.f, 0.f, 0.f};
         const float a = clampf(p.color.a, 0.f, 1.f) * float(opacity) / 255.f;
         auto byte = [](float f) { return uint8_t(std::lround(clampf(f, 0.f, 1.f) * 255.f)); };
-        const bool pm = mBlend.src == BlendFactor::One;
+        const bool pm = mSettings.blend.src == BlendFactor::One;
         const Color4B col{byte(p.color.r * color.r / 255.f * (pm ? a : 1.f)),
                           byte(p.color.g * color.g / 255.f * (pm ? a : 1.f)),
                           byte(p.color.b * color.b / 255.f * (pm ? a : 1.f)), byte(a)};
@@ -332,7 +393,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t 
     }
     DrawState s;
     s.texture = mTexture.get();
-    s.blend = mBlend;
+    s.blend = mSettings.blend;
     renderer.drawQuads(s, mQuads.data(), mParticles.size());
 }
 

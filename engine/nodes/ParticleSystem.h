@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/nodes/Node.h"
@@ -33,8 +35,10 @@ public:
     enum class PositionType { Free = 0, Relative = 1, Grouped = 2 };
     static constexpr float kDurationInfinity = -1.f;
 
-    // nullptr (with a log line) when the file cannot be read or describes no particles.
+    // nullptr (with a log line) when the file cannot be read or describes no particles. Files
+    // are parsed once and kept (purgeParsedFiles forgets them, e.g. after assets change).
     static ParticleSystem* create(const std::string& plistFile);
+    static void purgeParsedFiles();
     static ParticleSystem* createWithDictionary(const PlistValue& dict, const std::string& nameForLog,
                                                 const std::string& directory);
     bool init() override;
@@ -45,32 +49,56 @@ public:
     void stopSystem();
     bool isActive() const { return mActive; }
     int getParticleCount() const { return int(mParticles.size()); }
-    int getTotalParticles() const { return mTotalParticles; }
+    int getTotalParticles() const { return mSettings.totalParticles; }
     void setTotalParticles(int n);
-    float getDuration() const { return mDuration; }
-    void setDuration(float d) { mDuration = d; }
-    float getEmissionRate() const { return mEmissionRate; }
-    void setEmissionRate(float r) { mEmissionRate = r; }
-    float getLife() const { return mLife; }
-    EmitterMode getEmitterMode() const { return mMode; }
-    PositionType getPositionType() const { return mPositionType; }
-    void setPositionType(PositionType t) { mPositionType = t; }
+    float getDuration() const { return mSettings.duration; }
+    void setDuration(float d) { mSettings.duration = d; }
+    float getEmissionRate() const { return mSettings.emissionRate; }
+    void setEmissionRate(float r) { mSettings.emissionRate = r; }
+    float getLife() const { return mSettings.life; }
+    EmitterMode getEmitterMode() const { return mSettings.mode; }
+    PositionType getPositionType() const { return mSettings.positionType; }
+    void setPositionType(PositionType t) { mSettings.positionType = t; }
     // Removes itself from its parent once it stopped and its last particle died.
     void setAutoRemoveOnFinish(bool on) { mAutoRemoveOnFinish = on; }
     bool isAutoRemoveOnFinish() const { return mAutoRemoveOnFinish; }
-    const Vec2& getGravity() const { return mGravity; }
+    const Vec2& getGravity() const { return mSettings.gravity; }
 
     void setTexture(Texture* texture) { mTexture = texture; }
     Texture* getTexture() const { return mTexture.get(); }
-    void setBlendFunc(const BlendFunc& blend) { mBlend = blend; }
+    void setBlendFunc(const BlendFunc& blend) { mSettings.blend = blend; }
     // As drawn (premultiplied: a source factor of SrcAlpha is drawn as One).
-    const BlendFunc& getBlendFunc() const { return mBlend; }
+    const BlendFunc& getBlendFunc() const { return mSettings.blend; }
 
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
               const Color3B& color) override;
 
 private:
+    // What a file describes; shared by every system made from the same file.
+    struct Settings {
+        EmitterMode mode = EmitterMode::Gravity;
+        PositionType positionType = PositionType::Free;
+        int totalParticles = 0;
+        float duration = kDurationInfinity;
+        float emissionRate = 0.f;
+        float life = 1.f, lifeVar = 0.f;
+        float angle = 90.f, angleVar = 0.f;
+        Vec2 sourcePosition, posVar;
+        float startSize = 1.f, startSizeVar = 0.f, endSize = -1.f, endSizeVar = 0.f;
+        float startSpin = 0.f, startSpinVar = 0.f, endSpin = 0.f, endSpinVar = 0.f;
+        Color4F startColor, startColorVar{0.f, 0.f, 0.f, 0.f}, endColor, endColorVar{0.f, 0.f, 0.f, 0.f};
+        // gravity mode
+        Vec2 gravity;
+        float speed = 0.f, speedVar = 0.f;
+        float radialAccel = 0.f, radialAccelVar = 0.f, tangentialAccel = 0.f, tangentialAccelVar = 0.f;
+        bool rotationIsDir = false;
+        // radius mode
+        float startRadius = 0.f, startRadiusVar = 0.f, endRadius = 0.f, endRadiusVar = 0.f;
+        float rotatePerSecond = 0.f, rotatePerSecondVar = 0.f;
+        BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    };
+
     struct Particle {
         Vec2 pos, startPos;
         Color4F color, deltaColor;
@@ -84,8 +112,20 @@ private:
         float angle = 0.f, degreesPerSecond = 0.f, radius = 0.f, deltaRadius = 0.f;
     };
 
+    // Where the picture comes from: a file (resolved once) or the file's embedded PNG.
+    struct TextureSource {
+        std::string file;
+        std::string key;  // the texture cache's name for the embedded picture
+        std::vector<uint8_t> png;
+    };
+    struct ParsedFile;
+
+    static bool readSettings(const PlistValue& dict, const std::string& nameForLog,
+                             const std::string& directory, Settings& settings, TextureSource& texture);
+    static std::unordered_map<std::string, std::shared_ptr<const ParsedFile>>& parsedFiles();
     bool initWithDictionary(const PlistValue& dict, const std::string& nameForLog,
                             const std::string& directory);
+    void applySettings(const Settings& settings, const TextureSource& texture, const std::string& nameForLog);
     void addParticle();
     float rnd() { return mDist(mRandom); }  // -1 .. 1
     Vec2 emitterWorldPosition() const;
@@ -95,34 +135,13 @@ private:
     std::minstd_rand mRandom{12345u};
     std::uniform_real_distribution<float> mDist{-1.f, 1.f};
 
-    EmitterMode mMode = EmitterMode::Gravity;
-    PositionType mPositionType = PositionType::Free;
-    int mTotalParticles = 0;
-    float mDuration = kDurationInfinity;
     float mElapsed = 0.f;
     float mEmitCounter = 0.f;
-    float mEmissionRate = 0.f;
     bool mActive = true;
     bool mAutoRemoveOnFinish = false;
     bool mRemovalPending = false;
-
-    float mLife = 1.f, mLifeVar = 0.f;
-    float mAngle = 90.f, mAngleVar = 0.f;
-    Vec2 mSourcePosition, mPosVar;
-    float mStartSize = 1.f, mStartSizeVar = 0.f, mEndSize = -1.f, mEndSizeVar = 0.f;
-    float mStartSpin = 0.f, mStartSpinVar = 0.f, mEndSpin = 0.f, mEndSpinVar = 0.f;
-    Color4F mStartColor, mStartColorVar{0.f, 0.f, 0.f, 0.f}, mEndColor, mEndColorVar{0.f, 0.f, 0.f, 0.f};
-    // gravity mode
-    Vec2 mGravity;
-    float mSpeed = 0.f, mSpeedVar = 0.f;
-    float mRadialAccel = 0.f, mRadialAccelVar = 0.f, mTangentialAccel = 0.f, mTangentialAccelVar = 0.f;
-    bool mRotationIsDir = false;
-    // radius mode
-    float mStartRadius = 0.f, mStartRadiusVar = 0.f, mEndRadius = 0.f, mEndRadiusVar = 0.f;
-    float mRotatePerSecond = 0.f, mRotatePerSecondVar = 0.f;
-
+    Settings mSettings;
     RefPtr<Texture> mTexture;
-    BlendFunc mBlend = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 
 }  // namespace eng

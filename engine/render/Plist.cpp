@@ -18,6 +18,13 @@ PlistValue PlistValue::makeScalar(Type type, std::string text) {
     PlistValue v;
     v.mType = type;
     v.mText = std::move(text);
+    if (type == Type::Integer || type == Type::Real || type == Type::String) {
+        const char* begin = v.mText.c_str();
+        char* end = nullptr;
+        const double d = std::strtod(begin, &end);
+        v.mIsNumber = end != begin && d == d;  // NaN helps nobody downstream
+        if (v.mIsNumber) v.mNumber = d;
+    }
     return v;
 }
 PlistValue PlistValue::makeData(std::vector<uint8_t> bytes) {
@@ -63,14 +70,8 @@ double PlistValue::asDouble(double fallback) const {
     switch (mType) {
         case Type::Integer:
         case Type::Real:
-        case Type::String: {
-            const char* s = mText.c_str();
-            char* end = nullptr;
-            double d = std::strtod(s, &end);
-            if (end == s) return fallback;
-            if (d != d) return fallback;  // NaN helps nobody downstream
-            return d;
-        }
+        case Type::String:
+            return mIsNumber ? mNumber : fallback;
         case Type::Bool:
             return mBool ? 1.0 : 0.0;
         default:
@@ -92,26 +93,26 @@ bool PlistValue::asBool(bool fallback) const {
     return fallback;
 }
 
-const PlistValue* PlistValue::find(const std::string& key) const {
+const PlistValue* PlistValue::find(std::string_view key) const {
     if (mType != Type::Dict) return nullptr;
     for (const auto& e : mDict)
         if (e.first == key) return &e.second;
     return nullptr;
 }
 
-double PlistValue::getDouble(const std::string& key, double fallback) const {
+double PlistValue::getDouble(std::string_view key, double fallback) const {
     const PlistValue* v = find(key);
     return v ? v->asDouble(fallback) : fallback;
 }
-int PlistValue::getInt(const std::string& key, int fallback) const {
+int PlistValue::getInt(std::string_view key, int fallback) const {
     const PlistValue* v = find(key);
     return v ? v->asInt(fallback) : fallback;
 }
-std::string PlistValue::getString(const std::string& key, const std::string& fallback) const {
+std::string PlistValue::getString(std::string_view key, const std::string& fallback) const {
     const PlistValue* v = find(key);
     return v ? v->asString(fallback) : fallback;
 }
-bool PlistValue::getBool(const std::string& key, bool fallback) const {
+bool PlistValue::getBool(std::string_view key, bool fallback) const {
     const PlistValue* v = find(key);
     return v ? v->asBool(fallback) : fallback;
 }

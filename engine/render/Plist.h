@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,12 @@ public:
     const std::vector<uint8_t>& asData() const { return mData; }
 
     // Dictionary lookup (nullptr when absent or not a dictionary).
-    const PlistValue* find(const std::string& key) const;
+    const PlistValue* find(std::string_view key) const;
     // Convenience readers on a dictionary.
-    double getDouble(const std::string& key, double fallback = 0.0) const;
-    int getInt(const std::string& key, int fallback = 0) const;
-    std::string getString(const std::string& key, const std::string& fallback = "") const;
-    bool getBool(const std::string& key, bool fallback = false) const;
+    double getDouble(std::string_view key, double fallback = 0.0) const;
+    int getInt(std::string_view key, int fallback = 0) const;
+    std::string getString(std::string_view key, const std::string& fallback = "") const;
+    bool getBool(std::string_view key, bool fallback = false) const;
 
     const std::vector<PlistValue>& array() const { return mArray; }
     const std::vector<std::pair<std::string, PlistValue>>& dict() const { return mDict; }
@@ -50,6 +51,9 @@ public:
 private:
     Type mType = Type::Null;
     std::string mText;  // String, Integer, Real, Date
+    // The text read as a number once, when the value is made: readers ask for numbers often.
+    double mNumber = 0.0;
+    bool mIsNumber = false;
     bool mBool = false;
     std::vector<uint8_t> mData;
     std::vector<PlistValue> mArray;

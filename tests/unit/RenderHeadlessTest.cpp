@@ -2,6 +2,10 @@
 // simulation from files, recorded audio, text measured with SDL2_ttf, and custom programs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,35 @@ TEST_F(HeadlessDrawing, GameParticleFilesLoad) {
         EXPECT_NE(ps->getTexture(), nullptr) << f;
     }
     EXPECT_EQ(ParticleSystem::create("no_such_particle.plist"), nullptr);
+}
+
+// Files are read once; what a system takes from its file must survive the texture cache being
+// emptied, and a file that could not be read is read again once it is fixed.
+TEST_F(HeadlessDrawing, ParticleFilesAreReadOnceButNotTheirFailures) {
+    ParticleSystem* first = ParticleSystem::create("embedded.plist");
+    ASSERT_NE(first, nullptr);
+    TextureCache::instance().removeAllTextures();
+    ParticleSystem* second = ParticleSystem::create("embedded.plist");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->getTexture(), nullptr);
+    EXPECT_EQ(second->getTexture()->getPixelsWide(), 4);
+    EXPECT_EQ(second->getTotalParticles(), first->getTotalParticles());
+    EXPECT_EQ(second->getBlendFunc(), first->getBlendFunc());
+
+    char dir[] = "/tmp/zw-particles-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    FileUtils::instance().addSearchPath(std::string(dir) + "/");
+    const std::string path = std::string(dir) + "/fixed_later.plist";
+    ASSERT_TRUE(FileUtils::instance().writeStringToFile("<plist><dict><key>maxParticles</key>", path));
+    EXPECT_EQ(ParticleSystem::create("fixed_later.plist"), nullptr);
+    ASSERT_TRUE(FileUtils::instance().writeStringToFile(
+        "<plist><dict><key>maxParticles</key><integer>7</integer></dict></plist>", path));
+    ParticleSystem* fixed = ParticleSystem::create("fixed_later.plist");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->getTotalParticles(), 7);
+    ParticleSystem::purgeParsedFiles();
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 TEST_F(HeadlessDrawing, BadParticleValuesFallBack) {
