@@ -8,8 +8,10 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/TextRasterizer.h"
 
 namespace eng {
@@ -38,7 +40,10 @@ public:
         // Wrap length 0 breaks at line breaks only.
         Uint32 wrap = style.maxLineWidth > 0.f ? Uint32(std::max(1.f, std::floor(style.maxLineWidth))) : 0;
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrap);
+        // One line needs no measuring pass to find where lines break.
+        const bool oneLine = wrap == 0 && utf8.find('\n') == std::string::npos;
+        SDL_Surface* s = oneLine ? TTF_RenderUTF8_Blended(font, utf8.c_str(), white)
+                                 : TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrap);
         if (!s) {
             // A text of nothing but line breaks renders to nothing; it still has a height.
             int lines = 1;
@@ -73,13 +78,27 @@ private:
         auto key = std::make_pair(style.fontPath, size);
         auto it = mFonts.find(key);
         if (it != mFonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(style.fontPath.c_str(), size);
-        if (!f) ENG_LOGE("TextRasterizer: cannot open font %s: %s", style.fontPath.c_str(), TTF_GetError());
+        // FreeType reads glyph data as it needs it: from memory that costs nothing, from a file it
+        // costs a seek and a read per glyph, every time a text is shaped.
+        std::vector<uint8_t>& bytes = mFontFiles[style.fontPath];
+        if (bytes.empty()) bytes = FileUtils::instance().getDataFromFile(style.fontPath);
+        TTF_Font* f = nullptr;
+        if (bytes.empty()) {
+            ENG_LOGE("TextRasterizer: cannot read font %s", style.fontPath.c_str());
+        } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()))) {
+            f = TTF_OpenFontRW(rw, 1, size);
+            if (!f)
+                ENG_LOGE("TextRasterizer: cannot open font %s: %s", style.fontPath.c_str(), TTF_GetError());
+        }
+        // Light hinting: crisp enough at phone sizes, and shaping does not run each glyph's
+        // hinting program for its advance.
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         mFonts[key] = f;  // a failure is remembered too, so a bad font is not retried every frame
         return f;
     }
 
     std::map<std::pair<std::string, int>, TTF_Font*> mFonts;
+    std::map<std::string, std::vector<uint8_t>> mFontFiles;  // outlive every font made from them
 };
 
 bool gTtfStarted = false;
