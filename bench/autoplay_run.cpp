@@ -1,30 +1,59 @@
-// The game as a player runs it: start-up to the first frame against the floor of reading the same
-// asset files, then ten minutes of game time played by the autoplay (revives on, runs chained),
-// headless with the null renderer. Per frame: the scheduler's updates (the world, models, actions)
-// and the whole frame (updates, then the scene's visit and draw commands); the autoplay's own
-// thinking is left out of both. Goals: update p99 <= 167 us, frame p99 <= 4.2 ms, no allocation per
-// frame in steady state, peak RSS <= 64 MB. operator new is counted in this binary.
+// The game as a player runs it, with the autoplay (scenes/Autoplay, seed 1, revives on, runs chained):
+//   - the start-up floor: reading and decoding the asset files the start-up opens (pictures decoded
+//     to RGBA pixels, sprite sheets and particle files parsed as property lists, scene files and
+//     catalogues parsed as JSON, maps parsed, fonts opened), and nothing else;
+//   - headless: start-up to the end of the first frame, then ten game minutes with the null renderer;
+//   - offscreen GL: the same with the desktop backend (SDL's offscreen video driver, EGL + Mesa's
+//     software rasteriser) in a 640 x 960 pixel frame, each frame finished on the GPU side
+//     (glFinish) and presented. Software rasterising is slow, so this one plays a shorter stretch
+//     (kOffscreenMinutes, or $ZW_BENCH_OFFSCREEN_MINUTES); its counters say how long.
+// Per frame: the scheduler's updates (the world, models, actions) and the whole frame (updates, then
+// the scene's visit and draw commands, for GL also the rasterising and the present); the autoplay's own
+// thinking is left out of both. Goals: update p99 <= 167 us, frame p99 <= 4.2 ms, start-up <= 1.5 x the
+// floor, no allocation per frame in steady state, peak RSS <= 64 MB. operator new is counted in this
+// binary (for GL that includes the driver's C++ parts).
+//
+// Every run happens in a child process of its own, so each start-up finds fresh singletons and each
+// peak RSS is its own. Before anything is measured, one unmeasured start-up of each kind names the
+// files it opens (inotify on the assets tree) and warms the page cache for the floor and the runs alike.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <epoxy/gl.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <new>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Plist.h"
+#include "mapgen/MapLevelData.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopView.h"
+#include "platform/desktop/GLRenderer.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/Autoplay.h"
 
@@ -34,32 +63,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr long kFramesPerMinute = 3600;
-constexpr long kMinutes = 10;
+constexpr double kHeadlessMinutes = 10;
+// 10 game minutes of llvmpipe frames take several wall minutes on a loaded machine.
+constexpr double kOffscreenMinutes = 2;
+// The headless platform's default frame: the 320 x 480 design at two pixels a point, as on a phone.
+constexpr int kFrameWidth = 640, kFrameHeight = 960;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// Every file under the assets directory, read whole (the start-up reads a subset of them).
-long readTree(const std::string& dir) {
-    long bytes = 0;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return 0;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = dir + "/" + name;
-        if (e->d_type == DT_DIR) {
-            bytes += readTree(path);
-        } else {
-            std::ifstream in(path, std::ios::binary);
-            std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            bytes += static_cast<long>(data.size());
-            benchmark::DoNotOptimize(data.data());
-        }
-    }
-    closedir(d);
-    return bytes;
 }
 
 double percentile(std::vector<double> v, double q) {
@@ -68,79 +79,418 @@ double percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * double(v.size() - 1) + 0.5))];
 }
 
-// The floor first (so the game's own start-up finds no warmer cache than the floor did).
-void BM_StartupFloor_ReadAssets(benchmark::State& state) {
-    long bytes = 0;
-    for (auto _ : state) bytes = readTree(ZW_SOURCE_ASSETS);
-    state.counters["MB"] = double(bytes) / 1e6;
+std::string extensionOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
-BENCHMARK(BM_StartupFloor_ReadAssets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Start-up once (the engine's singletons live for the process), then the ten minutes.
-void BM_AutoplayTenMinutes(benchmark::State& state) {
-    char dir[] = "/tmp/zw-bench-autoplay-XXXXXX";
+// --- child processes: the work runs in a fork and reports "key value" lines through a pipe.
+
+struct ChildResult {
+    bool ok = false;
+    std::string error;                      // why it did not report (crash, skip reason)
+    std::map<std::string, double> figures;  // "key value" lines
+    std::vector<std::string> files;         // "file PATH" lines
+};
+
+ChildResult runInChild(const std::function<void(FILE* out)>& work) {
+    ChildResult result;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        result.error = "pipe failed";
+        return result;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        result.error = "fork failed";
+        return result;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        FILE* out = fdopen(fds[1], "w");
+        if (out) {
+            work(out);
+            std::fflush(out);
+        }
+        // No teardown: the process ends here, GL context, singletons and all.
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        const std::string key = line.substr(0, space), value = line.substr(space + 1);
+        if (key == "file")
+            result.files.push_back(value);
+        else if (key == "error")
+            result.error = value;
+        else
+            result.figures[key] = std::strtod(value.c_str(), nullptr);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result.error = "the run ended abnormally (status " + std::to_string(status) + ")";
+        return result;
+    }
+    result.ok = result.error.empty() && result.figures.count("done") != 0;
+    if (!result.ok && result.error.empty()) result.error = "the run reported nothing";
+    return result;
+}
+
+// --- which asset files a start-up opens.
+
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& root) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (mFd >= 0) watchTree(root);
+    }
+    ~OpenWatch() {
+        if (mFd >= 0) close(mFd);
+    }
+    // Regular files opened since the watch began.
+    std::set<std::string> drain() {
+        std::set<std::string> files;
+        if (mFd < 0) return files;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = read(mFd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + e->len;
+                if ((e->mask & IN_ISDIR) || e->len == 0) continue;
+                auto dir = mDirs.find(e->wd);
+                if (dir != mDirs.end()) files.insert(dir->second + "/" + e->name);
+            }
+        }
+        return files;
+    }
+
+private:
+    void watchTree(const std::string& dir) {
+        const int wd = inotify_add_watch(mFd, dir.c_str(), IN_OPEN);
+        if (wd >= 0) mDirs[wd] = dir;
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != ".." && e->d_type == DT_DIR) watchTree(dir + "/" + name);
+        }
+        closedir(d);
+    }
+
+    int mFd;
+    std::map<int, std::string> mDirs;
+};
+
+// --- the floor: read and decode, file by file, the way the start-up's loaders would.
+
+long readAndDecode(const std::string& path, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path;
+        return 0;
+    }
+    std::string data;
+    char buffer[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+    const std::string ext = extensionOf(path);
+    if (ext == "png" || ext == "jpg" || ext == "jpeg") {
+        SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);
+        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (!rgba) error = "cannot decode " + path;
+        benchmark::DoNotOptimize(rgba ? rgba->pixels : nullptr);
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+    } else if (ext == "plist") {
+        eng::PlistValue value;
+        std::string why;
+        if (!eng::parsePlist(data, value, why)) error = "cannot parse " + path + ": " + why;
+    } else if (ext == "json" || ext == "csb") {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag>(data.data(), data.size());
+        if (doc.HasParseError()) error = "cannot parse " + path;
+    } else if (ext == "dat") {
+        MapLevelData* map = MapLevelData::create();
+        map->parse(data);
+        benchmark::DoNotOptimize(map->getLineData().size());
+        eng::AutoreleasePool::instance().clear();
+    } else if (ext == "ttf") {
+        if (TTF_WasInit() || TTF_Init() == 0) {
+            TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), int(data.size())), 1, 24);
+            if (!font) error = "cannot open font " + path;
+            TTF_CloseFont(font);
+        }
+    }
+    // Anything else (sounds, text) is read only: its loader decodes it later, when it is played.
+    benchmark::DoNotOptimize(data.data());
+    return long(data.size());
+}
+
+// --- the autoplay runs.
+
+enum class Mode { Headless, Offscreen };
+
+struct RunPlan {
+    Mode mode = Mode::Headless;
+    double minutes = 0;     // game minutes to play after the first frame; 0: start-up only
+    bool discover = false;  // report the asset files the start-up opened
+};
+
+void silenceAndPointAtAssets() {
+    static char dir[] = "/tmp/zw-bench-autoplay-XXXXXX";
     if (!mkdtemp(dir)) std::abort();
     eng::setLogThreshold(eng::LogLevel::Error);
     eng::setLogSink([](eng::LogLevel, const std::string&) {});
     eng::FileUtils::instance().setAssetsRoot(ZW_SOURCE_ASSETS);
     eng::FileUtils::instance().setWritablePath(std::string(dir) + "/");
+}
+
+void play(const RunPlan& plan, FILE* out) {
+    silenceAndPointAtAssets();
+    // No sound card and no display are needed (a driver set by the caller wins).
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     AutoplayOptions options;
     options.seed = 1;
     options.minutes = 1e5;  // never ends by itself
     options.revive = true;
     options.out = nullptr;
     AutoplayApp app(options);
-    eng::HeadlessPlatform platform;
+    std::unique_ptr<OpenWatch> watch;
+    if (plan.discover) watch = std::make_unique<OpenWatch>(ZW_SOURCE_ASSETS);
 
-    for (auto _ : state) {
-        const Clock::time_point begin = Clock::now();
-        if (!platform.launch(app)) {
-            state.SkipWithError("launch failed");
+    // Start-up: for GL from SDL's start to the first frame finished and presented.
+    std::unique_ptr<eng::HeadlessPlatform> headless;
+    eng::DesktopView* view = nullptr;
+    static eng::GLRenderer renderer;  // lives until the child's _exit
+    const Clock::time_point begin = Clock::now();
+    std::function<void()> finishFrame = [] {};
+    if (plan.mode == Mode::Headless) {
+        headless =
+            std::make_unique<eng::HeadlessPlatform>(eng::Size(float(kFrameWidth), float(kFrameHeight)));
+        if (!headless->launch(app)) {
+            std::fprintf(out, "error launch failed\n");
             return;
         }
-        platform.step(1);
-        const double startup = seconds(begin, Clock::now());
-
-        // The scheduler's updates, from the first to the last by priority.
-        Clock::time_point updateStart, updateEnd;
-        eng::Scheduler* scheduler = eng::Director::instance().getScheduler();
-        static int first, last;
-        scheduler->scheduleUpdate(&first, INT_MIN, false, [&](float) { updateStart = Clock::now(); });
-        scheduler->scheduleUpdate(&last, INT_MAX, false, [&](float) { updateEnd = Clock::now(); });
-
-        std::vector<double> update, frame;
-        update.reserve(kMinutes * kFramesPerMinute);
-        frame.reserve(kMinutes * kFramesPerMinute);
-        long steadyAllocations = 0;
-        for (long i = 0; i < kMinutes * kFramesPerMinute; ++i) {
-            const long before = gAllocations.load(std::memory_order_relaxed);
-            const Clock::time_point t0 = Clock::now();
-            platform.step(1);
-            const Clock::time_point t1 = Clock::now();
-            const Autoplay* player = app.getAutoplay();
-            const double think = player ? player->getLastStepSeconds() : 0.0;
-            if (i >= kFramesPerMinute)
-                steadyAllocations += gAllocations.load(std::memory_order_relaxed) - before;
-            update.push_back(seconds(updateStart, updateEnd) * 1e6);
-            frame.push_back(std::max(0.0, seconds(t0, t1) - think) * 1e6);
+        headless->step(1);
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(out, "error SDL video init failed (driver %s): %s\n",
+                         std::getenv("SDL_VIDEODRIVER"), SDL_GetError());
+            return;
         }
+        const eng::SurfaceAttributes attrs = app.surfaceAttributes();
+        eng::View::setSurfaceAttributes(attrs);
+        view = eng::DesktopView::create("bench: autoplay", kFrameWidth, kFrameHeight, attrs, false);
+        if (!view) {
+            std::fprintf(out, "error no GL ES 2 context under SDL's offscreen video driver\n");
+            return;
+        }
+        eng::Director::instance().setView(view);
+        eng::installDesktopBackends();
+        if (!renderer.init()) {
+            std::fprintf(out, "error the GL context cannot build the renderer's programs\n");
+            return;
+        }
+        eng::Director::instance().setRenderer(&renderer);
+        std::fprintf(out, "context_ms %.6f\n", seconds(begin, Clock::now()) * 1e3);
+        if (!app.applicationDidFinishLaunching()) {
+            std::fprintf(out, "error launch failed\n");
+            return;
+        }
+        finishFrame = [view] {
+            glFinish();  // the frame rasterised, not only queued
+            view->present();
+        };
+        eng::Application::stepFrame(1.f / 60.f);
+        finishFrame();
+    }
+    const double startup = seconds(begin, Clock::now());
+    std::fprintf(out, "startup_ms %.6f\n", startup * 1e3);
+    if (watch)
+        for (const std::string& file : watch->drain()) std::fprintf(out, "file %s\n", file.c_str());
+
+    // The scheduler's updates, from the first to the last by priority.
+    Clock::time_point updateStart, updateEnd;
+    eng::Scheduler* scheduler = eng::Director::instance().getScheduler();
+    static int first, last;
+    scheduler->scheduleUpdate(&first, INT_MIN, false, [&](float) { updateStart = Clock::now(); });
+    scheduler->scheduleUpdate(&last, INT_MAX, false, [&](float) { updateEnd = Clock::now(); });
+
+    const long frames = long(plan.minutes * double(kFramesPerMinute));
+    std::vector<double> update, frame;
+    update.reserve(size_t(frames));
+    frame.reserve(size_t(frames));
+    long steadyAllocations = 0, steadyFrames = 0;
+    const Clock::time_point playStart = Clock::now();
+    for (long i = 0; i < frames; ++i) {
+        if (view) {
+            // The window system's events, as the desktop loop pumps them (outside the frame's cost).
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+        }
+        const long before = gAllocations.load(std::memory_order_relaxed);
+        const Clock::time_point t0 = Clock::now();
+        if (headless)
+            headless->step(1);
+        else
+            eng::Application::stepFrame(1.f / 60.f);
+        finishFrame();
+        const Clock::time_point t1 = Clock::now();
+        const Autoplay* player = app.getAutoplay();
+        const double think = player ? player->getLastStepSeconds() : 0.0;
+        if (i >= kFramesPerMinute) {
+            steadyAllocations += gAllocations.load(std::memory_order_relaxed) - before;
+            ++steadyFrames;
+        }
+        update.push_back(seconds(updateStart, updateEnd) * 1e6);
+        frame.push_back(std::max(0.0, seconds(t0, t1) - think) * 1e6);
+    }
+    if (frames > 0) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        state.counters["startup_ms"] = startup * 1e3;
-        state.counters["update_p50_us"] = percentile(update, 0.5);
-        state.counters["update_p99_us"] = percentile(update, 0.99);
-        state.counters["update_max_us"] = percentile(update, 1.0);
-        state.counters["frame_p50_us"] = percentile(frame, 0.5);
-        state.counters["frame_p99_us"] = percentile(frame, 0.99);
-        state.counters["frame_max_us"] = percentile(frame, 1.0);
-        state.counters["allocs_per_frame"] =
-            double(steadyAllocations) / double((kMinutes - 1) * kFramesPerMinute);
-        state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
-        scheduler->unscheduleUpdate(&first);
-        scheduler->unscheduleUpdate(&last);
+        std::fprintf(out, "game_minutes %.3f\n", double(frames) / double(kFramesPerMinute));
+        std::fprintf(out, "wall_s %.3f\n", seconds(playStart, Clock::now()));
+        for (auto [name, q] : {std::pair<const char*, double>{"p50", 0.5}, {"p99", 0.99}, {"max", 1.0}}) {
+            std::fprintf(out, "update_%s_us %.3f\n", name, percentile(update, q));
+            std::fprintf(out, "frame_%s_us %.3f\n", name, percentile(frame, q));
+        }
+        // Steady state: after the first game minute (all of it when the run is shorter).
+        std::fprintf(out, "allocs_per_frame %.4f\n",
+                     steadyFrames ? double(steadyAllocations) / double(steadyFrames) : -1.0);
+        std::fprintf(out, "peak_rss_MB %.3f\n", double(usage.ru_maxrss) / 1024.0);
+        if (view) std::fprintf(out, "draw_calls_last_frame %u\n", renderer.getLastFrameDrawCalls());
+    }
+    std::fprintf(out, "done 1\n");
+}
+
+double offscreenMinutes() {
+    if (const char* m = std::getenv("ZW_BENCH_OFFSCREEN_MINUTES")) {
+        const double v = std::strtod(m, nullptr);
+        if (v > 0 && v <= 600) return v;
+    }
+    return kOffscreenMinutes;
+}
+
+// The files the two start-ups open, found by one unmeasured start-up of each (once per process).
+struct StartupFiles {
+    std::vector<std::string> files;  // both start-ups' files
+    size_t headless = 0, offscreen = 0;
+    std::string note;  // what could not be discovered
+};
+const StartupFiles& startupFiles() {
+    static const StartupFiles found = [] {
+        StartupFiles s;
+        std::set<std::string> all;
+        for (Mode mode : {Mode::Headless, Mode::Offscreen}) {
+            RunPlan plan;
+            plan.mode = mode;
+            plan.discover = true;
+            ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
+            if (!r.ok)
+                s.note += std::string(mode == Mode::Headless ? "headless" : "offscreen") +
+                          " start-up: " + r.error + "; ";
+            (mode == Mode::Headless ? s.headless : s.offscreen) = r.files.size();
+            all.insert(r.files.begin(), r.files.end());
+        }
+        s.files.assign(all.begin(), all.end());
+        return s;
+    }();
+    return found;
+}
+
+void setCounters(benchmark::State& state, const ChildResult& r) {
+    for (const auto& [key, value] : r.figures)
+        if (key != "done") state.counters[key] = value;
+}
+
+// The floor first (after the discovery runs every measured step finds the same warm page cache).
+void BM_StartupFloor_ReadDecodeAssets(benchmark::State& state) {
+    const StartupFiles& startup = startupFiles();
+    if (startup.files.empty()) {
+        state.SkipWithError(("no start-up opened an asset file: " + startup.note).c_str());
+        return;
+    }
+    ChildResult last;
+    for (auto _ : state) {
+        last = runInChild([&](FILE* out) {
+            long bytes = 0;
+            std::string error;
+            const Clock::time_point begin = Clock::now();
+            for (const std::string& file : startup.files) bytes += readAndDecode(file, error);
+            std::fprintf(out, "seconds %.9f\n", seconds(begin, Clock::now()));
+            std::fprintf(out, "MB %.6f\n", double(bytes) / 1e6);
+            if (!error.empty()) std::fprintf(out, "error %s\n", error.c_str());
+            std::fprintf(out, "done 1\n");
+        });
+        if (!last.ok) {
+            state.SkipWithError(last.error.c_str());
+            return;
+        }
+        state.SetIterationTime(last.figures["seconds"]);
+    }
+    state.counters["MB"] = last.figures["MB"];
+    state.counters["files"] = double(startup.files.size());
+    state.counters["files_opened_headless"] = double(startup.headless);
+    state.counters["files_opened_offscreen"] = double(startup.offscreen);
+    std::map<std::string, int> kinds;
+    for (const std::string& file : startup.files) ++kinds[extensionOf(file)];
+    for (const auto& [ext, count] : kinds) state.counters["files_" + (ext.empty() ? "other" : ext)] = count;
+}
+BENCHMARK(BM_StartupFloor_ReadDecodeAssets)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_AutoplayHeadless(benchmark::State& state) {
+    startupFiles();  // the warm-up, if the floor did not run
+    RunPlan plan;
+    plan.mode = Mode::Headless;
+    plan.minutes = kHeadlessMinutes;
+    for (auto _ : state) {
+        ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
+        if (!r.ok) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        setCounters(state, r);
     }
 }
-BENCHMARK(BM_AutoplayTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutoplayHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AutoplayOffscreenGL(benchmark::State& state) {
+    startupFiles();
+    RunPlan plan;
+    plan.mode = Mode::Offscreen;
+    plan.minutes = offscreenMinutes();
+    for (auto _ : state) {
+        ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
+        if (!r.ok) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        setCounters(state, r);
+    }
+}
+BENCHMARK(BM_AutoplayOffscreenGL)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

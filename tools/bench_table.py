@@ -48,46 +48,71 @@ def in_us(entry):
     return entry["real_time"] * scale
 
 
+def usable(entry):
+    return entry is not None and not entry.get("error_occurred")
+
+
 def counter(entry, key):
-    return entry.get(key) if entry else None
+    return entry.get(key) if usable(entry) else None
 
 
 rows = []  # (what, figure, goal, verdict)
 
 
-def row(what, value, unit, goal_text, ok):
-    figure = "n/a" if value is None else f"{value:,.1f} {unit}"
+def row(what, value, unit, goal_text, ok, digits=1):
+    figure = "n/a" if value is None else f"{value:,.{digits}f} {unit}".rstrip()
     verdict = "n/a" if value is None else ("ok" if ok(value) else "MISSED")
     rows.append((what, figure, goal_text, verdict))
 
 
-auto = find("bench_autoplay_run", "BM_AutoplayTenMinutes")
 floor = find("bench_autoplay_run", "BM_StartupFloor")
-floor_ms = in_us(floor) / 1e3 if floor else None
-startup = counter(auto, "startup_ms")
-row("start-up to first frame (headless)", startup, "ms",
-    f"<= 1.5 x floor ({floor_ms:.1f} ms: reading every asset file)" if floor_ms else "<= 1.5 x floor",
-    lambda v: floor_ms is not None and v <= 1.5 * floor_ms)
-for stat in ("p50", "p99", "max"):
-    row(f"autoplay 10 min: update {stat}", counter(auto, f"update_{stat}_us"), "us",
-        "p99 <= 167 us" if stat == "p99" else "-", (lambda v: v <= 167) if stat == "p99" else (lambda v: True))
-for stat in ("p50", "p99", "max"):
-    row(f"autoplay 10 min: update + draw {stat}", counter(auto, f"frame_{stat}_us"), "us",
-        "p99 <= 4,200 us" if stat == "p99" else "-", (lambda v: v <= 4200) if stat == "p99" else (lambda v: True))
-row("allocations per frame (steady state)", counter(auto, "allocs_per_frame"), "", "0", lambda v: v < 0.5)
-row("peak RSS", counter(auto, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)
+floor_ms = in_us(floor) / 1e3 if usable(floor) else None
+files, mb = counter(floor, "files"), counter(floor, "MB")
+floor_what = "start-up floor: read + decode the asset files start-up opens"
+if files is not None and mb is not None:
+    floor_what = f"start-up floor: read + decode the {files:.0f} asset files start-up opens ({mb:.1f} MB)"
+row(floor_what, floor_ms, "ms", "-", lambda v: True)
+floor_goal = f"<= 1.5 x floor = {1.5 * floor_ms:,.1f} ms" if floor_ms is not None else "<= 1.5 x floor"
+runs = [("headless", find("bench_autoplay_run", "BM_AutoplayHeadless"), "update + draw (null renderer)"),
+        ("offscreen GL", find("bench_autoplay_run", "BM_AutoplayOffscreenGL"), "update + render")]
+for kind, entry, _ in runs:
+    row(f"start-up to first frame ({kind})", counter(entry, "startup_ms"), "ms", floor_goal,
+        lambda v: floor_ms is not None and v <= 1.5 * floor_ms)
+    if kind == "offscreen GL":
+        row("  of which SDL + EGL context + GL renderer", counter(entry, "context_ms"), "ms", "-",
+            lambda v: True)
+for kind, entry, frame_name in runs:
+    minutes = counter(entry, "game_minutes")
+    what = f"autoplay {minutes:g} min {kind}" if minutes else f"autoplay {kind}"
+    for stat in ("p50", "p99", "max"):
+        row(f"{what}: update {stat}", counter(entry, f"update_{stat}_us"), "us",
+            "p99 <= 167 us" if stat == "p99" else "-",
+            (lambda v: v <= 167) if stat == "p99" else (lambda v: True))
+    for stat in ("p50", "p99", "max"):
+        row(f"{what}: {frame_name} {stat}", counter(entry, f"frame_{stat}_us"), "us",
+            "p99 <= 4,200 us" if stat == "p99" else "-",
+            (lambda v: v <= 4200) if stat == "p99" else (lambda v: True))
+for kind, entry, _ in runs:
+    note = " (with the GL driver's)" if kind == "offscreen GL" else ""
+    allocs = counter(entry, "allocs_per_frame")  # < 0: the run was too short for a steady state
+    row(f"allocations per frame, steady state ({kind}){note}",
+        allocs if allocs is not None and allocs >= 0 else None, "", "0", lambda v: v < 0.5, digits=2)
+for kind, entry, _ in runs:
+    note = " (with Mesa llvmpipe's own)" if kind == "offscreen GL" else ""
+    row(f"peak RSS ({kind}){note}", counter(entry, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)
 stretch = find("bench_stretch_generate", "BM_GenerateOneStretch")
-row("stretch generation", in_us(stretch) if stretch else None, "us", "< 200 us", lambda v: v < 200)
+row("stretch generation", in_us(stretch) if usable(stretch) else None, "us", "< 200 us", lambda v: v < 200)
 maps = find("bench_map_parse", "BM_LoadAllShippedMaps")
-row("map parsing: every shipped map", in_us(maps) / 1e3 if maps else None, "ms", "< 20 ms", lambda v: v < 20)
+row("map parsing: every shipped map", in_us(maps) / 1e3 if usable(maps) else None, "ms", "< 20 ms",
+    lambda v: v < 20)
 kv = find("bench_kv_write", "BM_SetInteger")
 kv_p99 = None
-if kv:
+if usable(kv):
     for key, value in kv.items():
         if "p99" in key and isinstance(value, (int, float)):
             kv_p99 = value
             break
-row("key-value write (setInteger) mean", in_us(kv) if kv else None, "us", "-", lambda v: True)
+row("key-value write (setInteger) mean", in_us(kv) if usable(kv) else None, "us", "-", lambda v: True)
 if kv_p99 is not None:
     row("key-value write (setInteger) p99", kv_p99, "us", "< 200 us", lambda v: v < 200)
 
@@ -99,8 +124,15 @@ for r in rows:
     print(line(r))
 print()
 print("every benchmark (real time per iteration):")
+skipped = []
 for (program, name), entry in sorted(results.items()):
+    if entry.get("error_occurred"):
+        skipped.append(f"  {program} {name}: {entry.get('error_message', 'skipped')}")
+        continue
     print(f"  {program:24} {name:60} {in_us(entry):12,.2f} us")
+if skipped:
+    print("\nskipped (their rows print n/a):")
+    print("\n".join(skipped))
 if failed:
     print("\nbench: could not run: " + ", ".join(failed))
     sys.exit(1)
