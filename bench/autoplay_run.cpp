@@ -295,8 +295,9 @@ void play(const RunPlan& plan, FILE* out) {
         headless->step(1);
     } else {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(out, "error SDL video init failed (driver %s): %s\n",
-                         std::getenv("SDL_VIDEODRIVER"), SDL_GetError());
+            const char* driver = std::getenv("SDL_VIDEODRIVER");
+            std::fprintf(out, "error SDL video init failed (driver %s): %s\n", driver ? driver : "default",
+                         SDL_GetError());
             return;
         }
         const eng::SurfaceAttributes attrs = app.surfaceAttributes();
