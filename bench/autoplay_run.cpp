@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <epoxy/gl.h>
+#include <ftw.h>
 #include <rapidjson/document.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -254,19 +255,41 @@ struct RunPlan {
     Mode mode = Mode::Headless;
     double minutes = 0;     // game minutes to play after the first frame; 0: start-up only
     bool discover = false;  // report the asset files the start-up opened
+    std::string dataDir;    // the player's files (a scratch directory)
 };
 
-void silenceAndPointAtAssets() {
-    static char dir[] = "/tmp/zw-bench-autoplay-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+// A scratch directory for a run's player files, removed with its content afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char dir[] = "/tmp/zw-bench-autoplay-XXXXXX";
+        if (mkdtemp(dir)) mPath = dir;
+    }
+    ~ScratchDir() {
+        if (mPath.empty()) return;
+        nftw(
+            mPath.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+void silenceAndPointAtAssets(const std::string& dataDir) {
     eng::setLogThreshold(eng::LogLevel::Error);
     eng::setLogSink([](eng::LogLevel, const std::string&) {});
     eng::FileUtils::instance().setAssetsRoot(ZW_SOURCE_ASSETS);
-    eng::FileUtils::instance().setWritablePath(std::string(dir) + "/");
+    eng::FileUtils::instance().setWritablePath(dataDir + "/");
 }
 
 void play(const RunPlan& plan, FILE* out) {
-    silenceAndPointAtAssets();
+    if (plan.dataDir.empty()) {
+        std::fprintf(out, "error cannot create a scratch directory in /tmp\n");
+        return;
+    }
+    silenceAndPointAtAssets(plan.dataDir);
     // No sound card and no display are needed (a driver set by the caller wins).
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -405,9 +428,11 @@ const StartupFiles& startupFiles() {
         StartupFiles s;
         std::set<std::string> all;
         for (Mode mode : {Mode::Headless, Mode::Offscreen}) {
+            ScratchDir data;
             RunPlan plan;
             plan.mode = mode;
             plan.discover = true;
+            plan.dataDir = data.path();
             ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
             if (!r.ok)
                 s.note += std::string(mode == Mode::Headless ? "headless" : "offscreen") +
@@ -467,6 +492,8 @@ void BM_AutoplayHeadless(benchmark::State& state) {
     plan.mode = Mode::Headless;
     plan.minutes = kHeadlessMinutes;
     for (auto _ : state) {
+        ScratchDir data;
+        plan.dataDir = data.path();
         ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
         if (!r.ok) {
             state.SkipWithError(r.error.c_str());
@@ -483,6 +510,8 @@ void BM_AutoplayOffscreenGL(benchmark::State& state) {
     plan.mode = Mode::Offscreen;
     plan.minutes = offscreenMinutes();
     for (auto _ : state) {
+        ScratchDir data;
+        plan.dataDir = data.path();
         ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
         if (!r.ok) {
             state.SkipWithError(r.error.c_str());
