@@ -67,6 +67,7 @@ struct Mode {
 int runQuickRun(const Options& options, const std::string& value);
 int runQuickRunEffect(const Options& options, const std::string& value);
 int runAutoplay(const Options& options, const std::string& value);
+int runQuickRunAutoplay(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
@@ -80,7 +81,9 @@ const std::vector<Mode> kModes = {
      runQuickRunEffect},
     {"--autoplay", nullptr,
      "play runs by itself, one JSON line per run (--seed --minutes --planet --dog --revive)", runAutoplay},
-    {"--quick-run-autoplay", nullptr, "the same as --autoplay", runAutoplay},
+    {"--quick-run-autoplay", nullptr,
+     "the development screen played by the autoplay run after run, reviving, one pause (ends with --frames)",
+     runQuickRunAutoplay},
     {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
@@ -319,6 +322,17 @@ int runQuickRun(const Options& options, const std::string&) {
 
 int runAutoplay(const Options& options, const std::string&) {
     AutoplayApp app(options.autoplay);
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}
+
+// The autoplay as the development screen's self-playing mode; --seed, --planet, --dog still apply.
+int runQuickRunAutoplay(const Options& options, const std::string&) {
+    AutoplayOptions autoplay = AutoplayOptions::forDevelopmentScreen();
+    autoplay.seed = options.autoplay.seed;
+    autoplay.planet = options.autoplay.planet;
+    autoplay.dog = options.autoplay.dog;
+    autoplay.out = stdout;
+    AutoplayApp app(autoplay);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 

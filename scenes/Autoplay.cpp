@@ -13,7 +13,6 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "mapgen/MapConstants.h"
-#include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
 #include "progression/PlanetManager.h"
@@ -125,6 +124,15 @@ std::string AutoplayRunSummary::toJson() const {
     return text;
 }
 
+AutoplayOptions AutoplayOptions::forDevelopmentScreen() {
+    AutoplayOptions options;
+    options.endless = true;
+    options.revive = true;  // the development screen's revives are free
+    options.pauseAt = 300;
+    options.out = nullptr;
+    return options;
+}
+
 Autoplay* Autoplay::create(QuickRunScene* host, const AutoplayOptions& options) {
     return eng::createNode<Autoplay>(host, options);
 }
@@ -152,6 +160,7 @@ void Autoplay::seedRun() {
 void Autoplay::step() {
     GameWorld* world = GameWorld::instance();
     ++mTotalFrames;
+    if (pauseOnce(world)) return;
     if (mHost->isRunOver()) {
         if (!mReported) finishRun();
         return;
@@ -178,6 +187,19 @@ void Autoplay::step() {
     if (mCooldown == 0 && mRunFrames % kPlanEvery == 0) play();
 }
 
+bool Autoplay::pauseOnce(GameWorld* world) {
+    // The pause button, as a player taps it: once the run is under way, and a second later to
+    // resume (the countdown follows).
+    const bool pauseNow = mOptions.pauseAt >= 0 && mResumeAt < 0 && mTotalFrames >= mOptions.pauseAt &&
+                          world->getState() == GameWorld::State::Running;
+    const bool resumeNow = mTotalFrames == mResumeAt && world->getState() == GameWorld::State::Pause;
+    if (!pauseNow && !resumeNow) return false;
+    if (pauseNow) mResumeAt = mTotalFrames + static_cast<long>(kFps);
+    const eng::Rect box = mHost->getPauseButton()->getBoundingBox();
+    tap({box.getMidX(), box.getMidY()});
+    return true;
+}
+
 void Autoplay::finishRun() {
     mReported = true;
     GameWorld* world = GameWorld::instance();
@@ -197,12 +219,29 @@ void Autoplay::finishRun() {
     const float deathY = world->getPlayer() ? world->getPlayer()->getDeathPosition().y : 0.f;
     for (const Stretch& stretch : mStretches)
         if (stretch.startY <= deathY) s.endMap = stretch.mapID;
+    if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
+        // What hurt the dog: the nearest monster to the spot.
+        const eng::Vec2 death = world->getPlayer() ? world->getPlayer()->getDeathPosition() : eng::Vec2::ZERO;
+        const Enemy* nearest = nullptr;
+        for (MovableModel* model : world->getModelLayer()->getModels()) {
+            const Enemy* enemy = dynamic_cast<const Enemy*>(model);
+            if (enemy &&
+                (!nearest || distance(enemy->getPosition(), death) < distance(nearest->getPosition(), death)))
+                nearest = enemy;
+        }
+        std::fprintf(stderr, "AP end map=%d at=(%.0f,%.0f) energy=%.1f nearest=%d at (%.0f,%.0f) dir=%d\n",
+                     s.endMap, death.x, death.y,
+                     world->getPlayer() ? world->getPlayer()->getPlayerEnergy() : 0.f,
+                     nearest ? nearest->getResID() : -1, nearest ? nearest->getPositionX() : 0.f,
+                     nearest ? nearest->getPositionY() : 0.f, nearest ? int(nearest->getDir()) : -1);
+    }
     mSummaries.push_back(s);
     if (mOptions.out) {
         std::fprintf(mOptions.out, "%s\n", s.toJson().c_str());
         std::fflush(mOptions.out);
     }
-    if (mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps) {
+    if (mOptions.endless ||
+        (mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps)) {
         startRun();
     } else {
         eng::Director::instance().end();
@@ -419,22 +458,14 @@ bool AutoplayApp::applicationDidFinishLaunching() {
     // What the player would pick on the planet and dog screens before the run.
     if (mOptions.planet > 0) PlanetManager::instance()->selectPlanet(mOptions.planet);
     if (mOptions.dog > 0) DogManager::instance()->selectDog(mOptions.dog, false);
-    // The course, as the main screen loads it: the level configuration, the planet's cycles, the maps.
-    MapLevelManager* levels = MapLevelManager::instance();
-    if (!levels->loadConfig()) ENG_LOGE("AutoplayApp: no level configuration; the course stays empty");
-    levels->setMapCycleForPlanet(PlanetManager::instance()->getSelectedPlanet());
-    MapLevelDataCache::instance()->loadAllMap();
+    QuickRunScene::loadCourse();
     QuickRunScene* scene = QuickRunScene::create(false);
     if (!scene) {
         ENG_LOGE("AutoplayApp: cannot create the run screen");
         return false;
     }
-    mAutoplay = Autoplay::create(scene, mOptions);
-    if (!mAutoplay) {
-        ENG_LOGE("AutoplayApp: cannot create the autoplay");
-        return false;
-    }
-    scene->addChild(mAutoplay);
+    mAutoplay = scene->startAutoplay(mOptions);
+    if (!mAutoplay) return false;
     eng::Director::instance().replaceScene(scene);
     return true;
 }

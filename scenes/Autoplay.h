@@ -1,9 +1,9 @@
-// The autoplay of `zigwalk --autoplay`: a player that plays runs by itself on the development run
-// screen. Every frame it looks at what a player sees (the dog, the segments, the enemies and items
-// ahead, the energy bar, the capsule button) and acts only through the player's input: drags between
-// lines, taps on the capsule button and on the continue offer. It never writes the world's state.
-// Each finished run prints one JSON line. It seeds the random generators itself, so a seed replays
-// a run.
+// The autoplay of `zigwalk --autoplay`, `--quick-run-autoplay` and the development screen's
+// self-playing runs: a player that plays runs by itself on the development run screen. Every frame it looks
+// at what a player sees (the dog, the segments, the enemies and items ahead, the energy bar, the capsule
+// button) and acts only through the player's input: drags between lines, taps on the capsule button and on
+// the continue offer. It never writes the world's state. Each finished run prints one JSON line. It seeds the
+// random generators itself, so a seed replays a run.
 #pragma once
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/nodes/Node.h"
 
+class GameWorld;
 class QuickRunScene;
 
 struct AutoplayOptions {
@@ -24,7 +25,16 @@ struct AutoplayOptions {
     int planet = 0;       // 0: the saved selection
     int dog = 0;          // 0: the saved selection
     bool revive = false;  // take the continue offer (otherwise give up at once)
-    FILE* out = stdout;   // where the per-run JSON lines go
+    // Start run after run until something else ends the process (--frames, the window, a test);
+    // minutes are then ignored.
+    bool endless = false;
+    // Taps the pause button once this many frames after the start, and again a second later, so the
+    // pause and its countdown are played too; < 0: never.
+    long pauseAt = -1;
+    FILE* out = stdout;  // where the per-run JSON lines go; nullptr: nowhere
+
+    // The development screen's self-playing runs: endless, reviving, one pause, quiet.
+    static AutoplayOptions forDevelopmentScreen();
 };
 
 // What one run came to; also printed as the JSON line.
@@ -51,9 +61,11 @@ public:
     static constexpr float kHorizon = 420.f;
     static constexpr int kTouchId = 11;
 
+    // Usually made by QuickRunScene::startAutoplay, which puts it on the screen.
     static Autoplay* create(QuickRunScene* host, const AutoplayOptions& options);
     bool init() override;
 
+    const AutoplayOptions& getOptions() const { return mOptions; }
     const std::vector<AutoplayRunSummary>& getSummaries() const { return mSummaries; }
     long getTotalFrames() const { return mTotalFrames; }
     // Seconds the autoplay spent thinking in its last frame (benchmarks leave it out of the game's cost).
@@ -74,6 +86,8 @@ protected:
     ~Autoplay() override = default;
 
     void step();
+    // Plays the one pause of AutoplayOptions::pauseAt; true when it tapped this frame.
+    bool pauseOnce(GameWorld* world);
     void finishRun();
     void startRun();
     void play();
@@ -88,6 +102,7 @@ protected:
     long mRunFrames = 0;
     long mTotalFrames = 0;
     long mCooldown = 0;
+    long mResumeAt = -1;  // the frame of the resume tap once the pause was played
     double mLastStepSeconds = 0.0;
     struct Sighting {
         eng::Vec2 at;

@@ -19,8 +19,8 @@
 #include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
+#include "scenes/Autoplay.h"
 #include "world/EffectLayer.h"
-#include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/Player.h"
 
@@ -29,14 +29,6 @@ namespace {
 constexpr const char* kFont = "fonts/default.ttf";
 constexpr float kFontSize = 14.f;
 constexpr int kUIZOrder = 100;
-// The scripted drags of autoplay: one every this many frames, each over a few frames.
-constexpr long kAutoplayInterval = 90;
-constexpr long kAutoplayFirst = 30;
-constexpr int kDragMoves = 6;
-constexpr int kAutoplayTouchId = 7;
-// Autoplay also pauses once, and asks to resume a second later (the countdown follows).
-constexpr long kAutoplayPauseFrame = 300;
-constexpr long kAutoplayResumeFrame = 360;
 // Energy attributes for a dog that got none (no mastery catalogue among the assets yet).
 constexpr float kDevTotalEnergy = 100.f;
 constexpr float kDevLineCost = 20.f;
@@ -138,7 +130,6 @@ bool QuickRunScene::init() {
     schedule(
         [this](float) {
             ++mFrame;
-            if (mAutoplay) autoplayStep();
             // Pressed again each second while the button shows: missiles wait for enemies in range.
             if (mStartEffectPressFrame >= 0 && mFrame >= mStartEffectPressFrame &&
                 (mFrame - mStartEffectPressFrame) % kStartEffectPressDelay == 0) {
@@ -146,7 +137,26 @@ bool QuickRunScene::init() {
             }
         },
         "quickRunFrame");
+    if (mAutoplay && !startAutoplay(AutoplayOptions::forDevelopmentScreen())) return false;
     return true;
+}
+
+Autoplay* QuickRunScene::startAutoplay(const AutoplayOptions& options) {
+    if (mAutoplayer) return mAutoplayer;
+    mAutoplayer = Autoplay::create(this, options);
+    if (!mAutoplayer) {
+        ENG_LOGE("QuickRunScene: cannot create the autoplay");
+        return nullptr;
+    }
+    addChild(mAutoplayer);
+    return mAutoplayer;
+}
+
+void QuickRunScene::loadCourse() {
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (!levels->loadConfig()) ENG_LOGE("QuickRunScene: no level configuration; the course stays empty");
+    levels->setMapCycleForPlanet(PlanetManager::instance()->getSelectedPlanet());
+    MapLevelDataCache::instance()->loadAllMap();
 }
 
 void QuickRunScene::onEnter() {
@@ -308,30 +318,6 @@ void QuickRunScene::answerContinueOffer(GameContinueOption option) {
     decide(option);
 }
 
-void QuickRunScene::autoplayStep() {
-    if (mFrame == kAutoplayPauseFrame || mFrame == kAutoplayResumeFrame) togglePause();
-    if (mFrame < kAutoplayFirst || (mFrame - kAutoplayFirst) % kAutoplayInterval != 0) return;
-    if (!mWorld->isGameRunning()) return;
-    Player* dog = mWorld->getPlayer();
-    GameMap* map = mWorld->getMap();
-    if (!dog || !map) return;
-    // From the dog's line, a little above it, up to the neighbour toward the middle.
-    const float x = map->getClostestLineX(dog->getPositionX());
-    const float screenY = dog->getPositionY() - mWorld->getCameraY();
-    const float toX = x < 160.f ? x + GameMap::kVertLineSpacing : x - GameMap::kVertLineSpacing;
-    injectDrag({x + 3.f, screenY + 70.f}, {toX, screenY + 130.f});
-}
-
-void QuickRunScene::injectDrag(const eng::Vec2& from, const eng::Vec2& to) {
-    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
-    dispatcher->handleTouchBegan(kAutoplayTouchId, from);
-    for (int i = 1; i <= kDragMoves; ++i) {
-        const float t = static_cast<float>(i) / kDragMoves;
-        dispatcher->handleTouchMoved(kAutoplayTouchId, from + (to - from) * t);
-    }
-    dispatcher->handleTouchEnded(kAutoplayTouchId, to);
-}
-
 void QuickRunScene::showCapsuleButton(int effectType) {
     static const char* const kNames[] = {"",     "invulnerable", "shield",  "time stop",
                                          "slow", "star magnet",  "missiles"};
@@ -371,12 +357,7 @@ void QuickRunScene::giveItemEffect(int type) {
 
 bool QuickRunApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
-    // The course, as the main screen loads it when it is built: the level configuration, the
-    // selected planet's cycles and every map file.
-    MapLevelManager* levels = MapLevelManager::instance();
-    if (!levels->loadConfig()) ENG_LOGE("QuickRunApp: no level configuration; the course stays empty");
-    levels->setMapCycleForPlanet(PlanetManager::instance()->getSelectedPlanet());
-    MapLevelDataCache::instance()->loadAllMap();
+    QuickRunScene::loadCourse();
     QuickRunScene* scene = QuickRunScene::create(mAutoplay);
     if (!scene) {
         ENG_LOGE("QuickRunApp: cannot create the development screen");

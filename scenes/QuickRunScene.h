@@ -15,13 +15,18 @@ namespace eng {
 class DrawNode;
 class Label;
 }  // namespace eng
+class Autoplay;
 class GameWorld;
+struct AutoplayOptions;
 
 class QuickRunScene : public eng::Scene, public GameWorldUI {
 public:
-    // autoplay: the scene drags a line from the dog's line to a neighbouring one every 1.5 s, and
-    // pauses once at 5 s for a second, so a run plays itself (for screenshots and smoke runs).
+    // autoplay: the autoplay plays on the screen, run after run, reviving when offered and pausing
+    // once at 5 s for a second (AutoplayOptions::forDevelopmentScreen; for screenshots and smoke runs).
     static QuickRunScene* create(bool autoplay = false);
+    // What the development screen's application loads before the screen: the level configuration,
+    // the selected planet's cycles and every map file, as the main screen does.
+    static void loadCourse();
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -46,6 +51,9 @@ public:
     // (`zigwalk --quick-run-effect TYPE`); 0: none.
     void setStartEffect(int type) { mStartEffect = type; }
     eng::Label* getCapsuleButton() const { return mCapsuleButton; }
+    // Puts an autoplay on the screen (one at most: a second call returns the first); nullptr on failure.
+    Autoplay* startAutoplay(const AutoplayOptions& options);
+    Autoplay* getAutoplay() const { return mAutoplayer; }
     // The run ended for good and the screen waits for a tap to start the next.
     bool isRunOver() const { return mRunOver; }
 
@@ -70,10 +78,9 @@ protected:
 
     void onWorldEvent(int event, float value);
     void onKey(int key);
-    void autoplayStep();
-    void injectDrag(const eng::Vec2& from, const eng::Vec2& to);
 
     bool mAutoplay = false;
+    Autoplay* mAutoplayer = nullptr;  // a child when started
     long mFrame = 0;
     GameWorld* mWorld = nullptr;  // the process-wide world, a child while the scene runs
     eng::Label* mDistanceLabel = nullptr;

@@ -41,7 +41,7 @@ TEST_P(ContentRunTest, CourseFillsFromThePlanetsSections) {
     MapSection* first = levels->getSectionByID(cycles->getCycleList().at(0)->getSections().at(0));
     ASSERT_NE(first, nullptr);
 
-    auto* screen = eng::createNode<QuickRunScene>(true);  // draws a line every 1.5 s by itself
+    auto* screen = eng::createNode<QuickRunScene>(true);  // the autoplay plays on it
     ASSERT_NE(screen, nullptr);
     eng::Director::instance().replaceScene(screen);
     GameWorld* world = GameWorld::instance();

@@ -398,6 +398,8 @@ namespace {
 TEST(QuickRunHost, AutoplayDrawsLinesAndTheDogCrossesThem) {
     zwtest::HeadlessGame game;
     ASSERT_TRUE(game.booted());
+    // The autoplay draws lines to dodge monsters and reach stars: the shipped course gives it both.
+    QuickRunScene::loadCourse();
     QuickRunScene* host = QuickRunScene::create(true);
     ASSERT_NE(host, nullptr);
     eng::Director::instance().replaceScene(host);
@@ -411,9 +413,11 @@ TEST(QuickRunHost, AutoplayDrawsLinesAndTheDogCrossesThem) {
     }
     EXPECT_EQ(world->getState(), GameWorld::State::Running);
     EXPECT_GE(world->getLineNumberDrawn(), 4);
-    // It left its first line and came back to vertical lines only.
+    // It left its first line, and the slopes it walked are gone from the ladder.
     EXPECT_GT(xs.size(), 3u);
-    EXPECT_TRUE(world->getMap()->getHoriLines().size() <= 1u);
+    int slopes = 0;
+    for (const MapLine* line : world->getMap()->getHoriLines()) slopes += line->isSlopeLine() ? 1 : 0;
+    EXPECT_LE(slopes, 2);
     const int metres = world->getPlayerDistance();
     EXPECT_GT(metres, 5);
     EXPECT_EQ(host->getDistanceLabel()->getString(), "Distance: " + std::to_string(metres) + " m");
