@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,7 +261,8 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
 #ifdef ZW_HAVE_SFML
 struct SfmlPeer {
     sf::RenderWindow* window = nullptr;
-    sf::Texture one, sheet;
+    // Made only once a display is known: SFML's texture constructor opens one and aborts without it.
+    std::unique_ptr<sf::Texture> one, sheet;
     bool ok = false;
     static SfmlPeer& get() {
         static SfmlPeer p;
@@ -272,9 +274,11 @@ struct SfmlPeer {
         if (!driver || std::string(driver) != "x11") return;
         window = new sf::RenderWindow(sf::VideoMode(kW, kH), "bench: SFML");
         window->setVerticalSyncEnabled(false);
-        ok = one.loadFromFile(kFixtures + "bunny.png") && sheet.loadFromFile(kFixtures + "bunnies.png");
-        one.setSmooth(true);  // bilinear, like ours
-        sheet.setSmooth(true);
+        one = std::make_unique<sf::Texture>();
+        sheet = std::make_unique<sf::Texture>();
+        ok = one->loadFromFile(kFixtures + "bunny.png") && sheet->loadFromFile(kFixtures + "bunnies.png");
+        one->setSmooth(true);  // bilinear, like ours
+        sheet->setSmooth(true);
     }
 };
 
@@ -289,7 +293,7 @@ void BM_Sfml(benchmark::State& state, bool sheet) {
     std::vector<sf::Sprite> sprites(bunnies.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
         int f = int(i % 16);
-        sprites[i].setTexture(sheet ? p.sheet : p.one);
+        sprites[i].setTexture(sheet ? *p.sheet : *p.one);
         if (sheet)
             sprites[i].setTextureRect(
                 sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
