@@ -6,7 +6,9 @@
 
 namespace eng {
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
@@ -61,8 +63,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<size_t>(std::count_if(mEntries.begin(), mEntries.end(),
-                                             [&](const Entry& e) { return e.target == target && !e.removed; }));
+    return static_cast<size_t>(std::count_if(
+        mEntries.begin(), mEntries.end(), [&](const Entry& e) { return e.target == target && !e.removed; }));
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
@@ -102,15 +104,28 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::purge() {
-    if (mInUpdate) return;
-    auto it = std::stable_partition(mEntries.begin(), mEntries.end(), [](const Entry& e) { return !e.removed; });
-    std::vector<Entry> dead(it, mEntries.end());
-    mEntries.erase(it, mEntries.end());
-    // Releasing may destroy a node whose destructor calls back into the manager: do it last.
-    for (auto& e : dead) {
-        e.action->release();
-        e.target->release();
+    // A purge started by a release below is left to the loop of the outer one.
+    if (mInUpdate || mPurging) return;
+    mPurging = true;
+    for (;;) {
+        // Keep the running entries in order (no temporary buffer, unlike stable_partition).
+        size_t live = 0;
+        for (const Entry& e : mEntries) {
+            if (e.removed)
+                mDead.push_back(e);
+            else
+                mEntries[live++] = e;
+        }
+        if (mDead.empty()) break;
+        mEntries.resize(live);
+        // Releasing may destroy a node whose destructor calls back into the manager: do it last.
+        for (auto& e : mDead) {
+            e.action->release();
+            e.target->release();
+        }
+        mDead.clear();
     }
+    mPurging = false;
 }
 
 }  // namespace eng

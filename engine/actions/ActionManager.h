@@ -37,7 +37,9 @@ private:
     void release(Entry& e);
 
     std::vector<Entry> mEntries;
+    std::vector<Entry> mDead;  // the entries a purge releases; kept for its capacity
     bool mInUpdate = false;
+    bool mPurging = false;
 };
 
 }  // namespace eng

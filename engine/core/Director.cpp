@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Log.h"
@@ -21,7 +22,9 @@ Director& Director::instance() {
     return *gDirector;
 }
 
-bool Director::hasInstance() { return gDirector != nullptr; }
+bool Director::hasInstance() {
+    return gDirector != nullptr;
+}
 
 void Director::destroyInstance() {
     if (!gDirector) return;
@@ -136,7 +139,9 @@ void Director::setView(View* view) {
 
 void Director::setFrameSize(const Size& pixels) {
     mFrameSize = pixels;
-    if (mPolicySet) setDesignResolutionSize(mRequestedDesign.width, mRequestedDesign.height, ResolutionPolicy::FixedWidth);
+    if (mPolicySet)
+        setDesignResolutionSize(mRequestedDesign.width, mRequestedDesign.height,
+                                ResolutionPolicy::FixedWidth);
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -171,12 +176,17 @@ void Director::performInMainThread(std::function<void()> fn) {
 }
 
 void Director::runMainThreadTasks() {
-    std::deque<std::function<void()>> tasks;
+    // A task that draws a frame itself runs the newer tasks from a list of its own.
+    std::vector<std::function<void()>> nested;
+    std::vector<std::function<void()>>& tasks = mRunningTasks.empty() ? mRunningTasks : nested;
     {
         std::lock_guard<std::mutex> lock(mTaskMutex);
+        if (mTasks.empty()) return;
         tasks.swap(mTasks);
     }
-    for (auto& t : tasks) t();
+    // Work posted by a task goes into mTasks and runs next frame.
+    for (size_t i = 0; i < tasks.size(); ++i) tasks[i]();
+    tasks.clear();
 }
 
 void Director::drawFrame(float dt) {

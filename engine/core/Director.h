@@ -12,7 +12,6 @@
 // event pump hook (setEventPump).
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -133,7 +132,9 @@ private:
     float mDeltaTime = 0.f;
 
     std::mutex mTaskMutex;
-    std::deque<std::function<void()>> mTasks;
+    std::vector<std::function<void()>> mTasks;
+    // The tasks being run; swapped with mTasks each frame so both keep their capacity.
+    std::vector<std::function<void()>> mRunningTasks;
 };
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -37,18 +38,25 @@ EventListenerTextInput* EventListenerTextInput::create() {
     return l;
 }
 
-namespace {
+// Lends one of the dispatcher's listener lists for the length of one delivery.
+class EventDispatcher::ListLease {
+public:
+    explicit ListLease(EventDispatcher& d) : mDispatcher(d) {
+        if (d.mListsInUse == d.mLists.size()) d.mLists.push_back(std::make_unique<ListenerList>());
+        mList = d.mLists[d.mListsInUse++].get();
+    }
+    ~ListLease() {
+        mList->clear();  // may free listeners (and what their callbacks hold)
+        --mDispatcher.mListsInUse;
+    }
+    ListLease(const ListLease&) = delete;
+    ListLease& operator=(const ListLease&) = delete;
+    ListenerList& list() { return *mList; }
 
-// Draw order of a subtree, as Node::visit walks it: children with z < 0, the node, then the rest.
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
-    const auto& kids = node->getChildren().raw();  // getChildren() sorts by z and arrival
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(kids[i], order);
-    order.emplace(node, order.size());
-    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order);
-}
-
-}  // namespace
+private:
+    EventDispatcher& mDispatcher;
+    ListenerList* mList = nullptr;  // owned by the dispatcher; its address never changes
+};
 
 EventDispatcher::~EventDispatcher() {
     // Releasing listeners may free nodes captured by their callbacks; those nodes' destructors
@@ -102,8 +110,8 @@ void EventDispatcher::unregister(EventListener* listener) {
 
 void EventDispatcher::dropClaims(EventListenerTouchOneByOne* listener) {
     if (listener->mClaimed.empty()) return;
-    for (auto& entry : mTouches) {
-        auto& c = entry.second.claimers;
+    for (auto& slot : mTouches) {
+        auto& c = slot->claimers;
         c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& p) { return p.get() == listener; }),
                 c.end());
     }
@@ -149,71 +157,123 @@ bool EventDispatcher::isListenerActive(const EventListener* listener) {
     return !n || (n->isRunning() && !n->isPaused());
 }
 
+EventDispatcher::ActiveTouch* EventDispatcher::findTouch(int id) const {
+    for (const auto& slot : mTouches)
+        if (slot->active && slot->id == id) return slot.get();
+    return nullptr;
+}
+
 Touch* EventDispatcher::getActiveTouch(int id) const {
-    auto it = mTouches.find(id);
-    return it == mTouches.end() ? nullptr : it->second.touch.get();
+    const ActiveTouch* slot = findTouch(id);
+    return slot ? slot->touch.get() : nullptr;
+}
+
+size_t EventDispatcher::getActiveTouchCount() const {
+    return static_cast<size_t>(
+        std::count_if(mTouches.begin(), mTouches.end(), [](const auto& slot) { return slot->active; }));
+}
+
+// Gives the listeners' nodes their place in the draw order, walking the tree as Node::visit
+// does: children with z < 0, the node, then the rest. mRanked is sorted by node here.
+void EventDispatcher::rankByDrawOrder(Node* node, size_t& counter) {
+    const auto& kids = node->getChildren().raw();  // getChildren() sorts by z and arrival
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) rankByDrawOrder(kids[i], counter);
+    const size_t rank = counter++;
+    auto byNode = [](const Ranked& r, const Node* n) { return r.node < n; };
+    for (auto it = std::lower_bound(mRanked.begin(), mRanked.end(), node, byNode);
+         it != mRanked.end() && it->node == node; ++it)
+        it->rank = rank;
+    for (; i < kids.size(); ++i) rankByDrawOrder(kids[i], counter);
 }
 
 template <class T>
-std::vector<RefPtr<T>> EventDispatcher::orderedListeners() {
-    std::vector<T*> before, graph, after;
+void EventDispatcher::orderedListeners(ListenerList& out) {
+    mBefore.clear();
+    mAfter.clear();
+    mRanked.clear();
     for (auto& l : mListeners) {
         T* t = dynamic_cast<T*>(l.get());
         if (!t || !isListenerActive(t)) continue;
         if (t->mNode)
-            graph.push_back(t);
+            mRanked.push_back(Ranked{t->mNode, mRanked.size(), SIZE_MAX, t});
         else if (t->mFixedPriority < 0)
-            before.push_back(t);
+            mBefore.push_back(t);
         else
-            after.push_back(t);
+            mAfter.push_back(t);
     }
-    auto byPriority = [](const T* a, const T* b) { return a->mFixedPriority < b->mFixedPriority; };
-    std::stable_sort(before.begin(), before.end(), byPriority);
-    std::stable_sort(after.begin(), after.end(), byPriority);
+    auto byPriority = [](const EventListener* a, const EventListener* b) {
+        return a->mFixedPriority < b->mFixedPriority;
+    };
+    // Insertion sorts: stable, allocation-free, and these lists hold a handful of listeners.
+    auto insertionSort = [](auto& v, auto less) {
+        for (size_t i = 1; i < v.size(); ++i)
+            for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+    };
+    insertionSort(mBefore, byPriority);
+    insertionSort(mAfter, byPriority);
 
-    std::vector<RefPtr<T>> out;
-    out.reserve(before.size() + graph.size() + after.size());
-    for (T* t : before) out.emplace_back(t);
-    if (!graph.empty()) {
+    out.clear();
+    for (EventListener* l : mBefore) out.emplace_back(l);
+    if (!mRanked.empty()) {
         // Only nodes of the running scene take part: a scene pushed under another is not asked.
-        std::unordered_map<const Node*, size_t> order;
+        std::sort(mRanked.begin(), mRanked.end(), [](const Ranked& a, const Ranked& b) {
+            return a.node != b.node ? a.node < b.node : a.index < b.index;
+        });
+        size_t counter = 0;
         if (Director::hasInstance())
-            if (Node* scene = Director::instance().getRunningScene()) collectDrawOrder(scene, order);
-        std::vector<std::pair<size_t, T*>> ranked;
-        for (T* t : graph) {
-            auto it = order.find(t->mNode);
-            if (it != order.end()) ranked.emplace_back(it->second, t);
-        }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (auto& r : ranked) out.emplace_back(r.second);
+            if (Node* scene = Director::instance().getRunningScene()) rankByDrawOrder(scene, counter);
+        // The node drawn last is asked first; listeners of one node in the order they were added.
+        std::sort(mRanked.begin(), mRanked.end(), [](const Ranked& a, const Ranked& b) {
+            return a.rank != b.rank ? a.rank > b.rank : a.index < b.index;
+        });
+        for (const Ranked& r : mRanked)
+            if (r.rank != SIZE_MAX) out.emplace_back(r.listener);
     }
-    for (T* t : after) out.emplace_back(t);
-    return out;
+    for (EventListener* l : mAfter) out.emplace_back(l);
 }
 
 void EventDispatcher::handleTouchBegan(int id, const Vec2& location) {
-    if (mTouches.count(id)) {
+    if (ActiveTouch* old = findTouch(id)) {
         // The platform lost the end of an earlier touch with this id: close it first.
         ENG_LOGW("EventDispatcher: touch %d began again before it ended; cancelling the old one", id);
-        deliverToClaimers(id, getActiveTouch(id)->getLocation(), Phase::Cancelled);
+        deliverToClaimers(id, old->touch->getLocation(), Phase::Cancelled);
     }
-    RefPtr<Touch> touch(new Touch());
-    touch->release();  // the RefPtr holds the only reference
+    ActiveTouch* slot = nullptr;
+    for (auto& s : mTouches)
+        if (!s->active) {
+            slot = s.get();
+            break;
+        }
+    if (!slot) {
+        mTouches.push_back(std::make_unique<ActiveTouch>());
+        slot = mTouches.back().get();
+    }
+    // The slot's last Touch is reused unless somebody still holds it.
+    if (!slot->touch || slot->touch->getReferenceCount() > 1) {
+        slot->touch = new Touch();
+        slot->touch->release();  // the slot holds the only reference
+    }
+    slot->id = id;
+    slot->active = true;
+    slot->claimers.clear();
+    RefPtr<Touch> touch = slot->touch;
     touch->setTouchInfo(id, location, true);
-    mTouches[id].touch = touch;
 
+    ListLease lease(*this);
+    orderedListeners<EventListenerTouchOneByOne>(lease.list());
     Event event;
-    for (auto& l : orderedListeners<EventListenerTouchOneByOne>()) {
+    for (auto& entry : lease.list()) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(entry.get());
         // An earlier callback may have removed, paused or detached this one.
-        if (!isListenerActive(l.get()) || !l->onTouchBegan) continue;
+        if (!isListenerActive(l) || !l->onTouchBegan) continue;
         event.setCurrentTarget(l->mNode);
         bool claimed = l->onTouchBegan(touch.get(), &event);
         // The callback may have removed this listener or ended the touch.
-        auto it = mTouches.find(id);
-        if (it == mTouches.end() || it->second.touch.get() != touch.get()) return;
+        ActiveTouch* now = findTouch(id);
+        if (!now || now->touch.get() != touch.get()) return;
         if (claimed && l->mRegistered) {
-            it->second.claimers.push_back(l);
+            now->claimers.emplace_back(l);
             l->mClaimed.push_back(touch.get());
             if (l->mSwallow) break;
         }
@@ -224,22 +284,26 @@ void EventDispatcher::handleTouchBegan(int id, const Vec2& location) {
 }
 
 void EventDispatcher::deliverToClaimers(int id, const Vec2& location, Phase phase) {
-    auto it = mTouches.find(id);
-    if (it == mTouches.end()) return;
-    RefPtr<Touch> touch = it->second.touch;
+    ActiveTouch* slot = findTouch(id);
+    if (!slot) return;
+    RefPtr<Touch> touch = slot->touch;
     touch->setTouchInfo(id, location, false);
-    std::vector<RefPtr<EventListenerTouchOneByOne>> claimers = it->second.claimers;
+    ListLease lease(*this);
+    ListenerList& claimers = lease.list();
+    for (auto& c : slot->claimers) claimers.emplace_back(c.get());
     if (phase != Phase::Moved) {
         // The touch is over: forget it before the callbacks, which may start a new one.
-        mTouches.erase(it);
-        for (auto& l : claimers) {
-            auto& c = l->mClaimed;
+        slot->active = false;
+        slot->claimers.clear();
+        for (auto& entry : claimers) {
+            auto& c = static_cast<EventListenerTouchOneByOne*>(entry.get())->mClaimed;
             c.erase(std::remove(c.begin(), c.end(), touch.get()), c.end());
         }
     }
     Event event;
-    for (auto& l : claimers) {
-        if (!isListenerActive(l.get())) continue;
+    for (auto& entry : claimers) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(entry.get());
+        if (!isListenerActive(l)) continue;
         event.setCurrentTarget(l->mNode);
         switch (phase) {
             case Phase::Moved:
@@ -272,15 +336,21 @@ void EventDispatcher::handleTouchCancelled(int id, const Vec2& location) {
 }
 
 void EventDispatcher::cancelAllTouches() {
+    // Lowest id first; rare enough (going to the background) that a list of its own is fine.
     std::vector<std::pair<int, Vec2>> open;
-    for (auto& t : mTouches) open.emplace_back(t.first, t.second.touch->getLocation());
+    for (auto& slot : mTouches)
+        if (slot->active) open.emplace_back(slot->id, slot->touch->getLocation());
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& t : open) deliverToClaimers(t.first, t.second, Phase::Cancelled);
 }
 
 void EventDispatcher::handleKey(KeyCode key, bool pressed) {
+    ListLease lease(*this);
+    orderedListeners<EventListenerKeyboard>(lease.list());
     Event event;
-    for (auto& l : orderedListeners<EventListenerKeyboard>()) {
-        if (!isListenerActive(l.get())) continue;
+    for (auto& entry : lease.list()) {
+        auto* l = static_cast<EventListenerKeyboard*>(entry.get());
+        if (!isListenerActive(l)) continue;
         event.setCurrentTarget(l->mNode);
         auto& fn = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (fn) fn(key, &event);
@@ -290,8 +360,11 @@ void EventDispatcher::handleKey(KeyCode key, bool pressed) {
 
 void EventDispatcher::handleTextInput(const std::string& utf8) {
     if (utf8.empty()) return;
-    for (auto& l : orderedListeners<EventListenerTextInput>()) {
-        if (isListenerActive(l.get()) && l->onText) l->onText(utf8);
+    ListLease lease(*this);
+    orderedListeners<EventListenerTextInput>(lease.list());
+    for (auto& entry : lease.list()) {
+        auto* l = static_cast<EventListenerTextInput*>(entry.get());
+        if (isListenerActive(l) && l->onText) l->onText(utf8);
     }
 }
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,7 +187,7 @@ public:
     void cancelAllTouches();
 
     // The touches between their began and their end or cancel.
-    size_t getActiveTouchCount() const { return mTouches.size(); }
+    size_t getActiveTouchCount() const;
     Touch* getActiveTouch(int id) const;
 
     // Whether a listener would hear an event now: registered, enabled and, when bound to a node,
@@ -195,23 +195,46 @@ public:
     static bool isListenerActive(const EventListener* listener);
 
 private:
+    // One touch between its began and its end. Slots are reused by later touches (with their
+    // lists' capacity, and their Touch when nobody else holds it), so a touch allocates nothing
+    // once the dispatcher has seen as many at a time before.
     struct ActiveTouch {
+        int id = 0;
+        bool active = false;
         RefPtr<Touch> touch;
         // The listeners that claimed it at began, in the order they were asked.
         std::vector<RefPtr<EventListenerTouchOneByOne>> claimers;
     };
     enum class Phase { Moved, Ended, Cancelled };
+    using ListenerList = std::vector<RefPtr<EventListener>>;
+    class ListLease;
+    struct Ranked {
+        const Node* node;
+        size_t index;  // position among the active scene-graph listeners (order of addition)
+        size_t rank;   // position of the node in the draw order
+        EventListener* listener;
+    };
 
     bool addListener(EventListener* listener, Node* node, int priority, const char* caller);
     void unregister(EventListener* listener);
-    // Listeners of type T in the order of asking (see the top of this file).
+    // Fills `out` with the active listeners of type T in the order of asking (see the top of
+    // this file).
     template <class T>
-    std::vector<RefPtr<T>> orderedListeners();
+    void orderedListeners(ListenerList& out);
+    void rankByDrawOrder(Node* node, size_t& counter);
+    ActiveTouch* findTouch(int id) const;
     void deliverToClaimers(int id, const Vec2& location, Phase phase);
     void dropClaims(EventListenerTouchOneByOne* listener);
 
     std::vector<RefPtr<EventListener>> mListeners;  // in order of addition
-    std::map<int, ActiveTouch> mTouches;
+    std::vector<std::unique_ptr<ActiveTouch>> mTouches;
+    // The lists events are delivered from, one per delivery under way (a callback may deliver
+    // another event); reused so that delivering allocates nothing once warm.
+    std::vector<std::unique_ptr<ListenerList>> mLists;
+    size_t mListsInUse = 0;
+    // Scratch of orderedListeners (which calls no callbacks, so nothing re-enters it).
+    std::vector<EventListener*> mBefore, mAfter;
+    std::vector<Ranked> mRanked;
     bool mShuttingDown = false;
 };
 
