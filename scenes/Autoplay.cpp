@@ -114,6 +114,26 @@ void extendWalk(const GameMap* map, eng::Vec2 at, float t0, float speedY, float 
 
 }  // namespace
 
+struct Autoplay::Scratch {
+    std::vector<TimedPoint> stay;
+    std::vector<Plan> plans;
+    std::vector<std::vector<TimedPoint>> paths;  // paths[i] goes with plans[i]; only plans.size() in use
+    std::vector<const Enemy*> enemies;
+
+    // An empty path for the next plan, reusing an earlier look's storage.
+    std::vector<TimedPoint>& nextPath() {
+        if (paths.size() <= plans.size()) paths.resize(plans.size() + 1);
+        std::vector<TimedPoint>& path = paths[plans.size()];
+        path.clear();
+        return path;
+    }
+};
+
+Autoplay::Autoplay(QuickRunScene* host, const AutoplayOptions& options)
+    : mHost(host), mOptions(options), mScratch(std::make_unique<Scratch>()) {}
+
+Autoplay::~Autoplay() = default;
+
 std::string AutoplayRunSummary::toJson() const {
     char text[384];
     std::snprintf(text, sizeof text,
@@ -281,7 +301,8 @@ void Autoplay::play() {
     const float budget = kHorizon;
 
     // The walk with no new line.
-    std::vector<TimedPoint> stay;
+    std::vector<TimedPoint>& stay = mScratch->stay;
+    stay.clear();
     if ((dir == Dir::Left || dir == Dir::Right) && dog->getHoriLine()) {
         const eng::Vec2 dest = destinationOf(dog->getHoriLine(), dir);
         stay.push_back({at, 0.f});
@@ -290,13 +311,11 @@ void Autoplay::play() {
         extendWalk(map, at, 0.f, speedY, speedX, budget, stay);
     }
 
-    std::vector<Plan> plans;
-    std::vector<std::vector<TimedPoint>> paths;
-    {
-        Plan none;
-        paths.push_back(stay);
-        plans.push_back(none);
-    }
+    std::vector<Plan>& plans = mScratch->plans;
+    const std::vector<std::vector<TimedPoint>>& paths = mScratch->paths;
+    plans.clear();
+    mScratch->nextPath() = stay;
+    plans.push_back(Plan{});
 
     const bool climbing = dir == Dir::Up;
     const bool canDraw = dog->getPlayerEnergy() >= dog->getConsumeRate() && world->canPlayerDrawALine();
@@ -319,20 +338,21 @@ void Autoplay::play() {
                 plan.draw = true;
                 plan.from = {at.x, fromY};
                 plan.to = {float(lines[to]), fromY + kRise};
-                std::vector<TimedPoint> path{{at, 0.f}};
+                std::vector<TimedPoint>& path = mScratch->nextPath();
+                path.push_back({at, 0.f});
                 const float tFrom = lead / speedY;
                 path.push_back({plan.from, tFrom});
                 extendWalk(map, plan.to, tFrom + distance(plan.from, plan.to) / speedX, speedY, speedX,
                            budget, path);
                 plans.push_back(plan);
-                paths.push_back(std::move(path));
             }
         }
     }
 
     // Danger: the first predicted contact with an enemy; reward: pickups passed.
     const eng::Rect dogBox = dog->getBoundingBox();
-    std::vector<const Enemy*> enemies;
+    std::vector<const Enemy*>& enemies = mScratch->enemies;
+    enemies.clear();
     for (MovableModel* model : world->getModelLayer()->getModels()) {
         const Enemy* enemy = dynamic_cast<const Enemy*>(model);
         if (enemy && enemy->isCollidable()) enemies.push_back(enemy);
@@ -350,7 +370,9 @@ void Autoplay::play() {
             const float hy = std::max(kMinReachY, (box.size.height + dogBox.size.height) * 0.5f) + 6.f;
             // Its motion as seen over the last looks; its heading when first seen.
             eng::Vec2 vel;
-            auto seen = mLastSeen.find(enemy->getObjectID());
+            const int id = enemy->getObjectID();
+            auto seen = std::find_if(mLastSeen.begin(), mLastSeen.end(),
+                                     [id](const std::pair<int, Sighting>& s) { return s.first == id; });
             if (seen != mLastSeen.end() && seen->second.frame < mRunFrames) {
                 vel = (enemy->getPosition() - seen->second.at) *
                       (kFps / float(mRunFrames - seen->second.frame));
@@ -393,7 +415,14 @@ void Autoplay::play() {
     }
 
     mLastSeen.clear();
-    for (const Enemy* enemy : enemies) mLastSeen[enemy->getObjectID()] = {enemy->getPosition(), mRunFrames};
+    for (const Enemy* enemy : enemies) {
+        // One entry per ID, the last sighting winning, as in a map.
+        const int id = enemy->getObjectID();
+        auto seen = std::find_if(mLastSeen.begin(), mLastSeen.end(),
+                                 [id](const std::pair<int, Sighting>& s) { return s.first == id; });
+        if (seen == mLastSeen.end()) seen = mLastSeen.insert(mLastSeen.end(), {id, Sighting{}});
+        seen->second = {enemy->getPosition(), mRunFrames};
+    }
     // ZW_AUTOPLAY_DEBUG=1 traces every look on stderr, for tuning the planner.
     if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
         std::fprintf(stderr,

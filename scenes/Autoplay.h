@@ -7,8 +7,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -71,7 +72,7 @@ public:
     // Seconds the autoplay spent thinking in its last frame (benchmarks leave it out of the game's cost).
     double getLastStepSeconds() const { return mLastStepSeconds; }
 
-    Autoplay(QuickRunScene* host, const AutoplayOptions& options) : mHost(host), mOptions(options) {}
+    Autoplay(QuickRunScene* host, const AutoplayOptions& options);
 
     // One choice of a look: keep going, or drag a slope from `from` to `to`.
     struct Plan {
@@ -83,7 +84,7 @@ public:
     };
 
 protected:
-    ~Autoplay() override = default;
+    ~Autoplay() override;
 
     void step();
     // Plays the one pause of AutoplayOptions::pauseAt; true when it tapped this frame.
@@ -108,7 +109,10 @@ protected:
         eng::Vec2 at;
         long frame = 0;
     };
-    std::unordered_map<int, Sighting> mLastSeen;
+    std::vector<std::pair<int, Sighting>> mLastSeen;  // by object ID, at the last look
+    // The lists a look works in, kept from one look to the next so that looking allocates nothing.
+    struct Scratch;
+    std::unique_ptr<Scratch> mScratch;
     struct Stretch {
         float startY;
         int mapID;
