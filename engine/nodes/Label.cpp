@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <list>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -21,33 +23,52 @@ struct CachedText {
     float lineHeight = 0.f;
 };
 
-// Least-recently-used rendered texts, keyed by text and style.
+// Least-recently-used rendered texts, keyed by text and style. Once full, a new text takes over
+// the least recently used entry with its storage (list and index nodes, key string, and its
+// texture when no label shows it), so a changing number renders without allocating the cache's
+// own bookkeeping.
 class TextCache {
 public:
     static TextCache& instance() {
         static TextCache c;
         return c;
     }
-    static std::string keyOf(const std::string& text, const TextStyle& s) {
+    // Writes the key of a text in a style into `key` (kept by the caller, so its capacity stays).
+    static void keyOf(std::string_view text, const TextStyle& s, std::string& key) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "|%g|%d|%g|", double(s.fontSize), int(s.alignment),
                       double(s.maxLineWidth));
-        return s.fontPath + buf + text;
+        key.assign(s.fontPath);
+        key.append(buf);
+        key.append(text);
     }
-    const CachedText* find(const std::string& key) {
+    const CachedText* find(std::string_view key) {
         auto it = mIndex.find(key);
         if (it == mIndex.end()) return nullptr;
         mOrder.splice(mOrder.begin(), mOrder, it->second);
-        return &it->second->second;
+        return &it->second->value;
     }
-    void put(const std::string& key, CachedText value) {
-        if (find(key)) return;
-        mOrder.emplace_front(key, std::move(value));
-        mIndex[key] = mOrder.begin();
-        while (mOrder.size() > kCacheEntries) {
-            mIndex.erase(mOrder.back().first);
-            mOrder.pop_back();
+    // The entry for a key, made the most recently used. An entry taken over from another text
+    // still holds that text's texture, for the caller to refill or drop.
+    CachedText& insert(std::string_view key) {
+        if (auto it = mIndex.find(key); it != mIndex.end()) {
+            mOrder.splice(mOrder.begin(), mOrder, it->second);
+            return it->second->value;
         }
+        if (mOrder.size() < kCacheEntries) {
+            mOrder.emplace_front();
+            mOrder.front().key.assign(key);
+            mIndex.emplace(std::string_view(mOrder.front().key), mOrder.begin());
+            return mOrder.front().value;
+        }
+        auto last = std::prev(mOrder.end());
+        auto node = mIndex.extract(std::string_view(last->key));
+        last->key.assign(key);
+        mOrder.splice(mOrder.begin(), mOrder, last);
+        node.key() = std::string_view(last->key);  // the view follows the key's storage
+        node.mapped() = mOrder.begin();
+        mIndex.insert(std::move(node));
+        return last->value;
     }
     void clear() {
         mIndex.clear();
@@ -55,8 +76,13 @@ public:
     }
 
 private:
-    std::list<std::pair<std::string, CachedText>> mOrder;
-    std::unordered_map<std::string, std::list<std::pair<std::string, CachedText>>::iterator> mIndex;
+    struct Entry {
+        std::string key;
+        CachedText value;
+    };
+    std::list<Entry> mOrder;  // most recently used first
+    // Keys are views of the entries' own key strings (list nodes never move).
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> mIndex;
 };
 
 std::string resolveFont(const std::string& name) {
@@ -104,9 +130,9 @@ bool Label::init() {
     return true;
 }
 
-void Label::setString(const std::string& text) {
+void Label::setString(std::string_view text) {
     if (text == mText) return;
-    mText = text;
+    mText.assign(text);  // keeps the capacity of earlier texts
     relayout();
 }
 
@@ -164,8 +190,11 @@ void Label::relayout() {
         setContentSize({std::ceil(longest * mStyle.fontSize * 0.55f), lines * mLineHeight});
         return;
     }
-    const std::string key = TextCache::keyOf(mText, mStyle);
-    if (const CachedText* hit = TextCache::instance().find(key)) {
+    // Lookups build their keys in these, so a text seen before costs no allocation.
+    static std::string key, probeKey;
+    TextCache& cache = TextCache::instance();
+    TextCache::keyOf(mText, mStyle, key);
+    if (const CachedText* hit = cache.find(key)) {
         mTexture = hit->texture;
         mLineHeight = hit->lineHeight;
         setContentSize(hit->size);
@@ -177,28 +206,35 @@ void Label::relayout() {
         setContentSize(Size::ZERO);
         return;
     }
-    CachedText entry;
-    entry.size = Size(float(bmp.width), float(bmp.height));
     // The height of one line: the rasterised height of a single line of this font.
-    TextBitmap probe;
-    const std::string probeKey = TextCache::keyOf("\x01line", mStyle);
-    if (const CachedText* ph = TextCache::instance().find(probeKey)) {
-        entry.lineHeight = ph->lineHeight;
+    float lineHeight = 0.f;
+    TextCache::keyOf("\x01line", mStyle, probeKey);
+    if (const CachedText* ph = cache.find(probeKey)) {
+        lineHeight = ph->lineHeight;
     } else {
+        TextBitmap probe;
         TextStyle one = mStyle;
         one.maxLineWidth = 0.f;
         raster->render("", one, probe);
-        entry.lineHeight = float(probe.height);
-        CachedText p;
-        p.lineHeight = entry.lineHeight;
-        TextCache::instance().put(probeKey, p);
+        lineHeight = float(probe.height);
+        CachedText& p = cache.insert(probeKey);
+        p.texture = nullptr;
+        p.size = Size::ZERO;
+        p.lineHeight = lineHeight;
     }
-    if (bmp.width > 0 && bmp.height > 0)
+    CachedText& entry = cache.insert(key);
+    entry.size = Size(float(bmp.width), float(bmp.height));
+    entry.lineHeight = lineHeight;
+    if (bmp.width <= 0 || bmp.height <= 0) {
+        entry.texture = nullptr;
+    } else if (!entry.texture || entry.texture->getReferenceCount() > 1 ||
+               !entry.texture->updatePixels(bmp.rgba.data(), bmp.width, bmp.height)) {
+        // A texture that a label still shows keeps its picture; this text gets its own.
         entry.texture = Texture::createWithPixels(bmp.rgba.data(), bmp.width, bmp.height);
+    }
     mTexture = entry.texture;
     mLineHeight = entry.lineHeight;
     setContentSize(entry.size);
-    TextCache::instance().put(key, entry);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity, const Color3B& color) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/nodes/Node.h"
 #include "engine/render/RenderTypes.h"
@@ -24,7 +25,7 @@ public:
     static Label* create();
     bool init() override;
 
-    void setString(const std::string& text);
+    void setString(std::string_view text);
     const std::string& getString() const { return mText; }
     void setFontFile(const std::string& fontFile);
     const std::string& getFontFile() const { return mFontFile; }

@@ -30,9 +30,9 @@ size_t Text::getStringLength() const {
     return n;
 }
 
-void Text::setString(const std::string& text) {
+void Text::setString(std::string_view text) {
     if (text == mStyle.text) return;
-    mStyle.text = text;
+    mStyle.text.assign(text);
     refresh();
 }
 

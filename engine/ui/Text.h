@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/ui/UiDraw.h"
 #include "engine/ui/Widget.h"
@@ -19,7 +20,7 @@ public:
     static Text* create(const std::string& text, const std::string& font, float fontSize);
     bool init() override;
 
-    void setString(const std::string& text);
+    void setString(std::string_view text);
     const std::string& getString() const { return mStyle.text; }
     size_t getStringLength() const;
     void setFontName(const std::string& font);

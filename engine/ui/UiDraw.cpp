@@ -105,7 +105,8 @@ Node* createLabel(const TextStyle& style) {
 void updateLabel(Node* label, const TextStyle& style) {
     auto* l = dynamic_cast<Label*>(label);
     if (!l) return;
-    const std::string& font = style.font.empty() ? std::string(kDefaultFont) : style.font;
+    static const std::string kDefault(kDefaultFont);
+    const std::string& font = style.font.empty() ? kDefault : style.font;  // no copy of either
     if (l->getFontFile() != font) l->setFontFile(font);
     if (l->getFontSize() != style.fontSize) l->setFontSize(style.fontSize);
     if (l->getMaxLineWidth() != style.area.width) l->setMaxLineWidth(style.area.width);

@@ -246,6 +246,41 @@ TEST_F(HeadlessDrawing, LabelSizesComeFromTheFontAndWrap) {
     EXPECT_GT(fallback->getContentSize().width, 0.f);
 }
 
+// Past the cache's size, new texts take over old entries: a picture a label still shows must stay
+// its own, a taken-over picture must get the new text's size, and an evicted text renders again.
+TEST_F(HeadlessDrawing, LabelTextsPastTheCacheSizeKeepTheirOwnPictures) {
+    ASSERT_TRUE(installTtfTextRasterizer());
+    Label* shown = Label::createWithTTF("Stars: 7", "Caviar_Dreams_Bold.ttf", 24.f);
+    eng::RefPtr<Label> keep(shown);
+    eng::RefPtr<Texture> shownPicture(shown->getTexture());
+    const Size shownSize = shown->getContentSize();
+    ASSERT_NE(shownPicture.get(), nullptr);
+
+    Label* counter = Label::createWithTTF("0 m", "Caviar_Dreams_Bold.ttf", 24.f);
+    eng::RefPtr<Label> keepCounter(counter);
+    frames(1);  // drain the pool, so only the cache and the labels hold pictures
+    for (int i = 1; i <= 600; ++i) {
+        // Alternating short and long texts: a taken-over picture changes size.
+        const std::string text =
+            i % 2 ? std::to_string(i) + " m" : "Distance: " + std::to_string(i) + " metres";
+        counter->setString(text);
+        Label* fresh = Label::createWithTTF(text, "Caviar_Dreams_Bold.ttf", 24.f);
+        ASSERT_EQ(counter->getContentSize().width, fresh->getContentSize().width) << text;
+        ASSERT_NE(counter->getTexture(), nullptr);
+        EXPECT_EQ(counter->getTexture()->getPixelsWide(), int(counter->getContentSize().width)) << text;
+        if (i % 50 == 0) frames(1);
+    }
+    EXPECT_EQ(shown->getTexture(), shownPicture.get());
+    EXPECT_EQ(shownPicture->getPixelsWide(), int(shownSize.width));
+    EXPECT_EQ(shown->getContentSize().width, shownSize.width);
+
+    // The first texts were evicted long ago: asking again renders them again, same size.
+    const Size firstSize = Label::createWithTTF("1 m", "Caviar_Dreams_Bold.ttf", 24.f)->getContentSize();
+    counter->setString("1 m");
+    EXPECT_EQ(counter->getContentSize().width, firstSize.width);
+    EXPECT_GT(firstSize.width, 0.f);
+}
+
 TEST_F(HeadlessDrawing, ShaderHelperKeepsTheNodeOnFailure) {
     DrawNode* d = DrawNode::create();
     EXPECT_FALSE(kelvane::ShaderHelper::setShaderToDrawNode(d, "", "missing.fsh"));
