@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -17,6 +19,34 @@ namespace {
 uint64_t gNextArrival = 1;
 Scheduler& scheduler() { return *Director::instance().getScheduler(); }
 ActionManager& actions() { return *Director::instance().getActionManager(); }
+
+// A retained copy of a children list, for walks whose callbacks may add or remove siblings
+// (entering, exiting). The copies live in kept buffers, one per nesting level, so that nodes
+// entering and leaving the scene allocate nothing here once warm.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const std::vector<Node*>& children) {
+        // Never destroyed: nodes may still enter or exit while statics go away. A deque keeps
+        // references to its elements valid as it grows.
+        static auto* levels = new std::deque<std::vector<Node*>>();
+        if (sDepth == levels->size()) levels->emplace_back();
+        mNodes = &(*levels)[sDepth++];
+        mNodes->assign(children.begin(), children.end());
+        for (Node* n : *mNodes) n->retain();
+    }
+    ~ChildSnapshot() {
+        for (Node* n : *mNodes) n->release();  // may destroy nodes, whose walks take deeper levels
+        mNodes->clear();
+        --sDepth;
+    }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+    const std::vector<Node*>& nodes() const { return *mNodes; }
+
+private:
+    static inline size_t sDepth = 0;
+    std::vector<Node*>* mNodes = nullptr;
+};
 }  // namespace
 
 Node::Node() = default;
@@ -238,14 +268,14 @@ void Node::onEnter() {
     mRunning = true;
     resume();
     // Children entering may add or remove siblings: walk a snapshot.
-    RefVector<Node*> snapshot = mChildren;
-    for (Node* c : snapshot)
+    ChildSnapshot snapshot(mChildren.raw());
+    for (Node* c : snapshot.nodes())
         if (c->mParent == this && !c->mRunning) c->onEnter();
 }
 
 void Node::onExit() {
-    RefVector<Node*> snapshot = mChildren;
-    for (Node* c : snapshot)
+    ChildSnapshot snapshot(mChildren.raw());
+    for (Node* c : snapshot.nodes())
         if (c->mParent == this && c->mRunning) c->onExit();
     pause();
     mRunning = false;
