@@ -24,7 +24,13 @@ void setLogSink(LogSink sink);
 
 }  // namespace eng
 
-#define ENG_LOGD(...) ::eng::logLine(::eng::LogLevel::Debug, __VA_ARGS__)
-#define ENG_LOGI(...) ::eng::logLine(::eng::LogLevel::Info, __VA_ARGS__)
-#define ENG_LOGW(...) ::eng::logLine(::eng::LogLevel::Warning, __VA_ARGS__)
-#define ENG_LOGE(...) ::eng::logLine(::eng::LogLevel::Error, __VA_ARGS__)
+// The arguments are evaluated only when the line passes the threshold: debug lines in per-frame
+// code may format whole objects (toString()) and must cost nothing when they are dropped.
+#define ENG_LOG_AT(level, ...)                                                      \
+    do {                                                                            \
+        if ((level) >= ::eng::logThreshold()) ::eng::logLine((level), __VA_ARGS__); \
+    } while (0)
+#define ENG_LOGD(...) ENG_LOG_AT(::eng::LogLevel::Debug, __VA_ARGS__)
+#define ENG_LOGI(...) ENG_LOG_AT(::eng::LogLevel::Info, __VA_ARGS__)
+#define ENG_LOGW(...) ENG_LOG_AT(::eng::LogLevel::Warning, __VA_ARGS__)
+#define ENG_LOGE(...) ENG_LOG_AT(::eng::LogLevel::Error, __VA_ARGS__)
