@@ -74,6 +74,12 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -355,15 +361,24 @@ void play(const RunPlan& plan, FILE* out) {
         for (const std::string& file : watch->drain()) std::fprintf(out, "file %s\n", file.c_str());
 
     // The scheduler's updates, from the first to the last by priority.
+    // Also in the main thread's CPU time, which a loaded machine does not inflate by preempting us.
     Clock::time_point updateStart, updateEnd;
+    double updateCpuStart = 0, updateCpuEnd = 0;
     eng::Scheduler* scheduler = eng::Director::instance().getScheduler();
     static int first, last;
-    scheduler->scheduleUpdate(&first, INT_MIN, false, [&](float) { updateStart = Clock::now(); });
-    scheduler->scheduleUpdate(&last, INT_MAX, false, [&](float) { updateEnd = Clock::now(); });
+    scheduler->scheduleUpdate(&first, INT_MIN, false, [&](float) {
+        updateStart = Clock::now();
+        updateCpuStart = threadCpuSeconds();
+    });
+    scheduler->scheduleUpdate(&last, INT_MAX, false, [&](float) {
+        updateEnd = Clock::now();
+        updateCpuEnd = threadCpuSeconds();
+    });
 
     const long frames = long(plan.minutes * double(kFramesPerMinute));
-    std::vector<double> update, frame;
+    std::vector<double> update, updateCpu, frame;
     update.reserve(size_t(frames));
+    updateCpu.reserve(size_t(frames));
     frame.reserve(size_t(frames));
     long steadyAllocations = 0, steadyFrames = 0;
     const Clock::time_point playStart = Clock::now();
@@ -389,6 +404,7 @@ void play(const RunPlan& plan, FILE* out) {
             ++steadyFrames;
         }
         update.push_back(seconds(updateStart, updateEnd) * 1e6);
+        updateCpu.push_back((updateCpuEnd - updateCpuStart) * 1e6);
         frame.push_back(std::max(0.0, seconds(t0, t1) - think) * 1e6);
     }
     if (frames > 0) {
@@ -398,6 +414,7 @@ void play(const RunPlan& plan, FILE* out) {
         std::fprintf(out, "wall_s %.3f\n", seconds(playStart, Clock::now()));
         for (auto [name, q] : {std::pair<const char*, double>{"p50", 0.5}, {"p99", 0.99}, {"max", 1.0}}) {
             std::fprintf(out, "update_%s_us %.3f\n", name, percentile(update, q));
+            std::fprintf(out, "update_cpu_%s_us %.3f\n", name, percentile(updateCpu, q));
             std::fprintf(out, "frame_%s_us %.3f\n", name, percentile(frame, q));
         }
         // Steady state: after the first game minute (all of it when the run is shorter).

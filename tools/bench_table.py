@@ -87,9 +87,7 @@ for kind, entry, frame_name in runs:
     for stat in ("p50", "p99", "max"):
         row(f"{what}: update {stat}", counter(entry, f"update_{stat}_us"), "us",
             "p99 <= 167 us" if stat == "p99" else "-",
-            (lambda v: v <= 167) if stat == "p99" else (lambda v: True))
-    for stat in ("p50", "p99", "max"):
-        row(f"{what}: {frame_name} {stat}", counter(entry, f"frame_{stat}_us"), "us",
+XX, counter(entry, f"frame_{stat}_us"), "us",
             "p99 <= 4,200 us" if stat == "p99" else "-",
             (lambda v: v <= 4200) if stat == "p99" else (lambda v: True))
 for kind, entry, _ in runs:
