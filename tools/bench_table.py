@@ -87,7 +87,13 @@ for kind, entry, frame_name in runs:
     for stat in ("p50", "p99", "max"):
         row(f"{what}: update {stat}", counter(entry, f"update_{stat}_us"), "us",
             "p99 <= 167 us" if stat == "p99" else "-",
-XX, counter(entry, f"frame_{stat}_us"), "us",
+            (lambda v: v <= 167) if stat == "p99" else (lambda v: True))
+    # The same updates in the main thread's CPU time: what the game costs, without the time the
+    # machine's other work preempted it (wall-clock figures swing with the machine's load).
+    row(f"{what}: update p99, main-thread CPU time", counter(entry, "update_cpu_p99_us"), "us",
+        "p99 <= 167 us", lambda v: v <= 167)
+    for stat in ("p50", "p99", "max"):
+        row(f"{what}: {frame_name} {stat}", counter(entry, f"frame_{stat}_us"), "us",
             "p99 <= 4,200 us" if stat == "p99" else "-",
             (lambda v: v <= 4200) if stat == "p99" else (lambda v: True))
 for kind, entry, _ in runs:
