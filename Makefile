@@ -5,8 +5,8 @@ BUILD ?= build
 ifeq ($(CI),true)
   # CI builds twice on small machines: warnings as errors, no benchmarks, light optimisation and
   # no debug info in the plain build (the sanitizer build keeps line tables for its reports).
+  # (tools/configure-asan.sh does the same for the sanitizer build.)
   CMAKE_FLAGS += -DZW_WERROR=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1
-  ASAN_FLAGS = -DCMAKE_CXX_FLAGS_DEBUG=-g1
 else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
@@ -32,22 +32,23 @@ test: build
 ifeq ($(CI),true)
 	$(MAKE) test-asan
 	$(MAKE) test-soak
+	$(MAKE) test-fuzz
 endif
-# (`make test-fuzz` is not part of CI for now: its clang build of the whole engine adds ~7 minutes
-# on a 2-core machine, which takes CI past its 20-minute budget. Run it by hand, or `make fuzz`.)
 
-# The same tests built with address and undefined-behaviour sanitizers.
+# The same tests built with clang's address and undefined-behaviour sanitizers (build-asan, which
+# also holds the libFuzzer targets: tools/configure-asan.sh).
 test-asan: deps
-	@cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(ASAN_FLAGS) $(filter -DZW_WERROR=%,$(CMAKE_FLAGS)) >/dev/null
+	@tools/configure-asan.sh
 	@cmake --build build-asan -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
-# libFuzzer targets (clang, build-fuzz), each on a scratch copy of its corpus in tests/fuzz/corpus.
+# libFuzzer targets (in build-asan), each on a scratch copy of its corpus in tests/fuzz/corpus,
+# JOBS targets at a time.
 fuzz: deps
 	tools/run_fuzz.sh 60 $(JOBS)
 
-# The short version: 10 s a target.
+# The short version CI runs: 10 s a target.
 test-fuzz: deps
 	tools/run_fuzz.sh 10 $(JOBS)
 

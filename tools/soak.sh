@@ -23,8 +23,7 @@ fail=0
 # missing tree is configured here, so the soak never rebuilds with other flags.
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $werror >/dev/null
 cmake --build "$build" -j "$jobs" --target zigwalk
-[ -f build-asan/CMakeCache.txt ] ||
-  cmake -S . -B build-asan -DZW_SANITIZE=ON -DZW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $werror >/dev/null
+[ -f build-asan/CMakeCache.txt ] || tools/configure-asan.sh
 cmake --build build-asan -j "$jobs" --target zigwalk
 
 play() {  # play LOG PROGRAM... : a fresh save directory each time
