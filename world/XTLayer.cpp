@@ -51,7 +51,7 @@ bool XTLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     mTouchStartTime = currentTimeMillis();
     mTouchStartPos = point;
     xtTouchesBegan(point);
-    xtTouchesBegan(TouchList{touch}, event);
+    xtTouchesBegan(oneTouch(touch), event);
     return true;
 }
 
@@ -60,7 +60,7 @@ void XTLayer::onTouchMoved(eng::Touch* touch, eng::Event* event) {
     mTouchMoved = true;
     mTouchMovePos = point;
     xtTouchesMoved(point);
-    xtTouchesMoved(TouchList{touch}, event);
+    xtTouchesMoved(oneTouch(touch), event);
 }
 
 void XTLayer::onTouchCancelled(eng::Touch* touch, eng::Event* event) {}
@@ -99,7 +99,12 @@ void XTLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     }
 
     xtTouchesEnded(end);
-    xtTouchesEnded(TouchList{touch}, event);
+    xtTouchesEnded(oneTouch(touch), event);
+}
+
+const XTLayer::TouchList& XTLayer::oneTouch(eng::Touch* touch) {
+    mOneTouch.assign(1, touch);
+    return mOneTouch;
 }
 
 void XTLayer::tapHandler(float dt) {

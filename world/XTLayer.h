@@ -62,6 +62,8 @@ public:
 protected:
     ~XTLayer() override = default;
     void tapHandler(float dt);
+    // The list handed to the list handlers: one touch, in a list kept from event to event.
+    const TouchList& oneTouch(eng::Touch* touch);
 
     XTTouchDirection mSwipeDirection = XTTouchDirection::Right;
     float mSwipeMinPercent = 30.f;
@@ -80,4 +82,5 @@ protected:
     int64_t mTouchStartTime = 0;
     int mTapCount = 0;
     eng::EventListenerTouchOneByOne* mTouchListener = nullptr;  // retained by the dispatcher
+    TouchList mOneTouch;
 };
