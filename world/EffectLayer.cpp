@@ -91,8 +91,19 @@ void EffectLayer::showDoubleStarEffect(const Vec2& mapPosition) {
 }
 
 void EffectLayer::showDeduceEnergyEffect(int amount) {
-    EnergyEffectNode* number = EnergyEffectNode::create();
-    if (!number) return;
+    EnergyEffectNode* number = nullptr;
+    for (auto& idle : mEnergyNumbers)
+        if (!idle->getParent()) {
+            number = idle.get();
+            number->stopAllActions();  // in case it was taken off without a cleanup
+            number->setOpacity(255);   // the only thing its last fade changed
+            break;
+        }
+    if (!number) {
+        number = EnergyEffectNode::create();
+        if (!number) return;
+        mEnergyNumbers.emplace_back(number);
+    }
     number->setEnergy(amount);
     number->setPosition(kEnergyEffectX, kEnergyEffectY);
     number->setScale(kEnergyEffectScale);

@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/GameRes.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/LayerColor.h"
+
+class EnergyEffectNode;
 
 class EffectLayer : public eng::LayerColor {
 public:
@@ -67,4 +70,7 @@ protected:
     float mOffsetY = 0.f;
     // The signs are children of mScreenLayer; held here too so an entry never dangles.
     std::map<int, eng::RefPtr<eng::Node>> mCautionMap;
+    // Energy numbers whose fade has ended are shown again: each drawn line shows one, and
+    // building one from its scene file takes dozens of allocations.
+    std::vector<eng::RefPtr<EnergyEffectNode>> mEnergyNumbers;
 };

@@ -79,6 +79,38 @@ TEST_F(EffectLayerTest, MapSpaceMovesWithTheCameraScreenSpaceStays) {
     EXPECT_EQ(layer->getScreenLayer()->getChildrenCount(), 0u);
 }
 
+// Numbers are reused once their fade is over: a reused one must look like a new one, and numbers
+// still fading are never taken.
+TEST_F(EffectLayerTest, EnergyNumbersAreReusedOnlyOnceTheirFadeIsOver) {
+    layer->showDeduceEnergyEffect(3);
+    auto* first = dynamic_cast<EnergyEffectNode*>(lastScreenChild());
+    ASSERT_NE(first, nullptr);
+    frames(30);
+    layer->showDeduceEnergyEffect(4);
+    auto* second = dynamic_cast<EnergyEffectNode*>(lastScreenChild());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "the first is still fading";
+    EXPECT_EQ(layer->getScreenLayer()->getChildrenCount(), 2u);
+    frames(40);  // the first is gone, the second half way
+    ASSERT_EQ(first->getParent(), nullptr);
+    const uint8_t secondOpacity = second->getOpacity();
+
+    layer->showDeduceEnergyEffect(9);
+    auto* third = dynamic_cast<EnergyEffectNode*>(lastScreenChild());
+    ASSERT_EQ(third, first) << "the faded number is shown again";
+    EXPECT_EQ(third->getEnergyText(), "9");
+    EXPECT_EQ(third->getOpacity(), 255);
+    EXPECT_EQ(third->getEnergyLabel()->getOpacity(), 255) << "the text is opaque again too";
+    EXPECT_EQ(third->convertToWorldSpaceAR(Vec2::ZERO), Vec2(220, 45));
+    EXPECT_EQ(second->getOpacity(), secondOpacity);
+    // It fades and removes itself again, a full second from now.
+    frames(30);
+    EXPECT_LT(third->getOpacity(), 255);
+    EXPECT_EQ(third->getParent(), layer->getScreenLayer());
+    frames(31);
+    EXPECT_EQ(layer->getScreenLayer()->getChildrenCount(), 0u);
+}
+
 TEST_F(EffectLayerTest, CapsuleWithoutPictureCallsBackAtOnce) {
     for (int type : {2, 5, 0}) {
         int calls = 0;
