@@ -11,6 +11,9 @@
 
 namespace {
 
+// Enough for the segments of a couple of screens; more spares would only hold memory.
+constexpr size_t kMaxSpareRouteLines = 64;
+
 // Intersection of segments p1-p2 and p3-p4 (ends included); parallel segments never meet.
 bool segmentIntersection(const eng::Vec2& p1, const eng::Vec2& p2, const eng::Vec2& p3, const eng::Vec2& p4,
                          eng::Vec2& out) {
@@ -203,6 +206,8 @@ void GameMap::cleanupOldRouteLine() {
 void GameMap::clearData() {
     mHoriLines.clear();
     mLineLayer->removeAllChildren();
+    for (auto& entry : mRouteLineMap)
+        if (mSpareRouteLines.size() < kMaxSpareRouteLines) mSpareRouteLines.push_back(entry.second);
     mRouteLineMap.clear();
 }
 
@@ -225,10 +230,19 @@ void GameMap::removeRouteLine(MapLine* line) {
     eng::RefPtr<RouteLineNode> node = it->second;
     mRouteLineMap.erase(it);
     node->removeFromParent();
+    if (mSpareRouteLines.size() < kMaxSpareRouteLines) mSpareRouteLines.push_back(std::move(node));
 }
 
 RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from, const eng::Vec2& to) {
-    RouteLineNode* node = RouteLineNode::create();
+    eng::RefPtr<RouteLineNode> node;
+    // A spare is one nobody else holds any more; it is refitted below like a new one. Without a
+    // parent to hold it the caller gets a new (autoreleased) one.
+    while (parent && !node && !mSpareRouteLines.empty()) {
+        if (mSpareRouteLines.back()->getReferenceCount() == 1 && !mSpareRouteLines.back()->getParent())
+            node = mSpareRouteLines.back();
+        mSpareRouteLines.pop_back();
+    }
+    if (!node) node = RouteLineNode::create();
     if (!node) return nullptr;
     if (parent) parent->addChild(node);
     node->setSegmentScale(mLineScale);
@@ -237,7 +251,7 @@ RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from
     node->setEnd(to - from);
     node->setUseDrawNode(false);
     node->updateLine();
-    return node;
+    return node.get();  // held by the parent (or, without one, by the autorelease pool)
 }
 
 void GameMap::startLinePulse() {

@@ -90,5 +90,7 @@ protected:
     eng::Node* mVertLineLayer = nullptr;  // child of the map
     eng::Node* mLineLayer = nullptr;      // child of the map
     std::unordered_map<MapLine*, eng::RefPtr<RouteLineNode>> mRouteLineMap;
+    // Route nodes of removed segments, drawn again for new ones (a node is a column of sprites).
+    std::vector<eng::RefPtr<RouteLineNode>> mSpareRouteLines;
     float mOffsetY = 0.f;
 };

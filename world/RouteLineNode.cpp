@@ -1,7 +1,9 @@
 #include "world/RouteLineNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -46,6 +48,11 @@ void RouteLineNode::updateLine() {
 
 void RouteLineNode::updateSegmentInfo() {
     mLength = mStart.distance(mEnd);
+    // The picture's measure at this scale, taken once per node (a reused node keeps it).
+    if (mMeasuredScale == mSegmentScale && mSegmentSize.height > 0.f) {
+        mSegmentCount = static_cast<int>(std::ceil(mLength / mSegmentSize.height));
+        return;
+    }
     eng::Sprite* probe = eng::Sprite::create(kLinePng);
     if (!probe) {
         mSegmentCount = 0;
@@ -58,6 +65,7 @@ void RouteLineNode::updateSegmentInfo() {
     mSegmentSize = probe->getContentSize() * mSegmentScale;
     mSegmentCount =
         mSegmentSize.height > 0.f ? static_cast<int>(std::ceil(mLength / mSegmentSize.height)) : 0;
+    mMeasuredScale = mSegmentScale;
 }
 
 void RouteLineNode::drawBySprites() {
@@ -65,7 +73,14 @@ void RouteLineNode::drawBySprites() {
     mSegmentLayer->setVisible(true);
 
     updateSegmentInfo();
-    mSegmentLayer->removeAllChildren();
+    // The sprites of an earlier drawing are refitted below; only missing ones are made.
+    const std::vector<eng::Node*>& pieces = mSegmentLayer->getChildren().raw();
+    if (!std::all_of(pieces.begin(), pieces.end(),
+                     [](eng::Node* n) { return dynamic_cast<eng::Sprite*>(n); }))
+        mSegmentLayer->removeAllChildren();
+    while (pieces.size() > static_cast<size_t>(std::max(0, mSegmentCount)))
+        mSegmentLayer->removeChild(pieces.back(), true);
+    const size_t kept = pieces.size();
     mSegmentLayer->setPosition(mStart);
     mSegmentLayer->setContentSize(eng::Size(mSegmentSize.width, mLength));
 
@@ -74,8 +89,15 @@ void RouteLineNode::drawBySprites() {
     eng::Vec2 p = eng::Vec2::ZERO;
     float remaining = std::trunc(mLength);
     for (int i = 0; i < mSegmentCount; ++i) {
-        eng::Sprite* sprite = eng::Sprite::create(kLinePng);
-        if (!sprite) break;
+        eng::Sprite* sprite = nullptr;
+        if (static_cast<size_t>(i) < kept) {
+            sprite = static_cast<eng::Sprite*>(pieces[size_t(i)]);
+            sprite->setTextureRect(mSegmentRect);  // uncut, as a new one
+        } else {
+            sprite = eng::Sprite::create(kLinePng);
+            if (!sprite) break;
+            mSegmentLayer->addChild(sprite);
+        }
         sprite->setScale(mSegmentScale);
         sprite->setAnchorPoint(eng::Vec2(0.5f, 0.f));
         sprite->setPosition(p);
@@ -88,7 +110,6 @@ void RouteLineNode::drawBySprites() {
             rect.origin.y = fullTextureHeight - textureHeight;
             sprite->setTextureRect(rect);
         }
-        mSegmentLayer->addChild(sprite);
         p.y += segmentHeight;
         remaining = std::trunc(remaining - segmentHeight);
     }

@@ -74,4 +74,5 @@ protected:
     int mSegmentCount = 0;
     eng::Rect mSegmentRect;
     uint8_t mOpacity = 255;
+    float mMeasuredScale = 0.f;  // the scale mSegmentSize was measured at (0: not yet)
 };

@@ -191,6 +191,37 @@ TEST_F(GameMapTest, SlopeLinesGetRouteNodesAndAreRemovedById) {
     EXPECT_EQ(mMap->getLineLayer()->getChildrenCount(), 1u);
 }
 
+// The route node of a removed segment draws a later one, unless somebody still holds it.
+TEST_F(GameMapTest, RemovedSegmentsLendTheirRouteNodesToNewOnes) {
+    MapLine* first = addGenerated(25, 400, 115, 460);
+    eng::Node* firstNode = mMap->getRouteLineNode(first);
+    ASSERT_TRUE(firstNode);
+    eng::Director::instance().drawFrame(1.f / 60.f);  // the frame that made it has ended
+    mMap->removeLineFromMap(first->getLineObjectID());
+    MapLine* second = addGenerated(115, 500, 25, 700);
+    RouteLineNode* secondNode = mMap->getRouteLineNode(second);
+    ASSERT_EQ(secondNode, firstNode);
+    EXPECT_EQ(secondNode->getParent(), mMap->getLineLayer());
+    EXPECT_EQ(secondNode->getPosition(), eng::Vec2(115, 500));
+    EXPECT_EQ(secondNode->getEnd(), eng::Vec2(-90, 200));
+    EXPECT_EQ(mMap->getLineLayer()->getChildrenCount(), 1u);
+    // As many pieces as a node made for it now.
+    RouteLineNode* fresh = RouteLineNode::create();
+    fresh->setSegmentScale(secondNode->getSegmentScale());
+    fresh->setEnd(secondNode->getEnd());
+    fresh->setUseDrawNode(false);
+    fresh->updateLine();
+    EXPECT_EQ(secondNode->getSegmentLayer()->getChildrenCount(),
+              fresh->getSegmentLayer()->getChildrenCount());
+
+    eng::RefPtr<RouteLineNode> held(secondNode);
+    eng::Director::instance().drawFrame(1.f / 60.f);
+    mMap->removeLineFromMap(second->getLineObjectID());
+    MapLine* third = addGenerated(25, 800, 115, 800);
+    EXPECT_NE(mMap->getRouteLineNode(third), secondNode) << "a node somebody holds is not taken";
+    EXPECT_EQ(held->getParent(), nullptr);
+}
+
 TEST_F(GameMapTest, CleanupKeepsASegmentExactlyAtTheLimit) {
     MapLine* atLimit = addGenerated(25, 700, 115, 700);
     MapLine* justBelow = addGenerated(25, 699.99f, 115, 699.99f);

@@ -101,6 +101,29 @@ TEST_F(RouteLineNodeTest, OpacityReachesEverySprite) {
     EXPECT_EQ(node->info(), "segmentSize=(12.0000,47.0000");
 }
 
+// Redrawing refits the sprites it has: piece for piece the same as a node drawn afresh, a cut
+// last piece made whole again when the line grows, surplus pieces gone when it shrinks.
+TEST_F(RouteLineNodeTest, RedrawnLineMatchesAFreshOne) {
+    RouteLineNode* node = makeLine({90, 0});  // one whole piece and a cut one
+    for (const eng::Vec2& end : {eng::Vec2(0, 200), eng::Vec2(0, 47), eng::Vec2(-90, 60), eng::Vec2(0, 10)}) {
+        SCOPED_TRACE(testing::Message() << end.x << "," << end.y);
+        node->setEnd(end);
+        node->updateLine();
+        RouteLineNode* fresh = makeLine(end);
+        ASSERT_EQ(node->getSegmentLayer()->getChildrenCount(), fresh->getSegmentLayer()->getChildrenCount());
+        EXPECT_EQ(node->getSegmentCount(), fresh->getSegmentCount());
+        EXPECT_FLOAT_EQ(node->getSegmentLayer()->getRotation(), fresh->getSegmentLayer()->getRotation());
+        for (size_t i = 0; i < fresh->getSegmentLayer()->getChildrenCount(); ++i) {
+            eng::Sprite* a = spriteAt(node, i);
+            eng::Sprite* b = spriteAt(fresh, i);
+            EXPECT_EQ(a->getPosition(), b->getPosition()) << i;
+            EXPECT_EQ(a->getContentSize(), b->getContentSize()) << i;
+            EXPECT_EQ(a->getTextureRect(), b->getTextureRect()) << i;
+            EXPECT_EQ(a->getScale(), b->getScale()) << i;
+        }
+    }
+}
+
 TEST_F(RouteLineNodeTest, LineStartsWherePlaced) {
     RouteLineNode* node = RouteLineNode::create();
     node->setStart({10, 20});
