@@ -61,6 +61,7 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& t, uint8_t opac
         q[i].v = 0.5f;
         q[i].color = c;
     }
+    if (renderer.areVerticesOutsideView(q, 4)) return;
     DrawState s;
     s.blend = mBlend;
     renderer.drawQuads(s, q, 1);

@@ -204,6 +204,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t 
     Vertex quad[4];
     Color4B c = mBlend.src == BlendFactor::One ? premultiplied(color, opacity) : Color4B(color, opacity);
     fillQuad(transform, c, quad);
+    if (renderer.areVerticesOutsideView(quad, 4)) return;  // off screen: not worth a rasteriser's setup
     DrawState state;
     state.texture = mTexture.get();
     state.blend = mBlend;

@@ -7,6 +7,9 @@
 // function, program) become one draw call. State changes, stencil and scissor operations and render
 // targets end a batch.
 //
+// Culling: isOutsideView() tells a drawing node that its geometry lies wholly outside the current
+// target (the screen, or a render target's area); such geometry is skipped before it is batched.
+//
 // Clipping, both nestable:
 //   - Stencil (ClippingNode): beginStencilMask(alphaThreshold); draw the mask shape;
 //     beginStencilContent(inverted); draw the clipped content; endStencil(). Up to 8 levels.
@@ -79,6 +82,25 @@ public:
     // RGBA bytes, top row first. False when nothing can be read.
     virtual bool readTargetPixels(RenderTarget* target, std::vector<uint8_t>& rgba) { return false; }
 
+    // --- culling
+    // True when a box (world design points) lies wholly outside the current target's area, so that
+    // nothing of it could show. Always false for a renderer that draws nothing.
+    bool isOutsideView(float minX, float minY, float maxX, float maxY) const {
+        return maxX < mViewMinX || minX > mViewMaxX || maxY < mViewMinY || minY > mViewMaxY;
+    }
+    // The box of vertexCount vertices against the view.
+    bool areVerticesOutsideView(const Vertex* v, size_t vertexCount) const {
+        if (vertexCount == 0) return true;
+        float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+        for (size_t i = 1; i < vertexCount; ++i) {
+            minX = v[i].x < minX ? v[i].x : minX;
+            maxX = v[i].x > maxX ? v[i].x : maxX;
+            minY = v[i].y < minY ? v[i].y : minY;
+            maxY = v[i].y > maxY ? v[i].y : maxY;
+        }
+        return isOutsideView(minX, minY, maxX, maxY);
+    }
+
     // --- statistics of the last finished frame
     unsigned getLastFrameDrawCalls() const { return mLastDrawCalls; }
     unsigned getLastFrameQuads() const { return mLastQuads; }
@@ -87,6 +109,9 @@ protected:
     Color4F mClearColor{0.f, 0.f, 0.f, 1.f};
     unsigned mDrawCalls = 0, mQuads = 0;
     unsigned mLastDrawCalls = 0, mLastQuads = 0;
+    // The current target's area in world design points (a backend sets it per target).
+    float mViewMinX = -kNoView, mViewMinY = -kNoView, mViewMaxX = kNoView, mViewMaxY = kNoView;
+    static constexpr float kNoView = 3.0e38f;
 };
 
 }  // namespace eng

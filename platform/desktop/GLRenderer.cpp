@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -20,6 +21,8 @@ namespace {
 
 // GL objects may only be touched while the renderer that created them is alive.
 bool gGLAlive = false;
+// Textures whose every pixel is fully opaque: drawn at full alpha they need no blending.
+std::unordered_set<uint32_t> gOpaqueTextures;
 
 constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
 constexpr size_t kMaxBatchVertices = 65532;  // 16-bit indices
@@ -28,20 +31,28 @@ GLenum glFactor(BlendFactor f) {
     return static_cast<GLenum>(f);
 }
 
-void premultiplyInto(const uint8_t* src, uint8_t* dst, size_t pixels) {
+// True when every pixel was fully opaque.
+bool premultiplyInto(const uint8_t* src, uint8_t* dst, size_t pixels) {
+    unsigned allAlpha = 255;
     for (size_t i = 0; i < pixels; ++i, src += 4, dst += 4) {
         unsigned a = src[3];
+        allAlpha &= a;
         dst[0] = uint8_t((src[0] * a + 127) / 255);
         dst[1] = uint8_t((src[1] * a + 127) / 255);
         dst[2] = uint8_t((src[2] * a + 127) / 255);
         dst[3] = uint8_t(a);
     }
+    return allAlpha == 255;
 }
 
 GLuint uploadTexture(GLuint tex, const uint8_t* straightRgba, int w, int h) {
     std::vector<uint8_t> pm(size_t(w) * size_t(h) * 4);
-    premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
+    const bool opaque = premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
     if (!tex) glGenTextures(1, &tex);
+    if (opaque)
+        gOpaqueTextures.insert(tex);
+    else
+        gOpaqueTextures.erase(tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -96,6 +107,7 @@ public:
     }
     void destroy(uint32_t handle) override {
         GLuint t = handle;
+        gOpaqueTextures.erase(t);
         if (gGLAlive && t) glDeleteTextures(1, &t);
     }
     bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
@@ -276,6 +288,10 @@ bool GLRenderer::init() {
     ShaderProgram::setBackend(std::make_unique<GLProgramBackend>());
     mVerts.reserve(kMaxBatchVertices);
     mIndices.reserve(kMaxBatchVertices / 4 * 6);
+    GLint stencilBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    mScreenHasStencil = stencilBits >= 8;
     mReady = true;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -287,6 +303,9 @@ void GLRenderer::shutdown() {
     if (!mReady) return;
     // Cached textures and programs go while GL is still there; anything released later
     // only forgets its handle.
+    mSceneTarget = nullptr;
+    mRedirected = false;
+    mSceneTargetFramesLeft = 0;
     TextureCache::instance().removeAllTextures();
     glDeleteBuffers(kStreamBuffers, mVbos);
     glDeleteBuffers(kStreamBuffers, mIbos);
@@ -303,6 +322,10 @@ void GLRenderer::shutdown() {
 void GLRenderer::setTarget(const TargetState& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(t.vx, t.vy, t.vw, t.vh);
+    mViewMinX = 0.f;
+    mViewMinY = 0.f;
+    mViewMaxX = t.projW;
+    mViewMaxY = t.projH;
 }
 
 void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
@@ -317,6 +340,13 @@ void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
     if (scale <= 0.f) scale = 1.f;
     mTarget.projW = framePixels.width / scale;
     mTarget.projH = framePixels.height / scale;
+    mRedirected = false;
+    if (mSceneTargetFramesLeft > 0) {
+        --mSceneTargetFramesLeft;
+        redirectToSceneTarget(false);
+    } else {
+        mSceneTarget = nullptr;
+    }
     setTarget(mTarget);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -327,8 +357,7 @@ void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
     glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    mBoundBlend = BlendFunc{BlendFactor::Zero, BlendFactor::Zero};
+    mBoundBlend = kUnknownBlend;
     mBoundTexture = 0;
     mBoundProgram = 0;
     mWritingStencil = false;
@@ -340,6 +369,7 @@ void GLRenderer::endFrame() {
     if (!mReady) return;
     flush();
     while (!mTargetStack.empty()) popRenderTarget();
+    if (mRedirected) presentSceneTarget();
     if (mCaptureRequested) {
         mCaptureRequested = false;
         mCaptureW = mTarget.vw;
@@ -416,6 +446,23 @@ GLRenderer::Program& GLRenderer::programFor(uint32_t handle) {
     return mCustom.emplace(handle, p).first->second;
 }
 
+bool GLRenderer::batchIsOpaque() const {
+    for (const Vertex& v : mVerts)
+        if (v.color.a != 255) return false;
+    return true;
+}
+
+void GLRenderer::applyBlend(const BlendFunc& blend) {
+    if (blend == mBoundBlend) return;
+    if (blend == BlendFunc::DISABLE) {
+        glDisable(GL_BLEND);
+    } else {
+        if (mBoundBlend == BlendFunc::DISABLE || mBoundBlend == kUnknownBlend) glEnable(GL_BLEND);
+        glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
+    }
+    mBoundBlend = blend;
+}
+
 void GLRenderer::flush() {
     const size_t indexCount = mBatchQuadsOnly ? mVerts.size() / 4 * 6 : mIndices.size();
     if (!mHaveBatch || indexCount == 0) {
@@ -466,10 +513,12 @@ void GLRenderer::flush() {
         glBindTexture(GL_TEXTURE_2D, tex);
         mBoundTexture = tex;
     }
-    if (mBatchState.blend != mBoundBlend) {
-        glBlendFunc(glFactor(mBatchState.blend.src), glFactor(mBatchState.blend.dst));
-        mBoundBlend = mBatchState.blend;
-    }
+    BlendFunc blend = mBatchState.blend;
+    if (prog == &mDefault &&
+        (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) &&
+        gOpaqueTextures.count(tex) && batchIsOpaque())
+        blend = BlendFunc::DISABLE;  // the same pixels, and a software rasteriser skips reading the target
+    applyBlend(blend);
     mStream = (mStream + 1) % kStreamBuffers;
     glBindBuffer(GL_ARRAY_BUFFER, mVbos[mStream]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
@@ -506,6 +555,16 @@ void GLRenderer::beginStencilMask(float alphaThreshold) {
         mWritingStencil = true;
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         return;
+    }
+    if (mTarget.fbo == 0 && !mScreenHasStencil) {
+        mSceneTargetFramesLeft = kSceneTargetFrames;
+        if (!mRedirected && !redirectToSceneTarget(true)) {
+            ++mIgnoredStencilLevels;
+            if (mIgnoredStencilLevels == 1) ENG_LOGW("GLRenderer: no stencil buffer; not clipped");
+            mWritingStencil = true;
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            return;
+        }
     }
     ++mTarget.stencilLevel;
     const GLuint bit = 1u << (mTarget.stencilLevel - 1);
@@ -561,6 +620,64 @@ void GLRenderer::endStencil() {
     mTarget.stencilInverted &= ~bit;
     --mTarget.stencilLevel;
     applyStencilContent();
+}
+
+// The screen's target becomes the scene target; keepDrawn copies what the screen holds so far.
+bool GLRenderer::redirectToSceneTarget(bool keepDrawn) {
+    const int w = mTarget.vw, h = mTarget.vh;
+    if (!mSceneTarget || mSceneTarget->getPixelWidth() != w || mSceneTarget->getPixelHeight() != h) {
+        mSceneTarget = nullptr;
+        mSceneTarget = createRenderTarget(w, h);
+        if (!mSceneTarget) return false;
+    }
+    const GLuint tex = mSceneTarget->getTexture()->getHandle();
+    if (keepDrawn) {
+        // Reads the bound (screen) framebuffer into the target's colour.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        mBoundTexture = tex;
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mTarget.vx, mTarget.vy, w, h);
+    }
+    mTarget.fbo = mSceneTarget->getHandle();
+    setTarget(mTarget);
+    if (keepDrawn) {
+        // The scissor may be on; the whole stencil starts clear.
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xff);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        applyScissor();
+    }
+    mRedirected = true;
+    return true;
+}
+
+// Copies the scene target to the screen (no blending: its pixels replace the screen's).
+void GLRenderer::presentSceneTarget() {
+    mRedirected = false;
+    mTarget.fbo = 0;
+    mTarget.scissors.clear();
+    mTarget.stencilLevel = 0;
+    mTarget.stencilInverted = 0;
+    setTarget(mTarget);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mWritingStencil = false;
+    mIgnoredStencilLevels = 0;
+    Texture* tex = mSceneTarget->getTexture();
+    const float w = mTarget.projW, h = mTarget.projH;
+    // The target's rows are bottom-up like the screen's, so v runs with y.
+    const Color4B white{255, 255, 255, 255};
+    const Vertex quad[4] = {{0.f, 0.f, 0.f, 0.f, white},
+                            {w, 0.f, 1.f, 0.f, white},
+                            {0.f, h, 0.f, 1.f, white},
+                            {w, h, 1.f, 1.f, white}};
+    DrawState state;
+    state.texture = tex;
+    state.blend = BlendFunc::DISABLE;
+    append(state, quad, 4, nullptr, 0, true);
+    flush();
 }
 
 // --- scissor

@@ -74,6 +74,8 @@ private:
     };
 
     void flush();
+    bool batchIsOpaque() const;
+    void applyBlend(const BlendFunc& blend);
     void appendQuadIndices(size_t firstVertex, size_t quadCount);
     void append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
                 bool quads);
@@ -81,6 +83,8 @@ private:
     void applyScissor();
     void applyStencilContent();
     void setTarget(const TargetState& t);
+    bool redirectToSceneTarget(bool keepDrawn);
+    void presentSceneTarget();
 
     bool mReady = false;
     // Several streaming buffers used in turn: refilling the one a draw still reads would make the
@@ -101,7 +105,9 @@ private:
     bool mBatchQuadsOnly = true;
     uint32_t mBoundTexture = 0;
     uint32_t mBoundProgram = 0;
-    BlendFunc mBoundBlend{BlendFactor::Zero, BlendFactor::Zero};
+    // Not a blend function anything uses: the next batch sets up blending in full.
+    static constexpr BlendFunc kUnknownBlend{BlendFactor::Zero, BlendFactor::Zero};
+    BlendFunc mBoundBlend = kUnknownBlend;
 
     TargetState mTarget;
     std::vector<TargetState> mTargetStack;
@@ -109,6 +115,16 @@ private:
     bool mWritingStencil = false;
     int mIgnoredStencilLevels = 0;
     float mTime = 0.f;
+
+    // Stencil clipping on a screen made without a stencil buffer (a colour-only screen keeps a
+    // software rasteriser on its fast paths): from the first clip on, the frame is drawn into this
+    // target (colour + stencil) and copied to the screen at its end, for as long as clipping is used
+    // and kSceneTargetFrames frames after.
+    static constexpr int kSceneTargetFrames = 120;
+    bool mScreenHasStencil = true;
+    RefPtr<RenderTarget> mSceneTarget;
+    bool mRedirected = false;
+    int mSceneTargetFramesLeft = 0;
 
     bool mCaptureRequested = false;
     std::vector<uint8_t> mCapture;
