@@ -348,6 +348,7 @@ void play(const RunPlan& plan, FILE* out) {
             std::fprintf(out, "error launch failed\n");
             return;
         }
+        std::fprintf(out, "launched_ms %.6f\n", seconds(begin, Clock::now()) * 1e3);
         finishFrame = [view] {
             glFinish();  // the frame rasterised, not only queued
             view->present();

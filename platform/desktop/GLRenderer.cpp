@@ -24,6 +24,15 @@ bool gGLAlive = false;
 // Textures whose every pixel is fully opaque: drawn at full alpha they need no blending.
 std::unordered_set<uint32_t> gOpaqueTextures;
 
+// Pixels (premultiplied) of textures not uploaded yet. A texture is made when it is first drawn,
+// not when it is created: new label texts are made in the frame's update, and keeping GL out of
+// the update keeps it from waiting on the driver; textures never drawn are never uploaded.
+struct PendingPixels {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+};
+std::unordered_map<uint32_t, PendingPixels> gPendingTextures;
+
 constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
 constexpr size_t kMaxBatchVertices = 65532;  // 16-bit indices
 
@@ -45,21 +54,48 @@ bool premultiplyInto(const uint8_t* src, uint8_t* dst, size_t pixels) {
     return allAlpha == 255;
 }
 
-GLuint uploadTexture(GLuint tex, const uint8_t* straightRgba, int w, int h) {
-    std::vector<uint8_t> pm(size_t(w) * size_t(h) * 4);
-    const bool opaque = premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
-    if (!tex) glGenTextures(1, &tex);
-    if (opaque)
-        gOpaqueTextures.insert(tex);
-    else
-        gOpaqueTextures.erase(tex);
+void uploadPremultiplied(GLuint tex, const uint8_t* pm, int w, int h) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm);
+}
+
+// Uploads a texture's pending pixels, if it has any (binding it to the active unit).
+void uploadPending(GLuint tex) {
+    auto it = gPendingTextures.find(tex);
+    if (it == gPendingTextures.end()) return;
+    uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height);
+    gPendingTextures.erase(it);
+}
+
+// Straight-alpha pixels become a texture's pending pixels; a new GL name when tex is 0.
+GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, int w, int h) {
+    if (!tex) glGenTextures(1, &tex);
+    if (opaque)
+        gOpaqueTextures.insert(tex);
+    else
+        gOpaqueTextures.erase(tex);
+    PendingPixels& p = gPendingTextures[tex];
+    p.rgba = std::move(premultiplied);
+    p.width = w;
+    p.height = h;
+    return tex;
+}
+
+GLuint setPixels(GLuint tex, const uint8_t* straightRgba, int w, int h) {
+    std::vector<uint8_t> pm(size_t(w) * size_t(h) * 4);
+    const bool opaque = premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
+    return setPixels(tex, std::move(pm), opaque, w, h);
+}
+
+// Uploaded at once (textures the renderer itself needs now).
+GLuint uploadTexture(GLuint tex, const uint8_t* straightRgba, int w, int h) {
+    tex = setPixels(tex, straightRgba, w, h);
+    uploadPending(tex);
     return tex;
 }
 
@@ -94,20 +130,22 @@ public:
             handle = 0;
             return true;
         }
-        handle = uploadTexture(0, tight.data(), width, height);
+        const bool opaque = premultiplyInto(tight.data(), tight.data(), size_t(width) * size_t(height));
+        handle = setPixels(0, std::move(tight), opaque, width, height);
         return true;
     }
     bool createFromPixels(const uint8_t* rgba, int width, int height, uint32_t& handle) override {
-        handle = gGLAlive ? uploadTexture(0, rgba, width, height) : 0;
+        handle = gGLAlive ? setPixels(0, rgba, width, height) : 0;
         return true;
     }
     bool updatePixels(uint32_t handle, const uint8_t* rgba, int width, int height) override {
-        if (gGLAlive) uploadTexture(handle, rgba, width, height);
+        if (gGLAlive && handle) setPixels(handle, rgba, width, height);
         return true;
     }
     void destroy(uint32_t handle) override {
         GLuint t = handle;
         gOpaqueTextures.erase(t);
+        gPendingTextures.erase(t);
         if (gGLAlive && t) glDeleteTextures(1, &t);
     }
     bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
@@ -227,6 +265,7 @@ public:
         if (!tex) return false;
         tex->setFlippedVertically(true);
         mTexture = tex;
+        uploadPending(tex->getHandle());  // attached now, so made now
         GLuint fbo = 0, rb = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -307,6 +346,8 @@ void GLRenderer::shutdown() {
     mRedirected = false;
     mSceneTargetFramesLeft = 0;
     TextureCache::instance().removeAllTextures();
+    gPendingTextures.clear();
+    gOpaqueTextures.clear();
     glDeleteBuffers(kStreamBuffers, mVbos);
     glDeleteBuffers(kStreamBuffers, mIbos);
     glDeleteBuffers(1, &mQuadIbo);
@@ -508,6 +549,11 @@ void GLRenderer::flush() {
     }
     const uint32_t tex =
         mBatchState.texture && mBatchState.texture->getHandle() ? mBatchState.texture->getHandle() : mWhite;
+    if (!gPendingTextures.empty() && gPendingTextures.count(tex)) {
+        glActiveTexture(GL_TEXTURE0);
+        uploadPending(tex);  // leaves it bound
+        mBoundTexture = tex;
+    }
     if (tex != mBoundTexture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -725,7 +771,11 @@ RenderTarget* GLRenderer::createRenderTarget(int w, int h) {
         return nullptr;
     }
     auto* t = new GLRenderTarget(w, h);
-    if (!t->create()) {
+    const bool made = t->create();
+    // Making it bound its texture and the screen's framebuffer; a frame may be under way.
+    mBoundTexture = 0;
+    if (mReady) glBindFramebuffer(GL_FRAMEBUFFER, mTarget.fbo);
+    if (!made) {
         t->release();
         return nullptr;
     }
