@@ -81,6 +81,11 @@ for kind, entry, _ in runs:
     if kind == "offscreen GL":
         row("  of which SDL + EGL context + GL renderer", counter(entry, "context_ms"), "ms", "-",
             lambda v: True)
+        context, launched, startup = (counter(entry, k) for k in ("context_ms", "launched_ms", "startup_ms"))
+        if None not in (context, launched, startup):
+            row("  of which the launch (scenes, pictures, fonts)", launched - context, "ms", "-", lambda v: True)
+            row("  of which the first frame (update, render, present)", startup - launched, "ms", "-",
+                lambda v: True)
 for kind, entry, frame_name in runs:
     minutes = counter(entry, "game_minutes")
     what = f"autoplay {minutes:g} min {kind}" if minutes else f"autoplay {kind}"

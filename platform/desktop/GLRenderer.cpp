@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -327,6 +329,7 @@ bool GLRenderer::init() {
     ShaderProgram::setBackend(std::make_unique<GLProgramBackend>());
     mVerts.reserve(kMaxBatchVertices);
     mIndices.reserve(kMaxBatchVertices / 4 * 6);
+    if (const char* trace = std::getenv("ZW_RENDER_TRACE")) mTraceFrame = std::atol(trace);
     GLint stencilBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
@@ -373,6 +376,7 @@ void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
     mDrawCalls = 0;
     mQuads = 0;
     if (!mReady) return;
+    mTracing = ++mFrameNumber == mTraceFrame;
     mTargetStack.clear();
     mTarget = TargetState{};
     mTarget.vw = int(framePixels.width);
@@ -417,6 +421,9 @@ void GLRenderer::endFrame() {
         mCaptureH = mTarget.vh;
         if (!readFramebuffer(0, 0, mCaptureW, mCaptureH, mCapture)) mCapture.clear();
     }
+    if (mTracing)
+        std::fprintf(stderr, "render trace: frame %ld: %u draw calls, %u quads%s\n", mFrameNumber, mDrawCalls,
+                     mQuads, mRedirected ? ", through the clipping target" : "");
     mLastDrawCalls = mDrawCalls;
     mLastQuads = mQuads;
 }
@@ -485,6 +492,34 @@ GLRenderer::Program& GLRenderer::programFor(uint32_t handle) {
     p.texture = glGetUniformLocation(handle, "u_texture");
     p.time = glGetUniformLocation(handle, "u_time");
     return mCustom.emplace(handle, p).first->second;
+}
+
+void GLRenderer::traceBatch(uint32_t tex, const BlendFunc& blend, uint32_t program, size_t indexCount) const {
+    // Pixels covered: the triangles' area in the target's pixels (overdraw, before clipping).
+    double area = 0;
+    auto triangle = [&](const Vertex& a, const Vertex& b, const Vertex& c) {
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    };
+    if (mBatchQuadsOnly) {
+        for (size_t q = 0; q + 3 < mVerts.size(); q += 4) {
+            triangle(mVerts[q], mVerts[q + 1], mVerts[q + 2]);
+            triangle(mVerts[q + 2], mVerts[q + 1], mVerts[q + 3]);
+        }
+    } else {
+        for (size_t i = 0; i + 2 < mIndices.size(); i += 3)
+            triangle(mVerts[mIndices[i]], mVerts[mIndices[i + 1]], mVerts[mIndices[i + 2]]);
+    }
+    const double pixels =
+        area * double(mTarget.vw) / double(mTarget.projW) * double(mTarget.vh) / double(mTarget.projH);
+    const Texture* t = mBatchState.texture;
+    std::fprintf(
+        stderr,
+        "render trace: target %u texture %u (%dx%d %s) blend 0x%x/0x%x program %u: %zu vertices, %zu "
+        "indices, %.0f pixels%s%s\n",
+        mTarget.fbo, tex, t ? t->getPixelsWide() : 1, t ? t->getPixelsHigh() : 1,
+        t ? (t->getPath().empty() ? "made" : t->getPath().c_str()) : "white", unsigned(blend.src),
+        unsigned(blend.dst), program, mVerts.size(), indexCount, pixels,
+        mTarget.stencilLevel ? ", stencil-clipped" : "", mWritingStencil ? ", stencil mask" : "");
 }
 
 bool GLRenderer::batchIsOpaque() const {
@@ -583,6 +618,7 @@ void GLRenderer::flush() {
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
     glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
     ++mDrawCalls;
+    if (mTracing) traceBatch(tex, blend, prog->id, indexCount);
     mVerts.clear();
     mIndices.clear();
     mHaveBatch = false;

@@ -75,6 +75,7 @@ private:
 
     void flush();
     bool batchIsOpaque() const;
+    void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount) const;
     void applyBlend(const BlendFunc& blend);
     void appendQuadIndices(size_t firstVertex, size_t quadCount);
     void append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
@@ -125,6 +126,10 @@ private:
     RefPtr<RenderTarget> mSceneTarget;
     bool mRedirected = false;
     int mSceneTargetFramesLeft = 0;
+
+    // $ZW_RENDER_TRACE=N: the batches of the Nth frame go to stderr (what a frame costs to rasterise).
+    long mTraceFrame = 0, mFrameNumber = 0;
+    bool mTracing = false;
 
     bool mCaptureRequested = false;
     std::vector<uint8_t> mCapture;
