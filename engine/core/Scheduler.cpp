@@ -47,19 +47,36 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
 void Scheduler::unscheduleUpdate(const void* target) {
     auto it = mTargets.find(target);
     if (it == mTargets.end() || !it->second.update) return;
-    it->second.update->dead = true;
+    dropUpdate(it->second.update);
     it->second.update = nullptr;
-    ++mDeadUpdates;
     forgetIfEmpty(target);
-    purgeIfMostlyDead();
 }
 
-void Scheduler::purgeIfMostlyDead() {
-    // Dead entries are normally swept at the end of a frame; without frames (tools, set-up before
-    // the first frame) sweep once they are the majority, which keeps the cost per call constant.
-    if (mInUpdate) return;
-    if (mDeadUpdates > 64 && mDeadUpdates * 2 > mUpdates.size()) endFrame();
-    if (mDeadTimers > 64 && mDeadTimers * 2 > mTimers.size()) endFrame();
+void Scheduler::dropUpdate(UpdateEntry* e) {
+    e->dead = true;
+    if (!mInUpdate) {
+        // Between frames the list is sorted and nothing waits to join it: the entry is found by
+        // its place and goes at once, so nothing of a dead target lingers until a next frame.
+        auto it = std::lower_bound(mUpdates.begin(), mUpdates.end(), e,
+                                   [](const std::unique_ptr<UpdateEntry>& a, const UpdateEntry* b) {
+                                       return a->priority != b->priority ? a->priority < b->priority
+                                                                         : a->order < b->order;
+                                   });
+        if (it != mUpdates.end() && it->get() == e) {
+            mUpdates.erase(it);
+            return;
+        }
+    }
+    ++mDeadUpdates;  // swept at the frame's end
+}
+
+void Scheduler::sweepTimersBetweenFrames() {
+    // Timers are few; between frames a dead one goes at once (during a frame, at its end).
+    if (mInUpdate || mDeadTimers == 0) return;
+    mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
+                                 [](const std::unique_ptr<TimerEntry>& t) { return t->dead; }),
+                  mTimers.end());
+    mDeadTimers = 0;
 }
 
 void Scheduler::killTimer(TimerEntry& timer) {
@@ -94,7 +111,7 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
     entry->callback = std::move(callback);
     mTimers.push_back(std::move(entry));
     ++info.timers;
-    purgeIfMostlyDead();
+    sweepTimersBetweenFrames();
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
@@ -103,7 +120,7 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
     for (auto& t : mTimers)
         if (!t->dead && t->target == target && t->key == key) killTimer(*t);
     forgetIfEmpty(target);
-    purgeIfMostlyDead();
+    sweepTimersBetweenFrames();
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
@@ -113,12 +130,9 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         for (auto& t : mTimers)
             if (!t->dead && t->target == target) killTimer(*t);
     }
-    if (UpdateEntry* e = it->second.update) {
-        e->dead = true;
-        ++mDeadUpdates;
-    }
+    if (UpdateEntry* e = it->second.update) dropUpdate(e);
     mTargets.erase(it);
-    purgeIfMostlyDead();
+    sweepTimersBetweenFrames();
 }
 
 void Scheduler::unscheduleAllTimersForTarget(const void* target) {
@@ -127,7 +141,7 @@ void Scheduler::unscheduleAllTimersForTarget(const void* target) {
     for (auto& t : mTimers)
         if (!t->dead && t->target == target) killTimer(*t);
     forgetIfEmpty(target);
-    purgeIfMostlyDead();
+    sweepTimersBetweenFrames();
 }
 
 void Scheduler::unscheduleAll() {

@@ -86,7 +86,8 @@ private:
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void killTimer(TimerEntry& timer);
     void forgetIfEmpty(const void* target);
-    void purgeIfMostlyDead();
+    void dropUpdate(UpdateEntry* entry);
+    void sweepTimersBetweenFrames();
     void endFrame();
 
     // Entries live on the heap so that references stay valid while callbacks change the lists.
