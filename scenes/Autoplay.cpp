@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "actors/Enemy.h"
+#include "actors/EnemyBehaviour.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -32,28 +33,43 @@ namespace {
 
 constexpr float kFps = 60.f;
 // How far ahead in time the plans are compared, and how finely.
-constexpr float kLookAhead = 3.0f;
+constexpr float kLookAhead = 3.6f;
 constexpr float kSampleStep = 1.f / 20.f;
 // A plan this many seconds from contact counts as safe.
-constexpr float kSafeTime = 2.4f;
-// Where a drawn slope starts above the dog, and how much it rises to the neighbour.
+constexpr float kSafeTime = 3.0f;
+// Where a drawn slope starts above the dog, and how much it rises to the neighbour (the steep one
+// jumps a monster that sits on a segment end).
 constexpr float kLeads[] = {22.f, 40.f, 75.f, 120.f, 170.f};
-constexpr float kRise = 45.f;
+constexpr float kRises[] = {45.f, 110.f};
+// A second line later on a plan's path: this far apart along a climb, not sooner than this.
+constexpr float kSecondStep = 35.f;
+constexpr float kSecondEarliest = 0.3f;
 constexpr long kPlanEvery = 3;      // frames between looks
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
 constexpr float kMinReachX = 30.f;
-constexpr float kReserveLines = 2.f;
+constexpr float kReserveLines = 3.f;
 constexpr float kMinReachY = 36.f;
+// A walker this slow along a segment stays at its end (monsters without a horizontal speed).
+constexpr float kStuckSpeed = 1.f;
+constexpr float kForever = 1e6f;
+constexpr float kMaxAccel = 200.f;  // points/s², more is a turn, not a pull
+constexpr float kNoContact = 1e9f;
 
 struct TimedPoint {
     eng::Vec2 p;
     float t;
 };
+using Path = std::vector<TimedPoint>;
+
+// A segment of the ladder as walkers take it: in at one end, out at the other.
+struct Segment {
+    eng::Vec2 a, b;
+};
 
 // Where a walker following `path` is at time t (the last point after the end).
-eng::Vec2 positionAt(const std::vector<TimedPoint>& path, float t) {
+eng::Vec2 positionAt(const Path& path, float t) {
     if (path.empty()) return eng::Vec2::ZERO;
     for (size_t i = 1; i < path.size(); ++i) {
         if (t <= path[i].t) {
@@ -75,64 +91,101 @@ eng::Vec2 destinationOf(const MapLine* line, Dir dir) {
     return dir == Dir::Right ? line->getEndPoint() : line->getStartPoint();
 }
 
-// The path the walker takes from `at` climbing (time t0), over `budget` points.
-void extendWalk(const GameMap* map, eng::Vec2 at, float t0, float speedY, float speedX, float budget,
-                std::vector<TimedPoint>& path) {
+// The path of a walker on the ladder from `at` (time t0), climbing or going down its vertical line
+// at `speedY` and crossing every segment whose end it meets at `speedX`, until `until` seconds.
+// One slower than kStuckSpeed stays at the first end it meets.
+void walkLadder(const std::vector<Segment>& segments, eng::Vec2 at, bool up, float t0, float speedY,
+                float speedX, float until, Path& path) {
     float t = t0;
     path.push_back({at, t});
-    for (int legs = 0; legs < 8 && budget > 0.f; ++legs) {
-        // The first segment end on this line above the walker.
-        const MapLine* next = nullptr;
-        bool atStart = false;
-        float nextY = 1e9f;
-        for (const MapLine* line : map->getHoriLines()) {
-            const eng::Vec2& s = line->getStartPoint();
-            const eng::Vec2& e = line->getEndPoint();
-            if (std::fabs(s.x - at.x) < 1.f && s.y > at.y + 0.5f && s.y < nextY) {
-                next = line;
-                atStart = true;
-                nextY = s.y;
-            }
-            if (std::fabs(e.x - at.x) < 1.f && e.y > at.y + 0.5f && e.y < nextY) {
-                next = line;
-                atStart = false;
-                nextY = e.y;
+    for (int legs = 0; legs < 10 && t < until; ++legs) {
+        // The first segment end on this line past the walker.
+        const Segment* next = nullptr;
+        bool atA = false;
+        float nextY = up ? kNoContact : -kNoContact;
+        for (const Segment& s : segments) {
+            for (int end = 0; end < 2; ++end) {
+                const eng::Vec2& p = end == 0 ? s.a : s.b;
+                if (std::fabs(p.x - at.x) >= 1.f) continue;
+                const bool ahead =
+                    up ? (p.y > at.y + 0.5f && p.y < nextY) : (p.y < at.y - 0.5f && p.y > nextY);
+                if (ahead) {
+                    next = &s;
+                    atA = end == 0;
+                    nextY = p.y;
+                }
             }
         }
-        const float top = std::min(nextY, at.y + budget);
-        t += (top - at.y) / speedY;
-        budget -= top - at.y;
-        at.y = top;
+        const float reach = up ? at.y + speedY * (until - t) : at.y - speedY * (until - t);
+        const float stop = !next ? reach : (up ? std::min(nextY, reach) : std::max(nextY, reach));
+        t += std::fabs(stop - at.y) / std::max(1.f, speedY);
+        at.y = stop;
         path.push_back({at, t});
-        if (!next || nextY > top) break;
-        const eng::Vec2 other = atStart ? next->getEndPoint() : next->getStartPoint();
+        if (!next || stop != nextY) break;
+        if (speedX < kStuckSpeed) {
+            path.push_back({at, kForever});
+            break;
+        }
+        const eng::Vec2 other = atA ? next->b : next->a;
         t += distance(at, other) / speedX;
         at = other;
         path.push_back({at, t});
     }
 }
 
-}  // namespace
-
-struct Autoplay::Scratch {
-    std::vector<TimedPoint> stay;
-    std::vector<Plan> plans;
-    std::vector<std::vector<TimedPoint>> paths;  // paths[i] goes with plans[i]; only plans.size() in use
-    std::vector<const Enemy*> enemies;
-
-    // An empty path for the next plan, reusing an earlier look's storage.
-    std::vector<TimedPoint>& nextPath() {
-        if (paths.size() <= plans.size()) paths.resize(plans.size() + 1);
-        std::vector<TimedPoint>& path = paths[plans.size()];
-        path.clear();
-        return path;
-    }
+// How a monster moves as a player reads it: ladder walkers follow the lines, fliers go straight.
+struct Mover {
+    const Enemy* enemy = nullptr;
+    bool ladder = false;
+    eng::Vec2 at;
+    eng::Vec2 vel;    // fliers: the motion seen
+    eng::Vec2 accel;  // fliers: how that motion changed since the look before
+    bool seenMoving = false;
+    float speedY = 0.f, speedX = 0.f;
+    bool up = false;
+    // On a segment: where it walks to first (at speedX).
+    bool onSegment = false;
+    eng::Vec2 segmentEnd;
+    float hx = 0.f, hy = 0.f;  // how near counts as contact
 };
 
-Autoplay::Autoplay(QuickRunScene* host, const AutoplayOptions& options)
-    : mHost(host), mOptions(options), mScratch(std::make_unique<Scratch>()) {}
+Path moverPath(const Mover& m, const std::vector<Segment>& segments, float until) {
+    Path path;
+    if (!m.ladder) {
+        // Straight on, speeding up as it did (meteors and drops fall faster and faster).
+        constexpr int kPieces = 6;
+        for (int i = 0; i <= kPieces; ++i) {
+            const float t = until * float(i) / kPieces;
+            path.push_back({m.at + m.vel * t + m.accel * (0.5f * t * t), t});
+        }
+        return path;
+    }
+    if (m.onSegment) {
+        if (m.speedX < kStuckSpeed) {
+            path.push_back({m.at, 0.f});
+            path.push_back({m.at, kForever});
+            return path;
+        }
+        path.push_back({m.at, 0.f});
+        walkLadder(segments, m.segmentEnd, m.up, distance(m.at, m.segmentEnd) / m.speedX, m.speedY, m.speedX,
+                   until, path);
+        return path;
+    }
+    walkLadder(segments, m.at, m.up, 0.f, m.speedY, m.speedX, until, path);
+    return path;
+}
 
-Autoplay::~Autoplay() = default;
+// Seconds until the walker on `dog` first touches the monster on `enemy` (kNoContact: not before until).
+float firstContact(const Path& dog, const Path& enemy, float hx, float hy, float until) {
+    for (float t = 0.f; t <= until; t += kSampleStep) {
+        const eng::Vec2 d = positionAt(dog, t);
+        const eng::Vec2 e = positionAt(enemy, t);
+        if (std::fabs(d.x - e.x) < hx && std::fabs(d.y - e.y) < hy) return t;
+    }
+    return kNoContact;
+}
+
+}  // namespace
 
 std::string AutoplayRunSummary::toJson() const {
     char text[384];
@@ -298,101 +351,153 @@ void Autoplay::play() {
     const float speedX = std::max(1.f, std::fabs(speed.x));
     const eng::Vec2 at = dog->getPosition();
     const Dir dir = dog->getNextDir() != Dir::None ? dog->getNextDir() : dog->getDir();
-    const float budget = kHorizon;
+    const float until = kLookAhead;
 
-    // The walk with no new line.
-    std::vector<TimedPoint>& stay = mScratch->stay;
-    stay.clear();
-    if ((dir == Dir::Left || dir == Dir::Right) && dog->getHoriLine()) {
-        const eng::Vec2 dest = destinationOf(dog->getHoriLine(), dir);
-        stay.push_back({at, 0.f});
-        extendWalk(map, dest, distance(at, dest) / speedX, speedY, speedX, budget, stay);
-    } else {
-        extendWalk(map, at, 0.f, speedY, speedX, budget, stay);
+    std::vector<Segment> ladder;
+    for (const MapLine* line : map->getHoriLines())
+        ladder.push_back({line->getStartPoint(), line->getEndPoint()});
+
+    // A plan: its walk, and the slopes it adds to the ladder (monsters walk them too).
+    struct Candidate {
+        Plan plan;
+        Path path;
+        std::vector<Segment> slopes;
+        float effective = 0.f;  // its danger, or that of its best second line
+    };
+    std::vector<Candidate> candidates;
+    {
+        Candidate stay;
+        if ((dir == Dir::Left || dir == Dir::Right) && dog->getHoriLine()) {
+            const eng::Vec2 dest = destinationOf(dog->getHoriLine(), dir);
+            stay.path.push_back({at, 0.f});
+            walkLadder(ladder, dest, true, distance(at, dest) / speedX, speedY, speedX, until, stay.path);
+        } else {
+            walkLadder(ladder, at, true, 0.f, speedY, speedX, until, stay.path);
+        }
+        candidates.push_back(std::move(stay));
     }
 
-    std::vector<Plan>& plans = mScratch->plans;
-    const std::vector<std::vector<TimedPoint>>& paths = mScratch->paths;
-    plans.clear();
-    mScratch->nextPath() = stay;
-    plans.push_back(Plan{});
+    const std::vector<int>& lines = map->getVertLines();
+    auto lineIndexOf = [&lines](float x) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (std::fabs(float(lines[i]) - x) < 1.f) return static_cast<int>(i);
+        return -1;
+    };
+    // A walk that leaves `prefix` at `t` from `from` by a slope to `to`.
+    auto withSlope = [&](const Path& prefix, float t, const eng::Vec2& from, const eng::Vec2& to) {
+        Path path;
+        for (const TimedPoint& p : prefix)
+            if (p.t < t) path.push_back(p);
+        path.push_back({from, t});
+        walkLadder(ladder, to, true, t + distance(from, to) / speedX, speedY, speedX, until, path);
+        return path;
+    };
 
     const bool climbing = dir == Dir::Up;
     const bool canDraw = dog->getPlayerEnergy() >= dog->getConsumeRate() && world->canPlayerDrawALine();
     const float screenTop = world->getCameraY() + eng::Director::instance().getVisibleSize().height - 20.f;
     if (climbing && canDraw) {
-        const std::vector<int>& lines = map->getVertLines();
-        int lineIndex = -1;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (std::fabs(float(lines[i]) - at.x) < 1.f) lineIndex = static_cast<int>(i);
+        const int lineIndex = lineIndexOf(at.x);
         // The dog turns at the first segment end above it: a new line must start below that.
-        float nextEnd = 1e9f;
-        if (stay.size() >= 2 && stay[1].p.x == at.x) nextEnd = stay[1].p.y;
+        const Path& stay = candidates[0].path;
+        const float nextEnd = stay.size() >= 2 && stay[1].p.x == at.x ? stay[1].p.y : kNoContact;
         for (float lead : kLeads) {
             const float fromY = at.y + lead;
-            if (lineIndex < 0 || fromY + 4.f >= nextEnd || fromY + kRise > screenTop) continue;
+            if (lineIndex < 0 || fromY + 4.f >= nextEnd) continue;
             for (int side : {-1, 1}) {
                 const int to = lineIndex + side;
                 if (to < 0 || to >= static_cast<int>(lines.size())) continue;
-                Plan plan;
-                plan.draw = true;
-                plan.from = {at.x, fromY};
-                plan.to = {float(lines[to]), fromY + kRise};
-                std::vector<TimedPoint>& path = mScratch->nextPath();
-                path.push_back({at, 0.f});
-                const float tFrom = lead / speedY;
-                path.push_back({plan.from, tFrom});
-                extendWalk(map, plan.to, tFrom + distance(plan.from, plan.to) / speedX, speedY, speedX,
-                           budget, path);
-                plans.push_back(plan);
+                for (float rise : kRises) {
+                    if (fromY + rise > screenTop) continue;
+                    Candidate c;
+                    c.plan.draw = true;
+                    c.plan.from = {at.x, fromY};
+                    c.plan.to = {float(lines[to]), fromY + rise};
+                    c.path = withSlope(candidates[0].path, lead / speedY, c.plan.from, c.plan.to);
+                    c.slopes.push_back({c.plan.from, c.plan.to});
+                    candidates.push_back(std::move(c));
+                }
             }
         }
     }
 
-    // Danger: the first predicted contact with an enemy; reward: pickups passed.
+    // The monsters as a player reads them: where they are, how they moved since the last look,
+    // whether they walk the ladder, the segment they walk.
     const eng::Rect dogBox = dog->getBoundingBox();
-    std::vector<const Enemy*>& enemies = mScratch->enemies;
-    enemies.clear();
+    std::vector<Mover> movers;
     for (MovableModel* model : world->getModelLayer()->getModels()) {
         const Enemy* enemy = dynamic_cast<const Enemy*>(model);
-        if (enemy && enemy->isCollidable()) enemies.push_back(enemy);
-    }
-    const float energyLines =
-        dog->getConsumeRate() > 0.f ? dog->getPlayerEnergy() / dog->getConsumeRate() : 9.f;
-    for (size_t i = 0; i < plans.size(); ++i) {
-        Plan& plan = plans[i];
-        const std::vector<TimedPoint>& path = paths[i];
-        plan.danger = 1e9f;
-        for (const Enemy* enemy : enemies) {
-            const eng::Rect box = enemy->getBoundingBox();
-            // A model without pictures has an empty box: a dog's and a monster's size at least.
-            const float hx = std::max(kMinReachX, (box.size.width + dogBox.size.width) * 0.5f) + 4.f;
-            const float hy = std::max(kMinReachY, (box.size.height + dogBox.size.height) * 0.5f) + 6.f;
-            // Its motion as seen over the last looks; its heading when first seen.
-            eng::Vec2 vel;
-            const int id = enemy->getObjectID();
-            auto seen = std::find_if(mLastSeen.begin(), mLastSeen.end(),
-                                     [id](const std::pair<int, Sighting>& s) { return s.first == id; });
-            if (seen != mLastSeen.end() && seen->second.frame < mRunFrames) {
-                vel = (enemy->getPosition() - seen->second.at) *
-                      (kFps / float(mRunFrames - seen->second.frame));
-            } else {
-                const eng::Vec2 v = enemy->getFinalSpeed();
-                if (enemy->getDir() == Dir::Down) vel = {0.f, -std::fabs(v.y)};
-                if (enemy->getDir() == Dir::Up) vel = {0.f, std::fabs(v.y)};
-                if (enemy->getDir() == Dir::Left) vel = {-std::fabs(v.x), 0.f};
-                if (enemy->getDir() == Dir::Right) vel = {std::fabs(v.x), 0.f};
+        if (!enemy || !enemy->isCollidable()) continue;
+        Mover m;
+        m.enemy = enemy;
+        m.at = enemy->getPosition();
+        const eng::Rect box = enemy->getBoundingBox();
+        // A model without pictures has an empty box: a dog's and a monster's size at least.
+        m.hx = std::max(kMinReachX, (box.size.width + dogBox.size.width) * 0.5f) + 4.f;
+        m.hy = std::max(kMinReachY, (box.size.height + dogBox.size.height) * 0.5f) + 6.f;
+        const eng::Vec2 v = enemy->getFinalSpeed();
+        const Dir heading = enemy->getNextDir() != Dir::None ? enemy->getNextDir() : enemy->getDir();
+        auto seen = mLastSeen.find(enemy->getObjectID());
+        if (seen != mLastSeen.end() && seen->second.frame < mRunFrames) {
+            const float dt = float(mRunFrames - seen->second.frame) / kFps;
+            m.vel = (m.at - seen->second.at) * (1.f / dt);
+            m.seenMoving = true;
+            if (seen->second.moving) {
+                m.accel = (m.vel - seen->second.vel) * (1.f / dt);
+                // Only a steady pull counts: turns and stops are not accelerations to go on with.
+                if (std::fabs(m.accel.x) > kMaxAccel || std::fabs(m.accel.y) > kMaxAccel)
+                    m.accel = eng::Vec2::ZERO;
             }
-            const eng::Vec2 start = enemy->getPosition();
-            for (float t = 0.f; t <= kLookAhead && t < plan.danger; t += kSampleStep) {
-                const eng::Vec2 d = positionAt(path, t);
-                const eng::Vec2 e = start + vel * t;
-                if (std::fabs(d.x - e.x) < hx && std::fabs(d.y - e.y) < hy) {
-                    plan.danger = t;
-                    break;
+        } else {
+            if (heading == Dir::Down) m.vel = {0.f, -std::fabs(v.y)};
+            if (heading == Dir::Up) m.vel = {0.f, std::fabs(v.y)};
+            if (heading == Dir::Left) m.vel = {-std::fabs(v.x), 0.f};
+            if (heading == Dir::Right) m.vel = {std::fabs(v.x), 0.f};
+        }
+        m.ladder = dynamic_cast<const NormalBehaviour*>(enemy->getBehaviour()) != nullptr;
+        if (m.ladder) {
+            m.speedX = std::fabs(v.x);
+            // The faster of what it showed and its pace: one that just set off is still speeding up.
+            m.speedY = std::max(std::fabs(m.vel.y), std::fabs(v.y));
+            m.up = enemy->getDefaultDir() == Dir::Up;
+            if ((heading == Dir::Left || heading == Dir::Right) && enemy->getHoriLine()) {
+                m.onSegment = true;
+                m.segmentEnd = destinationOf(enemy->getHoriLine(), heading);
+            } else if (lineIndexOf(m.at.x) < 0) {
+                // Standing on a segment before it sets off: it will walk to one end.
+                m.ladder = false;
+                for (const Segment& s : ladder) {
+                    const float lo = std::min(s.a.x, s.b.x), hi = std::max(s.a.x, s.b.x);
+                    if (m.at.x <= lo || m.at.x >= hi || std::fabs(s.a.y - m.at.y) > 2.f) continue;
+                    m.ladder = true;
+                    m.onSegment = true;
+                    const bool right = v.x > 0.f || (v.x == 0.f && heading == Dir::Right);
+                    m.segmentEnd = (s.a.x > s.b.x) == right ? s.a : s.b;
                 }
+                if (!m.ladder) m.vel = {0.f, -std::fabs(v.y)};
             }
         }
+        movers.push_back(m);
+    }
+    std::vector<Segment> segments;
+    auto dangerOf = [&](const Path& path, const std::vector<Segment>& slopes) {
+        segments = ladder;
+        segments.insert(segments.end(), slopes.begin(), slopes.end());
+        float danger = kNoContact;
+        for (const Mover& m : movers)
+            danger = std::min(danger, firstContact(path, moverPath(m, segments, until), m.hx, m.hy,
+                                                   std::min(until, danger)));
+        return danger;
+    };
+
+    const float energyLines =
+        dog->getConsumeRate() > 0.f ? dog->getPlayerEnergy() / dog->getConsumeRate() : 9.f;
+    float bestDanger = 0.f;
+    for (Candidate& c : candidates) {
+        Plan& plan = c.plan;
+        plan.danger = dangerOf(c.path, c.slopes);
+        c.effective = plan.danger;
+        bestDanger = std::max(bestDanger, plan.danger);
         plan.reward = 0.f;
         for (GameModel* item : world->getModelLayer()->getItems()) {
             if (!item->isVisible()) continue;
@@ -404,7 +509,7 @@ void Autoplay::play() {
 #endif
             const eng::Vec2 p = item->getPosition();
             for (float t = 0.f; t <= kLookAhead; t += kSampleStep) {
-                const eng::Vec2 d = positionAt(path, t);
+                const eng::Vec2 d = positionAt(c.path, t);
                 if (t > 0.f && d.y > p.y + kPickupRadius) break;  // passed it
                 if (distance(d, p) < kPickupRadius) {
                     plan.reward += worth;
@@ -414,56 +519,103 @@ void Autoplay::play() {
         }
     }
 
+    // No single line is safe: a second one later along each plan's climb may be (a dead end
+    // seen early enough takes two lines).
+    const float cost = std::max(1.f, dog->getConsumeRate());
+    if (bestDanger < kSafeTime) {
+        const size_t firstCount = candidates.size();
+        for (size_t i = 0; i < firstCount; ++i) {
+            Candidate& c = candidates[i];
+            const float linesLeft = energyLines - (c.plan.draw ? 1.f : 0.f);
+            const float earliest = std::max(
+                kSecondEarliest, (c.plan.draw ? float(kDrawCooldown) / kFps : 0.f) + kLeads[0] / speedY);
+            const Path first = c.path;
+            for (size_t k = 0; k + 1 < first.size(); ++k) {
+                const TimedPoint& low = first[k];
+                const TimedPoint& high = first[k + 1];
+                const int lineIndex = lineIndexOf(low.p.x);
+                if (high.p.x != low.p.x || high.p.y <= low.p.y || lineIndex < 0) continue;
+                const float climbSpeed = (high.p.y - low.p.y) / std::max(1e-3f, high.t - low.t);
+                for (float y = low.p.y + kSecondStep * 0.5f; y + 4.f < high.p.y; y += kSecondStep) {
+                    const float t = low.t + (y - low.p.y) / climbSpeed;
+                    if (t < earliest || t >= c.plan.danger) continue;
+                    if (t > kLookAhead - 0.5f) break;
+                    if (linesLeft + dog->getRegenerateRate() * t / cost < 1.f) continue;
+                    for (int side : {-1, 1}) {
+                        const int to = lineIndex + side;
+                        if (to < 0 || to >= static_cast<int>(lines.size())) continue;
+                        for (float rise : kRises) {
+                            const eng::Vec2 from{low.p.x, y};
+                            const eng::Vec2 end{float(lines[to]), y + rise};
+                            std::vector<Segment> slopes = c.slopes;
+                            slopes.push_back({from, end});
+                            c.effective =
+                                std::max(c.effective, dangerOf(withSlope(first, t, from, end), slopes));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     mLastSeen.clear();
-    for (const Enemy* enemy : enemies) {
-        // One entry per ID, the last sighting winning, as in a map.
-        const int id = enemy->getObjectID();
-        auto seen = std::find_if(mLastSeen.begin(), mLastSeen.end(),
-                                 [id](const std::pair<int, Sighting>& s) { return s.first == id; });
-        if (seen == mLastSeen.end()) seen = mLastSeen.insert(mLastSeen.end(), {id, Sighting{}});
-        seen->second = {enemy->getPosition(), mRunFrames};
+    for (const Mover& m : movers) mLastSeen[m.enemy->getObjectID()] = {m.at, m.vel, m.seenMoving, mRunFrames};
+    // Safety first; then pickups, a line costing about one pickup when energy runs low.
+    const Candidate* choice = &candidates[0];
+    for (const Candidate& c : candidates) {
+        const bool safer = c.effective > choice->effective + 0.25f;
+        const bool asSafe = std::min(c.effective, kSafeTime) >= std::min(choice->effective, kSafeTime);
+        const float lineCost = energyLines < 3.f ? 1.0f : 0.5f;
+        const bool richer = c.plan.reward - (c.plan.draw ? lineCost : 0.f) >
+                            choice->plan.reward - (choice->plan.draw ? lineCost : 0.f) + 0.25f;
+        // Lines for pickups only while two stay in reserve for dodging.
+        const bool affordable = !c.plan.draw || energyLines >= kReserveLines + 1.f;
+        if (choice->effective < kSafeTime ? safer : (asSafe && richer && affordable)) choice = &c;
     }
     // ZW_AUTOPLAY_DEBUG=1 traces every look on stderr, for tuning the planner.
     if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
-        std::fprintf(stderr,
-                     "AP f=%ld dog=(%.0f,%.0f) dir=%d e=%.1f/%.1f enemies=%zu canDraw=%d plans:", mRunFrames,
-                     at.x, at.y, int(dir), dog->getPlayerEnergy(), dog->getConsumeRate(), enemies.size(),
-                     int(canDraw));
-        for (const Plan& p : plans)
-            std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f r=%.1f]", p.draw, p.to.x, p.to.y, p.danger, p.reward);
-        for (const Enemy* e : enemies)
-            std::fprintf(stderr, " E(%.0f,%.0f dir=%d v=%.0f,%.0f)", e->getPositionX(), e->getPositionY(),
-                         int(e->getDir()), e->getFinalSpeed().x, e->getFinalSpeed().y);
+        std::fprintf(
+            stderr, "AP f=%ld dog=(%.0f,%.0f) dir=%d e=%.1f/%.1f enemies=%zu canDraw=%d plans:", mRunFrames,
+            at.x, at.y, int(dir), dog->getPlayerEnergy(), dog->getConsumeRate(), movers.size(), int(canDraw));
+        for (const Candidate& c : candidates)
+            std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f/%.2f r=%.1f]", c.plan.draw, c.plan.to.x, c.plan.to.y,
+                         c.plan.danger, c.effective, c.plan.reward);
+        if (mHost->getCapsuleButton() && mHost->getCapsuleButton()->isVisible())
+            std::fprintf(stderr, " CAP(%s)", mHost->getCapsuleButton()->getString().c_str());
+        for (const MapLine* line : map->getHoriLines())
+            if (line->isSlopeLine())
+                std::fprintf(stderr, " S(%.0f,%.0f-%.0f,%.0f)", line->getStartPoint().x,
+                             line->getStartPoint().y, line->getEndPoint().x, line->getEndPoint().y);
+        if (choice->plan.draw)
+            std::fprintf(stderr, " DRAW(%.0f,%.0f-%.0f,%.0f)", choice->plan.from.x, choice->plan.from.y,
+                         choice->plan.to.x, choice->plan.to.y);
+        for (const Mover& m : movers)
+            std::fprintf(stderr, " E(%.0f,%.0f dir=%d v=%.0f,%.0f %s)", m.at.x, m.at.y,
+                         int(m.enemy->getDir()), m.vel.x, m.vel.y,
+                         m.ladder ? (m.onSegment ? "seg" : "ladder") : "fly");
         std::fprintf(stderr, "\n");
     }
-    // Safety first; then pickups, a line costing about one pickup when energy runs low.
-    const Plan& stayPlan = plans[0];
-    const Plan* choice = &stayPlan;
-    for (const Plan& plan : plans) {
-        const bool safer = plan.danger > choice->danger + 0.25f;
-        const bool asSafe = std::min(plan.danger, kSafeTime) >= std::min(choice->danger, kSafeTime);
-        const float cost = energyLines < 3.f ? 1.0f : 0.5f;
-        const bool richer =
-            plan.reward - (plan.draw ? cost : 0.f) > choice->reward - (choice->draw ? cost : 0.f) + 0.25f;
-        // Lines for pickups only while two stay in reserve for dodging.
-        const bool affordable = !plan.draw || energyLines >= kReserveLines + 1.f;
-        if (choice->danger < kSafeTime ? safer : (asSafe && richer && affordable)) choice = &plan;
-    }
-    if (choice->draw) {
+    useCapsule(choice->effective, !movers.empty());
+    if (choice->plan.draw) {
         const float camera = world->getCameraY();
-        drag({choice->from.x, choice->from.y - camera}, {choice->to.x, choice->to.y - camera});
+        drag({choice->plan.from.x, choice->plan.from.y - camera},
+             {choice->plan.to.x, choice->plan.to.y - camera});
         mCooldown = kDrawCooldown;
-        return;
     }
-    // No way round it: the capsule, when the screen offers one.
-    if (stayPlan.danger < 0.8f) {
-        eng::Label* capsule = mHost->getCapsuleButton();
-        if (capsule && capsule->isVisible()) {
-            const eng::Rect box = capsule->getBoundingBox();
-            tap({box.getMidX(), box.getMidY()});
-            mCooldown = kDrawCooldown;
-        }
-    }
+}
+
+void Autoplay::useCapsule(float danger, bool monstersAround) {
+    eng::Label* capsule = mHost->getCapsuleButton();
+    if (!capsule || !capsule->isVisible()) return;
+    // What the button shows: the magnet pays at once, missiles once there is something to hit, the
+    // others (invulnerable, shield, time stop, slow) when no line gets the dog out of the way.
+    const std::string& name = capsule->getString();
+    const bool magnet = name.find("magnet") != std::string::npos;
+    const bool missiles = name.find("missile") != std::string::npos;
+    const bool use = magnet || (missiles ? monstersAround : danger < 1.0f);
+    if (!use) return;
+    const eng::Rect box = capsule->getBoundingBox();
+    tap({box.getMidX(), box.getMidY()});
 }
 
 void Autoplay::tap(const eng::Vec2& at) {

@@ -92,6 +92,8 @@ protected:
     void finishRun();
     void startRun();
     void play();
+    // Taps the capsule button when what it holds helps now (danger: seconds to the nearest contact).
+    void useCapsule(float danger, bool monstersAround);
     void tap(const eng::Vec2& at);
     void drag(const eng::Vec2& from, const eng::Vec2& to);
     void seedRun();
@@ -107,6 +109,8 @@ protected:
     double mLastStepSeconds = 0.0;
     struct Sighting {
         eng::Vec2 at;
+        eng::Vec2 vel;  // the motion seen at that look
+        bool moving = false;
         long frame = 0;
     };
     std::vector<std::pair<int, Sighting>> mLastSeen;  // by object ID, at the last look

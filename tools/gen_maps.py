@@ -261,8 +261,12 @@ design(37, "alien-tower", [L(1, 0, 80), L(1, 1, 170), L(1, 2, 260), L(1, 1, 350)
        [stars_v(1, 100, 160, 30), stars_v(2, 190, 250, 30), stars_v(3, 270, 330, 30), stars_v(1, 460, 560, 50),
         potion(45, 300)])
 
-design(38, "last-stand", [L(1, 0, 130), L(1, 2, 130), L(4, 1, 260), L(4, 1, 300), L(1, 0, 420), L(1, 2, 420)],
-       [E("saucer", 135, 520), on_vert("chomper", 1, 560), on_vert("chomper", 2, 600), E("bat", 0, 360)],
+# Chompers drop down the middle lines while the dog climbs the outer ones. A chomper has no speed
+# along a segment: it stays at the first segment end below it. So the upper row sits above both
+# chompers and they drop to the middle bridge; with that row below them (at 420, as it was) both
+# chompers sat on its ends and every line led into one of them.
+design(38, "last-stand", [L(1, 0, 130), L(1, 2, 130), L(4, 1, 260), L(4, 1, 300), L(1, 0, 580), L(1, 2, 580)],
+       [E("saucer", 135, 520), on_vert("chomper", 1, 560), on_vert("chomper", 2, 540), E("bat", 0, 360)],
        [stars_v(0, 150, 400, 50), stars_v(3, 150, 400, 50), potion(135, 200), capsule(225, 480)])
 
 # ---------------------------------------------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "actors/Capsule.h"
+#include "actors/Enemy.h"
 #include "actors/ItemEffect.h"
 #include "actors/Star.h"
 #include "engine/audio/RecordingAudio.h"
@@ -19,6 +21,7 @@
 #include "progression/PlanetManager.h"
 #include "scenes/QuickRunScene.h"
 #include "tests/support/HeadlessGame.h"
+#include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/ModelLayer.h"
 #include "world/Player.h"
@@ -76,6 +79,17 @@ TEST_P(ItemEffectRunTest, EffectPlaysInARunOfTheDevelopmentScreen) {
     EXPECT_EQ(world->getChildByTag(GameWorld::kItemEffectUITag) != nullptr, c.panel);
     EXPECT_EQ(host->getCapsuleButton()->isVisible(), ItemEffect::isActiveable(c.type));
 
+    if (c.type == static_cast<int>(ItemEffect::Type::Shield)) {
+        // The shield acts when the dog is hit, and the autoplay dodges what it sees coming: a
+        // monster just above the dog on its line, too near for any line.
+        const std::vector<int>& lines = world->getMap()->getVertLines();
+        int line = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (std::fabs(float(lines[i]) - dog->getPositionX()) <
+                std::fabs(float(lines[line]) - dog->getPositionX()))
+                line = static_cast<int>(i);
+        world->addEnemyAtLine(Enemy::create(), line, dog->getPositionY() + 30.f);
+    }
     // Missiles wait for monsters within reach: give the run time to bring some.
     auto acted = [&] { return c.sound ? countPlayed(c.sound) > 0 : anyStarPulled(world); };
     ASSERT_TRUE(game.platform().stepUntil(acted, 2400)) << (c.sound ? c.sound : "a star pulled");

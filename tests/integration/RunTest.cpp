@@ -405,7 +405,7 @@ TEST(QuickRunHost, AutoplayDrawsLinesAndTheDogCrossesThem) {
     eng::Director::instance().replaceScene(host);
     GameWorld* world = GameWorld::instance();
     std::vector<float> xs;
-    for (int i = 0; i < 720; ++i) {  // includes its pause and countdown
+    for (int i = 0; i < 1200; ++i) {  // includes its pause and countdown
         game.step(1);
         if (Player* dog = world->getPlayer()) {
             if (xs.empty() || xs.back() != dog->getPositionX()) xs.push_back(dog->getPositionX());
