@@ -142,7 +142,7 @@ const Flag kFlags[] = {
          long n = 0;
          return parseLong(v, n) && n >= 0 && (o.autoplay.seed = static_cast<unsigned long>(n), true);
      }},
-    {"--minutes", "M", "autoplay: keep starting runs for M minutes of game time (default: one run)",
+    {"--minutes", "M", "autoplay: play M minutes of game time, run after run (default: one run)",
      [](Options& o, const char* v) {
          char* end = nullptr;
          o.autoplay.minutes = v ? std::strtod(v, &end) : 0.0;

@@ -8,6 +8,7 @@
 
 #include "actors/Enemy.h"
 #include "actors/EnemyBehaviour.h"
+#include "actors/Item.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -24,11 +25,6 @@
 #include "world/ModelLayer.h"
 #include "world/Player.h"
 
-#if __has_include("actors/Item.h")
-#include "actors/Item.h"
-#define ZW_AUTOPLAY_ITEMS 1
-#endif
-
 namespace {
 
 constexpr float kFps = 60.f;
@@ -44,6 +40,7 @@ constexpr float kRises[] = {45.f, 110.f};
 // A second line later on a plan's path: this far apart along a climb, not sooner than this.
 constexpr float kSecondStep = 35.f;
 constexpr float kSecondEarliest = 0.3f;
+constexpr size_t kSecondTries = 4;  // staying and the three first lines that stay safe longest
 constexpr long kPlanEvery = 3;      // frames between looks
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
@@ -67,19 +64,6 @@ using Path = std::vector<TimedPoint>;
 struct Segment {
     eng::Vec2 a, b;
 };
-
-// Where a walker following `path` is at time t (the last point after the end).
-eng::Vec2 positionAt(const Path& path, float t) {
-    if (path.empty()) return eng::Vec2::ZERO;
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (t <= path[i].t) {
-            const float span = path[i].t - path[i - 1].t;
-            const float f = span > 1e-5f ? (t - path[i - 1].t) / span : 1.f;
-            return path[i - 1].p + (path[i].p - path[i - 1].p) * f;
-        }
-    }
-    return path.back().p;
-}
 
 float distance(const eng::Vec2& a, const eng::Vec2& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -149,8 +133,8 @@ struct Mover {
     float hx = 0.f, hy = 0.f;  // how near counts as contact
 };
 
-Path moverPath(const Mover& m, const std::vector<Segment>& segments, float until) {
-    Path path;
+void moverPath(const Mover& m, const std::vector<Segment>& segments, float until, Path& path) {
+    path.clear();
     if (!m.ladder) {
         // Straight on, speeding up as it did (meteors and drops fall faster and faster).
         constexpr int kPieces = 6;
@@ -158,34 +142,118 @@ Path moverPath(const Mover& m, const std::vector<Segment>& segments, float until
             const float t = until * float(i) / kPieces;
             path.push_back({m.at + m.vel * t + m.accel * (0.5f * t * t), t});
         }
-        return path;
+        return;
     }
     if (m.onSegment) {
         if (m.speedX < kStuckSpeed) {
             path.push_back({m.at, 0.f});
             path.push_back({m.at, kForever});
-            return path;
+            return;
         }
         path.push_back({m.at, 0.f});
         walkLadder(segments, m.segmentEnd, m.up, distance(m.at, m.segmentEnd) / m.speedX, m.speedY, m.speedX,
                    until, path);
-        return path;
+        return;
     }
     walkLadder(segments, m.at, m.up, 0.f, m.speedY, m.speedX, until, path);
-    return path;
 }
+
+// The box round a path's points.
+struct Box {
+    float minX = kNoContact, minY = kNoContact, maxX = -kNoContact, maxY = -kNoContact;
+    bool near(const Box& o, float hx, float hy) const {
+        return minX - hx < o.maxX && o.minX < maxX + hx && minY - hy < o.maxY && o.minY < maxY + hy;
+    }
+};
+
+Box boxOf(const Path& path) {
+    Box box;
+    for (const TimedPoint& p : path) {
+        box.minX = std::min(box.minX, p.p.x);
+        box.maxX = std::max(box.maxX, p.p.x);
+        box.minY = std::min(box.minY, p.p.y);
+        box.maxY = std::max(box.maxY, p.p.y);
+    }
+    return box;
+}
+
+// Where a walker following a path is, asked at times that only go forward (the last point after
+// the end).
+class PathCursor {
+public:
+    explicit PathCursor(const Path& path) : mPath(path) {}
+    eng::Vec2 at(float t) {
+        if (mPath.empty()) return eng::Vec2::ZERO;
+        while (mNext < mPath.size() && mPath[mNext].t < t) ++mNext;
+        if (mNext == 0) return mPath.front().p;
+        if (mNext >= mPath.size()) return mPath.back().p;
+        const TimedPoint& a = mPath[mNext - 1];
+        const TimedPoint& b = mPath[mNext];
+        const float span = b.t - a.t;
+        const float f = span > 1e-5f ? (t - a.t) / span : 1.f;
+        return a.p + (b.p - a.p) * f;
+    }
+
+private:
+    const Path& mPath;
+    size_t mNext = 0;
+};
 
 // Seconds until the walker on `dog` first touches the monster on `enemy` (kNoContact: not before until).
 float firstContact(const Path& dog, const Path& enemy, float hx, float hy, float until) {
+    PathCursor d(dog), e(enemy);
     for (float t = 0.f; t <= until; t += kSampleStep) {
-        const eng::Vec2 d = positionAt(dog, t);
-        const eng::Vec2 e = positionAt(enemy, t);
-        if (std::fabs(d.x - e.x) < hx && std::fabs(d.y - e.y) < hy) return t;
+        const eng::Vec2 dp = d.at(t);
+        const eng::Vec2 ep = e.at(t);
+        if (std::fabs(dp.x - ep.x) < hx && std::fabs(dp.y - ep.y) < hy) return t;
     }
     return kNoContact;
 }
 
+// A plan: its walk, and the slopes it adds to the ladder (monsters walk them too).
+struct Candidate {
+    Autoplay::Plan plan;
+    Path path;
+    std::vector<Segment> slopes;
+    float effective = 0.f;  // its danger, or that of its best second line
+};
+
+// A star, potion or capsule ahead, and what it is worth.
+struct Pickup {
+    eng::Vec2 at;
+    float worth;
+};
+
 }  // namespace
+
+// What a look works with, kept from look to look so that looking allocates nothing once the
+// containers have grown.
+struct Autoplay::Scratch {
+    std::vector<Segment> ladder, segments, slopes;
+    std::vector<Candidate> candidates;
+    size_t used = 0;  // candidates of this look
+    std::vector<Mover> movers;
+    std::vector<Path> flights;
+    std::vector<Pickup> pickups;
+    std::vector<eng::Vec2> samples;
+    std::vector<Candidate*> tried;
+    Path walk, second, first;
+
+    Candidate& next() {
+        if (used == candidates.size()) candidates.emplace_back();
+        Candidate& c = candidates[used++];
+        c.plan = Plan{};
+        c.path.clear();
+        c.slopes.clear();
+        c.effective = 0.f;
+        return c;
+    }
+};
+
+Autoplay::Autoplay(QuickRunScene* host, const AutoplayOptions& options)
+    : mHost(host), mOptions(options), mScratch(std::make_unique<Scratch>()) {}
+
+Autoplay::~Autoplay() = default;
 
 std::string AutoplayRunSummary::toJson() const {
     char text[384];
@@ -238,6 +306,12 @@ void Autoplay::step() {
         if (!mReported) finishRun();
         return;
     }
+    // The game time asked for is up: the run in progress is reported as it stands.
+    if (!mOptions.endless && mOptions.minutes > 0.0 &&
+        double(mTotalFrames) >= mOptions.minutes * 60.0 * kFps && !mReported) {
+        finishRun();
+        return;
+    }
     if (world->getState() == GameWorld::State::Running || world->getState() == GameWorld::State::GameOver)
         ++mRunFrames;
     // Which map each stretch came from, to tell on which one the run ended.
@@ -288,8 +362,10 @@ void Autoplay::finishRun() {
     s.revives = world->getReviveCount();
     if (Player* dog = world->getPlayer()) s.capsules = dog->getNumberOfCapsuleUsed();
     s.frames = mRunFrames;
-    // The stretch under the place the dog was last hurt.
-    const float deathY = world->getPlayer() ? world->getPlayer()->getDeathPosition().y : 0.f;
+    // The stretch under the place the dog was last hurt (or is, when the time ran out).
+    const bool over = mHost->isRunOver();
+    Player* dog = world->getPlayer();
+    const float deathY = !dog ? 0.f : over ? dog->getDeathPosition().y : dog->getPositionY();
     for (const Stretch& stretch : mStretches)
         if (stretch.startY <= deathY) s.endMap = stretch.mapID;
     if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
@@ -313,8 +389,8 @@ void Autoplay::finishRun() {
         std::fprintf(mOptions.out, "%s\n", s.toJson().c_str());
         std::fflush(mOptions.out);
     }
-    if (mOptions.endless ||
-        (mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps)) {
+    if (over && (mOptions.endless ||
+                 (mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps))) {
         startRun();
     } else {
         eng::Director::instance().end();
@@ -353,20 +429,16 @@ void Autoplay::play() {
     const Dir dir = dog->getNextDir() != Dir::None ? dog->getNextDir() : dog->getDir();
     const float until = kLookAhead;
 
-    std::vector<Segment> ladder;
+    Scratch& scratch = *mScratch;
+    std::vector<Segment>& ladder = scratch.ladder;
+    ladder.clear();
     for (const MapLine* line : map->getHoriLines())
         ladder.push_back({line->getStartPoint(), line->getEndPoint()});
 
-    // A plan: its walk, and the slopes it adds to the ladder (monsters walk them too).
-    struct Candidate {
-        Plan plan;
-        Path path;
-        std::vector<Segment> slopes;
-        float effective = 0.f;  // its danger, or that of its best second line
-    };
-    std::vector<Candidate> candidates;
+    std::vector<Candidate>& candidates = scratch.candidates;
+    scratch.used = 0;
     {
-        Candidate stay;
+        Candidate& stay = scratch.next();
         if ((dir == Dir::Left || dir == Dir::Right) && dog->getHoriLine()) {
             const eng::Vec2 dest = destinationOf(dog->getHoriLine(), dir);
             stay.path.push_back({at, 0.f});
@@ -374,7 +446,6 @@ void Autoplay::play() {
         } else {
             walkLadder(ladder, at, true, 0.f, speedY, speedX, until, stay.path);
         }
-        candidates.push_back(std::move(stay));
     }
 
     const std::vector<int>& lines = map->getVertLines();
@@ -384,13 +455,13 @@ void Autoplay::play() {
         return -1;
     };
     // A walk that leaves `prefix` at `t` from `from` by a slope to `to`.
-    auto withSlope = [&](const Path& prefix, float t, const eng::Vec2& from, const eng::Vec2& to) {
-        Path path;
+    auto withSlope = [&](const Path& prefix, float t, const eng::Vec2& from, const eng::Vec2& to,
+                         Path& path) {
+        path.clear();
         for (const TimedPoint& p : prefix)
             if (p.t < t) path.push_back(p);
         path.push_back({from, t});
         walkLadder(ladder, to, true, t + distance(from, to) / speedX, speedY, speedX, until, path);
-        return path;
     };
 
     const bool climbing = dir == Dir::Up;
@@ -399,7 +470,7 @@ void Autoplay::play() {
     if (climbing && canDraw) {
         const int lineIndex = lineIndexOf(at.x);
         // The dog turns at the first segment end above it: a new line must start below that.
-        const Path& stay = candidates[0].path;
+        const Path& stay = scratch.candidates[0].path;
         const float nextEnd = stay.size() >= 2 && stay[1].p.x == at.x ? stay[1].p.y : kNoContact;
         for (float lead : kLeads) {
             const float fromY = at.y + lead;
@@ -409,13 +480,12 @@ void Autoplay::play() {
                 if (to < 0 || to >= static_cast<int>(lines.size())) continue;
                 for (float rise : kRises) {
                     if (fromY + rise > screenTop) continue;
-                    Candidate c;
+                    Candidate& c = scratch.next();
                     c.plan.draw = true;
                     c.plan.from = {at.x, fromY};
                     c.plan.to = {float(lines[to]), fromY + rise};
-                    c.path = withSlope(candidates[0].path, lead / speedY, c.plan.from, c.plan.to);
+                    withSlope(candidates[0].path, lead / speedY, c.plan.from, c.plan.to, c.path);
                     c.slopes.push_back({c.plan.from, c.plan.to});
-                    candidates.push_back(std::move(c));
                 }
             }
         }
@@ -424,7 +494,8 @@ void Autoplay::play() {
     // The monsters as a player reads them: where they are, how they moved since the last look,
     // whether they walk the ladder, the segment they walk.
     const eng::Rect dogBox = dog->getBoundingBox();
-    std::vector<Mover> movers;
+    std::vector<Mover>& movers = scratch.movers;
+    movers.clear();
     for (MovableModel* model : world->getModelLayer()->getModels()) {
         const Enemy* enemy = dynamic_cast<const Enemy*>(model);
         if (!enemy || !enemy->isCollidable()) continue;
@@ -437,13 +508,15 @@ void Autoplay::play() {
         m.hy = std::max(kMinReachY, (box.size.height + dogBox.size.height) * 0.5f) + 6.f;
         const eng::Vec2 v = enemy->getFinalSpeed();
         const Dir heading = enemy->getNextDir() != Dir::None ? enemy->getNextDir() : enemy->getDir();
-        auto seen = mLastSeen.find(enemy->getObjectID());
-        if (seen != mLastSeen.end() && seen->second.frame < mRunFrames) {
-            const float dt = float(mRunFrames - seen->second.frame) / kFps;
-            m.vel = (m.at - seen->second.at) * (1.f / dt);
+        const Sighting* seen = nullptr;
+        for (const Sighting& sighting : mLastSeen)
+            if (sighting.id == enemy->getObjectID()) seen = &sighting;
+        if (seen && seen->frame < mRunFrames) {
+            const float dt = float(mRunFrames - seen->frame) / kFps;
+            m.vel = (m.at - seen->at) * (1.f / dt);
             m.seenMoving = true;
-            if (seen->second.moving) {
-                m.accel = (m.vel - seen->second.vel) * (1.f / dt);
+            if (seen->moving) {
+                m.accel = (m.vel - seen->vel) * (1.f / dt);
                 // Only a steady pull counts: turns and stops are not accelerations to go on with.
                 if (std::fabs(m.accel.x) > kMaxAccel || std::fabs(m.accel.y) > kMaxAccel)
                     m.accel = eng::Vec2::ZERO;
@@ -479,40 +552,61 @@ void Autoplay::play() {
         }
         movers.push_back(m);
     }
-    std::vector<Segment> segments;
+    // Fliers go their way whatever the dog draws: their walks are made once.
+    std::vector<Path>& flights = scratch.flights;
+    if (flights.size() < movers.size()) flights.resize(movers.size());
+    for (size_t i = 0; i < movers.size(); ++i)
+        if (!movers[i].ladder) moverPath(movers[i], ladder, until, flights[i]);
+    std::vector<Segment>& segments = scratch.segments;
+    Path& walk = scratch.walk;
     auto dangerOf = [&](const Path& path, const std::vector<Segment>& slopes) {
         segments = ladder;
         segments.insert(segments.end(), slopes.begin(), slopes.end());
+        const Box reach = boxOf(path);
         float danger = kNoContact;
-        for (const Mover& m : movers)
-            danger = std::min(danger, firstContact(path, moverPath(m, segments, until), m.hx, m.hy,
-                                                   std::min(until, danger)));
+        for (size_t i = 0; i < movers.size(); ++i) {
+            const Mover& m = movers[i];
+            if (m.ladder) moverPath(m, segments, until, walk);
+            const Path& other = m.ladder ? walk : flights[i];
+            // Paths whose boxes stay apart cannot meet.
+            if (!reach.near(boxOf(other), m.hx, m.hy)) continue;
+            danger = std::min(danger, firstContact(path, other, m.hx, m.hy, std::min(until, danger)));
+        }
         return danger;
     };
 
     const float energyLines =
         dog->getConsumeRate() > 0.f ? dog->getPlayerEnergy() / dog->getConsumeRate() : 9.f;
+    // The pickups the dog can reach within the look.
+    std::vector<Pickup>& pickups = scratch.pickups;
+    pickups.clear();
+    const float reachTop = at.y + speedY * kLookAhead + kPickupRadius;
+    for (GameModel* model : world->getModelLayer()->getItems()) {
+        const Item* item = dynamic_cast<const Item*>(model);
+        if (!item || !item->isVisible() || item->isUsed()) continue;
+        const eng::Vec2 p = item->getPosition();
+        if (p.y < at.y - kPickupRadius || p.y > reachTop) continue;
+        pickups.push_back({p, item->getType() == Item::Type::Star ? 1.f : (energyLines < 2.f ? 3.f : 1.5f)});
+    }
+    std::vector<eng::Vec2>& samples = scratch.samples;
     float bestDanger = 0.f;
-    for (Candidate& c : candidates) {
+    for (size_t i = 0; i < scratch.used; ++i) {
+        Candidate& c = candidates[i];
         Plan& plan = c.plan;
         plan.danger = dangerOf(c.path, c.slopes);
         c.effective = plan.danger;
         bestDanger = std::max(bestDanger, plan.danger);
         plan.reward = 0.f;
-        for (GameModel* item : world->getModelLayer()->getItems()) {
-            if (!item->isVisible()) continue;
-            float worth = 1.f;
-#ifdef ZW_AUTOPLAY_ITEMS
-            const Item* it = dynamic_cast<const Item*>(item);
-            if (!it || it->isUsed()) continue;
-            if (it->getType() != Item::Type::Star) worth = energyLines < 2.f ? 3.f : 1.5f;
-#endif
-            const eng::Vec2 p = item->getPosition();
-            for (float t = 0.f; t <= kLookAhead; t += kSampleStep) {
-                const eng::Vec2 d = positionAt(c.path, t);
-                if (t > 0.f && d.y > p.y + kPickupRadius) break;  // passed it
-                if (distance(d, p) < kPickupRadius) {
-                    plan.reward += worth;
+        samples.clear();
+        PathCursor cursor(c.path);
+        for (float t = 0.f; t <= kLookAhead; t += kSampleStep) samples.push_back(cursor.at(t));
+        for (const Pickup& pickup : pickups) {
+            for (size_t k = 0; k < samples.size(); ++k) {
+                const eng::Vec2& d = samples[k];
+                if (k > 0 && d.y > pickup.at.y + kPickupRadius) break;  // passed it
+                const float dx = d.x - pickup.at.x, dy = d.y - pickup.at.y;
+                if (dx * dx + dy * dy < kPickupRadius * kPickupRadius) {
+                    plan.reward += pickup.worth;
                     break;
                 }
             }
@@ -523,13 +617,21 @@ void Autoplay::play() {
     // seen early enough takes two lines).
     const float cost = std::max(1.f, dog->getConsumeRate());
     if (bestDanger < kSafeTime) {
-        const size_t firstCount = candidates.size();
-        for (size_t i = 0; i < firstCount; ++i) {
-            Candidate& c = candidates[i];
+        // Staying, and the plans that keep the dog safe longest (the others rarely turn out best).
+        std::vector<Candidate*>& tried = scratch.tried;
+        tried.clear();
+        for (size_t i = 0; i < scratch.used; ++i) tried.push_back(&candidates[i]);
+        std::stable_sort(tried.begin() + 1, tried.end(), [](const Candidate* a, const Candidate* b) {
+            return a->plan.danger > b->plan.danger;
+        });
+        tried.resize(std::min(tried.size(), kSecondTries));
+        for (Candidate* tryPlan : tried) {
+            Candidate& c = *tryPlan;
             const float linesLeft = energyLines - (c.plan.draw ? 1.f : 0.f);
             const float earliest = std::max(
                 kSecondEarliest, (c.plan.draw ? float(kDrawCooldown) / kFps : 0.f) + kLeads[0] / speedY);
-            const Path first = c.path;
+            Path& first = scratch.first;
+            first = c.path;
             for (size_t k = 0; k + 1 < first.size(); ++k) {
                 const TimedPoint& low = first[k];
                 const TimedPoint& high = first[k + 1];
@@ -547,10 +649,11 @@ void Autoplay::play() {
                         for (float rise : kRises) {
                             const eng::Vec2 from{low.p.x, y};
                             const eng::Vec2 end{float(lines[to]), y + rise};
-                            std::vector<Segment> slopes = c.slopes;
+                            std::vector<Segment>& slopes = scratch.slopes;
+                            slopes = c.slopes;
                             slopes.push_back({from, end});
-                            c.effective =
-                                std::max(c.effective, dangerOf(withSlope(first, t, from, end), slopes));
+                            withSlope(first, t, from, end, scratch.second);
+                            c.effective = std::max(c.effective, dangerOf(scratch.second, slopes));
                         }
                     }
                 }
@@ -559,10 +662,12 @@ void Autoplay::play() {
     }
 
     mLastSeen.clear();
-    for (const Mover& m : movers) mLastSeen[m.enemy->getObjectID()] = {m.at, m.vel, m.seenMoving, mRunFrames};
+    for (const Mover& m : movers)
+        mLastSeen.push_back({m.enemy->getObjectID(), m.at, m.vel, m.seenMoving, mRunFrames});
     // Safety first; then pickups, a line costing about one pickup when energy runs low.
     const Candidate* choice = &candidates[0];
-    for (const Candidate& c : candidates) {
+    for (size_t i = 0; i < scratch.used; ++i) {
+        const Candidate& c = candidates[i];
         const bool safer = c.effective > choice->effective + 0.25f;
         const bool asSafe = std::min(c.effective, kSafeTime) >= std::min(choice->effective, kSafeTime);
         const float lineCost = energyLines < 3.f ? 1.0f : 0.5f;
@@ -573,13 +678,15 @@ void Autoplay::play() {
         if (choice->effective < kSafeTime ? safer : (asSafe && richer && affordable)) choice = &c;
     }
     // ZW_AUTOPLAY_DEBUG=1 traces every look on stderr, for tuning the planner.
-    if (std::getenv("ZW_AUTOPLAY_DEBUG")) {
+    static const bool trace = std::getenv("ZW_AUTOPLAY_DEBUG") != nullptr;
+    if (trace) {
         std::fprintf(
             stderr, "AP f=%ld dog=(%.0f,%.0f) dir=%d e=%.1f/%.1f enemies=%zu canDraw=%d plans:", mRunFrames,
             at.x, at.y, int(dir), dog->getPlayerEnergy(), dog->getConsumeRate(), movers.size(), int(canDraw));
-        for (const Candidate& c : candidates)
-            std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f/%.2f r=%.1f]", c.plan.draw, c.plan.to.x, c.plan.to.y,
-                         c.plan.danger, c.effective, c.plan.reward);
+        for (size_t i = 0; i < scratch.used; ++i)
+            std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f/%.2f r=%.1f]", candidates[i].plan.draw,
+                         candidates[i].plan.to.x, candidates[i].plan.to.y, candidates[i].plan.danger,
+                         candidates[i].effective, candidates[i].plan.reward);
         if (mHost->getCapsuleButton() && mHost->getCapsuleButton()->isVisible())
             std::fprintf(stderr, " CAP(%s)", mHost->getCapsuleButton()->getString().c_str());
         for (const MapLine* line : map->getHoriLines())

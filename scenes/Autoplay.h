@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -21,7 +20,8 @@ class QuickRunScene;
 
 struct AutoplayOptions {
     unsigned long seed = 1;
-    // Game minutes to keep starting runs for (60 frames a second); <= 0: one run.
+    // Game minutes to play (60 frames a second): runs follow one another, and the one going on when
+    // the time is up is reported as it stands; <= 0: one run.
     double minutes = 0.0;
     int planet = 0;       // 0: the saved selection
     int dog = 0;          // 0: the saved selection
@@ -108,13 +108,13 @@ protected:
     long mResumeAt = -1;  // the frame of the resume tap once the pause was played
     double mLastStepSeconds = 0.0;
     struct Sighting {
+        int id = 0;  // the monster's object ID
         eng::Vec2 at;
         eng::Vec2 vel;  // the motion seen at that look
         bool moving = false;
         long frame = 0;
     };
-    std::vector<std::pair<int, Sighting>> mLastSeen;  // by object ID, at the last look
-    // The lists a look works in, kept from one look to the next so that looking allocates nothing.
+    std::vector<Sighting> mLastSeen;  // the monsters at the last look
     struct Scratch;
     std::unique_ptr<Scratch> mScratch;
     struct Stretch {

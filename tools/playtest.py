@@ -85,10 +85,18 @@ if args.out:
         f"Written by `make playtest` (tools/playtest.py) at commit {commit}: `zigwalk --headless --autoplay` "
         f"with seeds 1 to {args.seeds} on every planet of the shipped content, the saved dog, one run per "
         "seed, giving up at the first death. \"Runs ending on map\" counts the map stretch under the spot "
-        "where the dog was hurt. The autoplay dodges by looking three seconds ahead and keeps two lines of "
-        "energy in reserve; it is a steady but not a strong player, so the figures compare planets and maps "
-        "rather than measure what a good player reaches.",
+        "where the dog was hurt. The autoplay looks 3.6 seconds ahead, follows the monsters along the "
+        "ladder, tries a second line when one is not enough and keeps three lines of energy in reserve; it "
+        "is a decent but not a strong player, so the figures compare planets and maps rather than measure "
+        "what a good player reaches.",
         "",
     ]
+    # What follows the "## Notes" heading is written by hand (what changed and why) and kept.
+    notes = ""
+    if os.path.exists(args.out):
+        with open(args.out) as f:
+            old = f.read()
+        if "\n## Notes" in old:
+            notes = old[old.index("\n## Notes"):]
     with open(args.out, "w") as f:
-        f.write("\n".join(header) + "\n" + report + "\n")
+        f.write("\n".join(header) + "\n" + report + "\n" + notes)

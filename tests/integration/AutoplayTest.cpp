@@ -66,7 +66,7 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
 
-    // Runs follow one another with the next seed each, until one ends after the game time is up.
+    // Runs follow one another with the next seed each until the game time is up.
     // (A seed whose first run is short today, so that a second one follows.)
     std::vector<std::string> chained = play({"--seed", "8", "--minutes", "2"});
     ASSERT_GE(chained.size(), 1u);
@@ -77,6 +77,8 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     }
     EXPECT_LT(before, 2L * 60L * 60L);
     EXPECT_GE(before + field(chained.back(), "frames"), 2L * 60L * 60L - 60L * long(chained.size()));
+    // The run still going when the time is up ends the program there: a soak lasts what it asks.
+    EXPECT_LE(before + field(chained.back(), "frames"), 2L * 60L * 60L);
 }
 
 TEST_F(AutoplayRun, PlanetAndDogChoicesAreReportedAndBadValuesRefused) {
