@@ -318,11 +318,7 @@ bool GLRenderer::init() {
     glGenBuffers(kStreamBuffers, mVbos);
     glGenBuffers(kStreamBuffers, mIbos);
     glGenBuffers(1, &mQuadIbo);
-    appendQuadIndices(0, kMaxBatchVertices / 4);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
-                 GL_STATIC_DRAW);
-    mIndices.clear();
+    mQuadIboQuads = 0;  // filled as batches need it
     const uint8_t white[4] = {255, 255, 255, 255};
     mWhite = uploadTexture(0, white, 1, 1);
     TextureCache::instance().setBackend(std::make_unique<GLTextureBackend>());
@@ -522,6 +518,22 @@ void GLRenderer::traceBatch(uint32_t tex, const BlendFunc& blend, uint32_t progr
         mTarget.stencilLevel ? ", stencil-clipped" : "", mWritingStencil ? ", stencil mask" : "");
 }
 
+// The shared quad index buffer (bound) covers at least quadCount quads; it grows by doubling, so
+// start-up does not build indices for the largest batch there could be.
+void GLRenderer::growQuadIndices(size_t quadCount) {
+    if (quadCount <= mQuadIboQuads) return;
+    size_t quads = std::max<size_t>(1024, mQuadIboQuads * 2);
+    while (quads < quadCount) quads *= 2;
+    quads = std::min(quads, kMaxBatchVertices / 4);
+    // mIndices is free: a batch of quads only has no indices of its own.
+    mIndices.clear();
+    appendQuadIndices(0, quads);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
+                 GL_STATIC_DRAW);
+    mIndices.clear();
+    mQuadIboQuads = quads;
+}
+
 bool GLRenderer::batchIsOpaque() const {
     for (const Vertex& v : mVerts)
         if (v.color.a != 255) return false;
@@ -605,6 +617,7 @@ void GLRenderer::flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
     if (mBatchQuadsOnly) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
+        growQuadIndices(mVerts.size() / 4);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbos[mStream]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),

@@ -75,6 +75,7 @@ private:
 
     void flush();
     bool batchIsOpaque() const;
+    void growQuadIndices(size_t quadCount);
     void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount) const;
     void applyBlend(const BlendFunc& blend);
     void appendQuadIndices(size_t firstVertex, size_t quadCount);
@@ -95,6 +96,7 @@ private:
     uint32_t mIbos[kStreamBuffers] = {};
     int mStream = 0;
     uint32_t mQuadIbo = 0;
+    size_t mQuadIboQuads = 0;
     uint32_t mWhite = 0;
     Program mDefault, mAlphaTest;
     std::unordered_map<uint32_t, Program> mCustom;

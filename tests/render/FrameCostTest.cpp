@@ -1,7 +1,8 @@
 // What the renderer leaves out or takes a cheaper way for, drawn to prove the pixels stay right:
 // sprites wholly outside the view are culled (partly visible ones are not), stencil clipping on a
 // screen without a stencil buffer (drawn through the renderer's own target, before and after a clip
-// in the same frame and on the frames after), and opaque pictures drawn without blending.
+// in the same frame and on the frames after), opaque pictures drawn without blending, and batches
+// larger than the quad indices made at first.
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/LayerColor.h"
@@ -126,6 +127,26 @@ TEST_F(FrameCostTest, OpaquePicturesReplaceAtFullAlphaAndStillBlendWhenFaded) {
     EXPECT_TRUE(near(px(208, 248), Color4B(0, 128, 127, 255)));  // half green over blue
     EXPECT_TRUE(near(px(260, 60), Color4B(128, 0, 127, 255)));
     EXPECT_TRUE(near(px(150, 400), kBlue));
+}
+
+TEST_F(FrameCostTest, ABatchOfThousandsOfQuadsDrawsEveryOne) {
+    // More quads in one batch than the quad indices first cover: the last ones still draw.
+    Scene* scene = Scene::create();
+    const int columns = 80, rows = 60;  // 4800 squares of 4 x 4 points
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const bool last = x == columns - 1 && y == rows - 1;
+            LayerColor* square = LayerColor::create(last ? kRed : kWhite, 4, 4);
+            square->setPosition(float(x * 4), float(y * 4));
+            scene->addChild(square);
+        }
+    drawScene(scene);
+    EXPECT_EQ(mRenderer.getLastFrameDrawCalls(), 1u);
+    EXPECT_EQ(mRenderer.getLastFrameQuads(), unsigned(columns * rows));
+    EXPECT_TRUE(near(px(1, 1), kWhite));
+    EXPECT_TRUE(near(px(318, 238), kRed));
+    EXPECT_TRUE(near(px(314, 234), kWhite));
+    EXPECT_TRUE(near(px(160, 300), kBlack));
 }
 
 }  // namespace
