@@ -17,12 +17,12 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // frame, so a stall orders their callbacks as the skipped frames would have.
 constexpr double kHiddenEventStep = 1.0 / 60;
 
-std::vector<FiniteTimeAction*> withoutNulls(const char* who, const std::vector<FiniteTimeAction*>& parts) {
-    std::vector<FiniteTimeAction*> kept;
-    kept.reserve(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
+// How many parts are not null; the null ones are logged (and left out by the caller).
+size_t countParts(const char* who, FiniteTimeAction* const* parts, size_t count) {
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
         if (parts[i]) {
-            kept.push_back(parts[i]);
+            ++kept;
         } else {
             ENG_LOGE("%s::create: part %zu is null, left out", who, i);
         }
@@ -109,10 +109,16 @@ void CompoundAction::drivePart(const PartInfo& part, double localTime) {
 
 // --- Sequence
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& parts) {
+Sequence* Sequence::make(FiniteTimeAction* const* parts, size_t count) {
     auto* s = new Sequence();
+    const size_t kept = countParts("Sequence", parts, count);
+    s->mParts.reserve(kept);
+    s->mInfo.reserve(kept);
+    s->mEnds.reserve(kept);
     double end = 0;
-    for (FiniteTimeAction* p : withoutNulls("Sequence", parts)) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* p = parts[i];
+        if (!p) continue;
         s->mParts.pushBack(p);
         s->mInfo.push_back(describe(p));
         s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);
@@ -192,10 +198,15 @@ double Sequence::nextEventTime(double after) const {
 
 // --- Spawn
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& parts) {
+Spawn* Spawn::make(FiniteTimeAction* const* parts, size_t count) {
     auto* s = new Spawn();
+    const size_t kept = countParts("Spawn", parts, count);
+    s->mParts.reserve(kept);
+    s->mInfo.reserve(kept);
     double longest = 0;
-    for (FiniteTimeAction* p : withoutNulls("Spawn", parts)) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* p = parts[i];
+        if (!p) continue;
         s->mParts.pushBack(p);
         s->mInfo.push_back(describe(p));
         s->mHiddenEvents = s->mHiddenEvents || hidesEvents(p);

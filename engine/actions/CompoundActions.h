@@ -70,10 +70,13 @@ protected:
 
 class Sequence : public CompoundAction {
 public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& parts);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& parts) {
+        return make(parts.data(), parts.size());
+    }
     template <class... More>
     static Sequence* create(FiniteTimeAction* first, More... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        FiniteTimeAction* const parts[] = {first, more...};  // on the stack: no list to allocate
+        return make(parts, sizeof...(More) + 1);
     }
     Sequence* clone() const override;
     // The parts reversed, in reverse order; nullptr when a part has no reverse.
@@ -86,6 +89,7 @@ public:
 
 protected:
     Sequence() = default;
+    static Sequence* make(FiniteTimeAction* const* parts, size_t count);
     RefVector<FiniteTimeAction*> mParts;
     std::vector<PartInfo> mInfo;
     std::vector<double> mEnds;  // end time of each part since the sequence started
@@ -96,10 +100,13 @@ protected:
 // Runs its parts side by side; lasts as long as the longest.
 class Spawn : public CompoundAction {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& parts);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& parts) {
+        return make(parts.data(), parts.size());
+    }
     template <class... More>
     static Spawn* create(FiniteTimeAction* first, More... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
+        FiniteTimeAction* const parts[] = {first, more...};  // on the stack: no list to allocate
+        return make(parts, sizeof...(More) + 1);
     }
     Spawn* clone() const override;
     // Each part reversed, each starting at once (nullptr when a part has no reverse).
@@ -111,6 +118,7 @@ public:
 
 protected:
     Spawn() = default;
+    static Spawn* make(FiniteTimeAction* const* parts, size_t count);
     void advanceParts(double time);
     enum class PartState : unsigned char { Waiting, Running, Finished };
     RefVector<FiniteTimeAction*> mParts;
