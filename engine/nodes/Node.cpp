@@ -289,6 +289,7 @@ void Node::cleanup() {
 }
 
 void Node::scheduleUpdateWithPriority(int priority) {
+    mHasScheduled = true;
     scheduler().scheduleUpdate(this, priority, !mRunning || mPaused, [this](float dt) { update(dt); });
 }
 
@@ -304,10 +305,12 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
+    mHasScheduled = true;
     scheduler().schedule(std::move(callback), this, interval, repeat, delay, !mRunning || mPaused, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    mHasScheduled = true;
     scheduler().scheduleOnce(std::move(callback), this, delay, !mRunning || mPaused, key);
 }
 
@@ -332,13 +335,15 @@ size_t Node::getNumberOfRunningActions() const { return actions().getNumberOfRun
 
 void Node::pause() {
     mPaused = true;
-    scheduler().pauseTarget(this);
+    // A node schedules with its own paused state, so the scheduler only needs telling about
+    // nodes with something scheduled (it would keep an entry for every node that ever paused).
+    if (mHasScheduled) scheduler().pauseTarget(this);
     actions().pauseTarget(this);
 }
 
 void Node::resume() {
     mPaused = false;
-    scheduler().resumeTarget(this);
+    if (mHasScheduled) scheduler().resumeTarget(this);
     actions().resumeTarget(this);
 }
 

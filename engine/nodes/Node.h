@@ -202,6 +202,7 @@ protected:
 
     bool mRunning = false;
     bool mPaused = false;
+    bool mHasScheduled = false;  // scheduled an update or a timer at some point
 };
 
 // The root of a node tree that the director runs. Its size is the visible size.

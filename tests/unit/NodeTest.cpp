@@ -145,6 +145,51 @@ TEST(Node, UpdatesOnlyWhileRunningAndNotPaused) {
     EXPECT_EQ(n->frames, 2);
 }
 
+// The scheduler hears of a node's pauses only once it has scheduled something: what it schedules
+// while paused (or while out of the scene) must still wait for the resume.
+TEST(Node, WhatAPausedNodeSchedulesWaitsForItsResume) {
+    auto& director = Director::instance();
+    Scene* scene = Scene::create();
+    director.runWithScene(scene);
+    director.drawFrame(0);
+    struct Counter : Node {
+        int frames = 0;
+        void update(float) override { ++frames; }
+    };
+    for (bool timer : {false, true}) {
+        for (bool offScene : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "timer=" << timer << " offScene=" << offScene);
+            RefPtr<Counter> n = createNode<Counter>();
+            scene->addChild(n);
+            director.drawFrame(1.f / 60);
+            if (offScene)
+                n->removeFromParentAndCleanup(false);
+            else
+                n->pause();
+            if (timer)
+                n->schedule([c = n.get()](float) { ++c->frames; }, "tick");
+            else
+                n->scheduleUpdate();
+            director.drawFrame(1.f / 60);
+            director.drawFrame(1.f / 60);
+            EXPECT_EQ(n->frames, 0);
+            if (offScene)
+                scene->addChild(n);
+            else
+                n->resume();
+            director.drawFrame(1.f / 60);
+            EXPECT_EQ(n->frames, 1);
+            n->pause();  // now known to the scheduler
+            director.drawFrame(1.f / 60);
+            EXPECT_EQ(n->frames, 1);
+            n->resume();
+            director.drawFrame(1.f / 60);
+            EXPECT_EQ(n->frames, 2);
+            n->removeFromParent();
+        }
+    }
+}
+
 TEST(Node, ScheduleOnceFiresExactlyOnceAtItsDelay) {
     auto& director = Director::instance();
     Scene* scene = Scene::create();
