@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Plist.h"
 #include "engine/render/Renderer.h"
@@ -44,22 +45,32 @@ ParticleSystem::parsedFiles() {
     return *files;
 }
 
+bool ParticleSystem::isFileParsed(const std::string& plistFile) {
+    return parsedFiles().count(plistFile) != 0;
+}
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    std::string full = FileUtils::instance().fullPathForFilename(plistFile);
-    if (full.empty()) {
-        ENG_LOGE("ParticleSystem: file not found: %s", plistFile.c_str());
-        return nullptr;
-    }
+    // Kept under the name asked for as well as the full path, so that a name seen before needs no
+    // file system lookup at all.
     auto& files = parsedFiles();
-    auto found = files.find(full);
+    auto found = files.find(plistFile);
     if (found == files.end()) {
-        // A file that cannot be read is not kept: once fixed, it is read again.
-        PlistValue root;
-        if (!loadPlistFile(full, root)) return nullptr;
-        auto parsed = std::make_shared<ParsedFile>();
-        if (!readSettings(root, plistFile, directoryOf(full), parsed->settings, parsed->texture))
+        const std::string full = FileUtils::instance().fullPathForFilename(plistFile);
+        if (full.empty()) {
+            ENG_LOGE("ParticleSystem: file not found: %s", plistFile.c_str());
             return nullptr;
-        found = files.emplace(full, std::move(parsed)).first;
+        }
+        found = files.find(full);
+        if (found == files.end()) {
+            // A file that cannot be read is not kept: once fixed, it is read again.
+            PlistValue root;
+            if (!loadPlistFile(full, root)) return nullptr;
+            auto parsed = std::make_shared<ParsedFile>();
+            if (!readSettings(root, plistFile, directoryOf(full), parsed->settings, parsed->texture))
+                return nullptr;
+            found = files.emplace(full, std::move(parsed)).first;
+        }
+        if (plistFile != full) found = files.emplace(plistFile, found->second).first;
     }
     auto* p = new ParticleSystem();
     p->init();
@@ -236,12 +247,25 @@ void ParticleSystem::resetSystem() {
     mElapsed = 0.f;
     mEmitCounter = 0.f;
     mParticles.clear();
+    needUpdates();
 }
 
 void ParticleSystem::stopSystem() {
     mActive = false;
     mElapsed = mSettings.duration;
     mEmitCounter = 0.f;
+    // A stopped system with nothing left to play out has nothing to do each frame (models carry
+    // stopped effects by the dozen); resetSystem schedules it again.
+    if (mParticles.empty() && !mAutoRemoveOnFinish) unscheduleUpdate();
+}
+
+void ParticleSystem::setAutoRemoveOnFinish(bool on) {
+    mAutoRemoveOnFinish = on;
+    if (on) needUpdates();  // it removes itself from its update
+}
+
+void ParticleSystem::needUpdates() {
+    if (!Director::instance().getScheduler()->isUpdateScheduled(this)) scheduleUpdate();
 }
 
 Vec2 ParticleSystem::emitterWorldPosition() const {

@@ -36,9 +36,12 @@ public:
     static constexpr float kDurationInfinity = -1.f;
 
     // nullptr (with a log line) when the file cannot be read or describes no particles. Files
-    // are parsed once and kept (purgeParsedFiles forgets them, e.g. after assets change).
+    // are parsed once and kept, and a name keeps the file it first resolved to
+    // (purgeParsedFiles forgets them all, e.g. after assets or search paths change).
     static ParticleSystem* create(const std::string& plistFile);
     static void purgeParsedFiles();
+    // True when create(plistFile) will use a file read before (no file system lookup).
+    static bool isFileParsed(const std::string& plistFile);
     static ParticleSystem* createWithDictionary(const PlistValue& dict, const std::string& nameForLog,
                                                 const std::string& directory);
     bool init() override;
@@ -60,7 +63,7 @@ public:
     PositionType getPositionType() const { return mSettings.positionType; }
     void setPositionType(PositionType t) { mSettings.positionType = t; }
     // Removes itself from its parent once it stopped and its last particle died.
-    void setAutoRemoveOnFinish(bool on) { mAutoRemoveOnFinish = on; }
+    void setAutoRemoveOnFinish(bool on);
     bool isAutoRemoveOnFinish() const { return mAutoRemoveOnFinish; }
     const Vec2& getGravity() const { return mSettings.gravity; }
 
@@ -127,6 +130,7 @@ private:
                             const std::string& directory);
     void applySettings(const Settings& settings, const TextureSource& texture, const std::string& nameForLog);
     void addParticle();
+    void needUpdates();
     float rnd() { return mDist(mRandom); }  // -1 .. 1
     Vec2 emitterWorldPosition() const;
 

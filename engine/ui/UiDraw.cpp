@@ -130,7 +130,7 @@ bool fontExists(const std::string& font) {
 }
 
 Node* createParticle(const std::string& file, bool autoPlay) {
-    if (!particleExists(file)) {
+    if (!ParticleSystem::isFileParsed(file) && !particleExists(file)) {
         ENG_LOGW("ui: particle file not found: %s", file.c_str());
         return nullptr;
     }

@@ -177,6 +177,32 @@ TEST_F(HeadlessDrawing, GameParticleFilesLoad) {
     EXPECT_EQ(ParticleSystem::create("no_such_particle.plist"), nullptr);
 }
 
+// Models carry effects built stopped (they idle without a frame's work) and play them later.
+TEST_F(HeadlessDrawing, AStoppedSystemPlaysWhenResetAndLeavesWhenAskedTo) {
+    ParticleSystem* ps = ParticleSystem::create("embedded.plist");
+    ASSERT_NE(ps, nullptr);
+    ps->stopSystem();
+    Scene* scene = Scene::create();
+    scene->addChild(ps);
+    Director::instance().runWithScene(scene);
+    frames(1, 0.f);
+    frames(10);
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    ps->resetSystem();
+    frames(10);
+    EXPECT_GT(ps->getParticleCount(), 0);
+
+    ParticleSystem* idle = ParticleSystem::create("embedded.plist");
+    ASSERT_NE(idle, nullptr);
+    idle->stopSystem();
+    scene->addChild(idle);
+    idle->retain();
+    idle->setAutoRemoveOnFinish(true);
+    frames(3);
+    EXPECT_EQ(idle->getParent(), nullptr);
+    idle->release();
+}
+
 // Files are read once; what a system takes from its file must survive the texture cache being
 // emptied, and a file that could not be read is read again once it is fixed.
 TEST_F(HeadlessDrawing, ParticleFilesAreReadOnceButNotTheirFailures) {
