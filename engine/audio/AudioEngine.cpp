@@ -25,11 +25,17 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     mBackend->setEffectsVolume(mEffectsVolume);
 }
 
-std::string AudioEngine::resolve(const std::string& file) const {
-    if (file.empty()) return "";
+const std::string& AudioEngine::resolve(const std::string& file) {
+    static const std::string kNone;
+    if (file.empty()) return kNone;
+    auto found = mResolved.find(file);
+    if (found != mResolved.end()) return found->second;
     std::string full = FileUtils::instance().fullPathForFilename(file);
-    if (full.empty()) ENG_LOGE("AudioEngine: sound not found: %s", file.c_str());
-    return full;
+    if (full.empty()) {
+        ENG_LOGE("AudioEngine: sound not found: %s", file.c_str());
+        return kNone;  // not kept: a sound added later is found then
+    }
+    return mResolved.emplace(file, std::move(full)).first->second;
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {

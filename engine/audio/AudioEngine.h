@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace eng {
 
@@ -66,8 +67,11 @@ public:
 
 private:
     AudioEngine();
-    std::string resolve(const std::string& file) const;
+    const std::string& resolve(const std::string& file);
     std::unique_ptr<AudioBackend> mBackend;
+    // Sound names as first resolved: effects play many times a minute, and each lookup on the
+    // file system costs more than the play itself.
+    std::unordered_map<std::string, std::string> mResolved;
     float mMusicVolume = 1.f;
     float mEffectsVolume = 1.f;
 };
