@@ -58,10 +58,10 @@ SOAK_VALGRIND_MINUTES ?= 3
 soak: deps
 	BUILD=$(BUILD) tools/soak.sh $(SOAK_MINUTES) $(SOAK_VALGRIND_MINUTES) $(JOBS)
 
-# CI's short version: the memory check over 3 game minutes, one minute under the sanitizers and one
-# under valgrind (CI already takes well over 15 minutes on 2 cores before it).
+# CI's short version: 3 game minutes for the memory check and under the sanitizers, one under
+# valgrind (the slowest by far: about a minute of wall time per game minute on CI's machines).
 test-soak: deps
-	RSS_MINUTES=3 BUILD=$(BUILD) tools/soak.sh 1 1 $(JOBS)
+	RSS_MINUTES=3 BUILD=$(BUILD) tools/soak.sh 3 1 $(JOBS)
 
 # Every benchmark, summed up in one table of figures and goals (never fails on a figure).
 bench: build
