@@ -381,7 +381,7 @@ void play(const RunPlan& plan, FILE* out) {
     update.reserve(size_t(frames));
     updateCpu.reserve(size_t(frames));
     frame.reserve(size_t(frames));
-    long steadyAllocations = 0, steadyFrames = 0;
+    long steadyAllocations = 0, steadyFrames = 0, allocatingFrames = 0;
     const Clock::time_point playStart = Clock::now();
     for (long i = 0; i < frames; ++i) {
         if (view) {
@@ -401,7 +401,9 @@ void play(const RunPlan& plan, FILE* out) {
         const Autoplay* player = app.getAutoplay();
         const double think = player ? player->getLastStepSeconds() : 0.0;
         if (i >= kFramesPerMinute) {
-            steadyAllocations += gAllocations.load(std::memory_order_relaxed) - before;
+            const long made = gAllocations.load(std::memory_order_relaxed) - before;
+            steadyAllocations += made;
+            allocatingFrames += made > 0;
             ++steadyFrames;
         }
         update.push_back(seconds(updateStart, updateEnd) * 1e6);
@@ -421,6 +423,10 @@ void play(const RunPlan& plan, FILE* out) {
         // Steady state: after the first game minute (all of it when the run is shorter).
         std::fprintf(out, "allocs_per_frame %.4f\n",
                      steadyFrames ? double(steadyAllocations) / double(steadyFrames) : -1.0);
+        // Which share of those frames allocated at all: the game allocates at events (a stretch
+        // generated, a line drawn, a star taken), and an ordinary frame should allocate nothing.
+        std::fprintf(out, "allocating_frames_pct %.4f\n",
+                     steadyFrames ? 100.0 * double(allocatingFrames) / double(steadyFrames) : -1.0);
         std::fprintf(out, "peak_rss_MB %.3f\n", double(usage.ru_maxrss) / 1024.0);
         if (view) std::fprintf(out, "draw_calls_last_frame %u\n", renderer.getLastFrameDrawCalls());
     }

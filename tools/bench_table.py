@@ -106,6 +106,9 @@ for kind, entry, _ in runs:
     allocs = counter(entry, "allocs_per_frame")  # < 0: the run was too short for a steady state
     row(f"allocations per frame, steady state ({kind}){note}",
         allocs if allocs is not None and allocs >= 0 else None, "", "0", lambda v: v < 0.5, digits=2)
+    share = counter(entry, "allocating_frames_pct")
+    row(f"  frames that allocate at all ({kind})", share if share is not None and share >= 0 else None, "%",
+        "-", lambda v: True)
 for kind, entry, _ in runs:
     note = " (with Mesa llvmpipe's own)" if kind == "offscreen GL" else ""
     row(f"peak RSS ({kind}){note}", counter(entry, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)

@@ -43,6 +43,8 @@ public:
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
     bool isUpdateScheduled(const void* target) const;
+    // True while the target has an update, a timer or a pause mark here.
+    bool hasEntriesFor(const void* target) const { return mTargets.count(target) != 0; }
 
     void pauseTarget(const void* target);
     void resumeTarget(const void* target);

@@ -17,8 +17,12 @@ namespace eng {
 
 namespace {
 uint64_t gNextArrival = 1;
-Scheduler& scheduler() { return *Director::instance().getScheduler(); }
-ActionManager& actions() { return *Director::instance().getActionManager(); }
+Scheduler& scheduler() {
+    return *Director::instance().getScheduler();
+}
+ActionManager& actions() {
+    return *Director::instance().getActionManager();
+}
 
 // A retained copy of a children list, for walks whose callbacks may add or remove siblings
 // (entering, exiting). The copies live in kept buffers, one per nesting level, so that nodes
@@ -63,9 +67,13 @@ Node::~Node() {
             events->removeEventListenersForTarget(this);
 }
 
-Node* Node::create() { return createNode<Node>(); }
+Node* Node::create() {
+    return createNode<Node>();
+}
 
-void Node::addChild(Node* child) { addChild(child, child ? child->mLocalZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->mLocalZOrder : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) return;
@@ -249,7 +257,8 @@ Rect Node::getBoundingBox() const {
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned value = mOpacity;
-    for (const Node* n = this; n->mParent && n->mParent->mCascadeOpacity && n->mCascadeOpacity; n = n->mParent)
+    for (const Node* n = this; n->mParent && n->mParent->mCascadeOpacity && n->mCascadeOpacity;
+         n = n->mParent)
         value = value * n->mParent->mOpacity / 255;
     return static_cast<uint8_t>(value);
 }
@@ -293,7 +302,9 @@ void Node::scheduleUpdateWithPriority(int priority) {
     scheduler().scheduleUpdate(this, priority, !mRunning || mPaused, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key) {
     schedule(std::move(callback), 0.f, Scheduler::kRepeatForever, 0.f, key);
@@ -314,11 +325,17 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     scheduler().scheduleOnce(std::move(callback), this, delay, !mRunning || mPaused, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(key, this);
+}
 
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllTimersForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllTimersForTarget(this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler().isScheduled(key, this);
+}
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
@@ -326,18 +343,30 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actions().removeAction(action); }
-void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { actions().removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return actions().getNumberOfRunningActionsInTarget(this); }
+void Node::stopAllActions() {
+    actions().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    actions().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    actions().removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    actions().removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actions().getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return actions().getNumberOfRunningActionsInTarget(this);
+}
 
 void Node::pause() {
     mPaused = true;
     // A node schedules with its own paused state, so the scheduler only needs telling about
     // nodes with something scheduled (it would keep an entry for every node that ever paused).
-    if (mHasScheduled) scheduler().pauseTarget(this);
+    if (mHasScheduled && scheduler().hasEntriesFor(this)) scheduler().pauseTarget(this);
     actions().pauseTarget(this);
 }
 
@@ -377,7 +406,9 @@ std::string Node::getDescription() const {
     return buf;
 }
 
-Scene* Scene::create() { return createNode<Scene>(); }
+Scene* Scene::create() {
+    return createNode<Scene>();
+}
 
 bool Scene::init() {
     setAnchorPoint({0.f, 0.f});

@@ -378,6 +378,9 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity,
                           const Color3B& color) {
     if (mParticles.empty() || opacity == 0) return;
+    // Sized once for the most particles the system can have, not grown frame by frame.
+    if (mQuads.capacity() < size_t(mSettings.totalParticles) * 4)
+        mQuads.reserve(size_t(mSettings.totalParticles) * 4);
     mQuads.resize(mParticles.size() * 4);
     // Free particles stay where they were emitted: shift each by how far the emitter has moved
     // since, measured in the system's own (unscaled, unrotated) axes.

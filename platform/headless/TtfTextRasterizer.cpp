@@ -21,8 +21,8 @@ namespace {
 class TtfTextRasterizer : public TextRasterizer {
 public:
     ~TtfTextRasterizer() override {
-        for (auto& f : mFonts)
-            if (f.second) TTF_CloseFont(f.second);
+        for (const OpenFont& open : mFonts)
+            if (open.font) TTF_CloseFont(open.font);
     }
 
     bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) override {
@@ -75,9 +75,9 @@ private:
         int size = int(std::lround(style.fontSize));
         if (size < 1) size = 1;
         if (size > 1000) size = 1000;
-        auto key = std::make_pair(style.fontPath, size);
-        auto it = mFonts.find(key);
-        if (it != mFonts.end()) return it->second;
+        // Looked up without building a key: a text is rasterised several times a second.
+        for (const OpenFont& open : mFonts)
+            if (open.size == size && open.path == style.fontPath) return open.font;
         // FreeType reads glyph data as it needs it: from memory that costs nothing, from a file it
         // costs a seek and a read per glyph, every time a text is shaped.
         std::vector<uint8_t>& bytes = mFontFiles[style.fontPath];
@@ -93,11 +93,16 @@ private:
         // Light hinting: crisp enough at phone sizes, and shaping does not run each glyph's
         // hinting program for its advance.
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        mFonts[key] = f;  // a failure is remembered too, so a bad font is not retried every frame
+        mFonts.push_back({style.fontPath, size, f});  // a failure too: a bad font is not retried
         return f;
     }
 
-    std::map<std::pair<std::string, int>, TTF_Font*> mFonts;
+    struct OpenFont {
+        std::string path;
+        int size;
+        TTF_Font* font;
+    };
+    std::vector<OpenFont> mFonts;  // a handful: the game's fonts at the sizes it uses
     std::map<std::string, std::vector<uint8_t>> mFontFiles;  // outlive every font made from them
 };
 
