@@ -28,6 +28,11 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 const std::string& AudioEngine::resolve(const std::string& file) {
     static const std::string kNone;
     if (file.empty()) return kNone;
+    const unsigned generation = FileUtils::instance().getResolutionGeneration();
+    if (generation != mResolvedGeneration) {
+        mResolved.clear();
+        mResolvedGeneration = generation;
+    }
     auto found = mResolved.find(file);
     if (found != mResolved.end()) return found->second;
     std::string full = FileUtils::instance().fullPathForFilename(file);

@@ -69,9 +69,10 @@ private:
     AudioEngine();
     const std::string& resolve(const std::string& file);
     std::unique_ptr<AudioBackend> mBackend;
-    // Sound names as first resolved: effects play many times a minute, and each lookup on the
-    // file system costs more than the play itself.
+    // Sound names as resolved, until the search paths change: effects play many times a minute,
+    // and each lookup on the file system costs more than the play itself.
     std::unordered_map<std::string, std::string> mResolved;
+    unsigned mResolvedGeneration = 0;
     float mMusicVolume = 1.f;
     float mEffectsVolume = 1.f;
 };

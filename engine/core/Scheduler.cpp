@@ -211,7 +211,7 @@ void Scheduler::update(float rawDt) {
         UpdateEntry& e = *mUpdates[i];
         if (!e.dead && !e.paused) e.callback(dt);
     }
-    for (size_t i = 0; i < timerCount; ++i) {
+    for (size_t i = 0; i < timerCount && i < mTimers.size(); ++i) {
         TimerEntry& t = *mTimers[i];
         if (t.dead || t.paused) continue;
         t.elapsed += dt;

@@ -39,7 +39,13 @@ public:
     std::vector<uint8_t> getDataFromFile(const std::string& name);
 
     // Forgets every cached name resolution (done automatically when the search paths change).
-    void purgeCachedEntries() { mFullPathCache.clear(); }
+    void purgeCachedEntries() {
+        mFullPathCache.clear();
+        ++mResolutionGeneration;
+    }
+    // Changes whenever names may resolve differently (search paths, assets root, a purge): caches of
+    // resolved names elsewhere compare it and start over.
+    unsigned getResolutionGeneration() const { return mResolutionGeneration; }
 
     // The user data directory, always with a trailing slash, created with its parents on first use.
     // Resolution order: setWritablePath() (the executable's --data-dir), $ZIGWALK_DATA_DIR,
@@ -74,6 +80,7 @@ private:
     std::string mAssetsRoot;
     std::vector<std::string> mSearchPaths;
     std::unordered_map<std::string, std::string> mFullPathCache;
+    unsigned mResolutionGeneration = 0;
     std::string mWritableOverride;
     std::string mCreatedWritablePath;  // the last writable path known to exist
 };

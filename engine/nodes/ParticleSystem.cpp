@@ -42,6 +42,12 @@ struct ParticleSystem::ParsedFile {
 std::unordered_map<std::string, std::shared_ptr<const ParticleSystem::ParsedFile>>&
 ParticleSystem::parsedFiles() {
     static auto* files = new std::unordered_map<std::string, std::shared_ptr<const ParsedFile>>();
+    // Names may mean other files once the search paths change: start over then.
+    static unsigned generation = FileUtils::instance().getResolutionGeneration();
+    if (generation != FileUtils::instance().getResolutionGeneration()) {
+        files->clear();
+        generation = FileUtils::instance().getResolutionGeneration();
+    }
     return *files;
 }
 
@@ -362,6 +368,10 @@ void ParticleSystem::update(float dt) {
         p.size = std::max(0.f, p.size + p.deltaSize * dt);
         p.rotation += p.deltaRotation * dt;
         ++i;
+    }
+    if (!mActive && mParticles.empty() && !mAutoRemoveOnFinish) {
+        unscheduleUpdate();  // played out: nothing to do until resetSystem
+        return;
     }
     if (!mActive && mParticles.empty() && mAutoRemoveOnFinish && !mRemovalPending && mParent) {
         // Not from inside the scheduler's update loop: the next frame's main-thread step does it.

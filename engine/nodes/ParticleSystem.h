@@ -36,8 +36,8 @@ public:
     static constexpr float kDurationInfinity = -1.f;
 
     // nullptr (with a log line) when the file cannot be read or describes no particles. Files
-    // are parsed once and kept, and a name keeps the file it first resolved to
-    // (purgeParsedFiles forgets them all, e.g. after assets or search paths change).
+    // are parsed once and kept until the search paths or the assets root change
+    // (purgeParsedFiles forgets them at once, e.g. after a file changed).
     static ParticleSystem* create(const std::string& plistFile);
     static void purgeParsedFiles();
     // True when create(plistFile) will use a file read before (no file system lookup).

@@ -114,6 +114,13 @@ void ScrollView::onEnter() {
     scheduleUpdate();
 }
 
+void ScrollView::onExit() {
+    // A touch followed when the view left never ends here; its object may serve the next touch.
+    mTracking = nullptr;
+    mDragging = false;
+    Layout::onExit();
+}
+
 void ScrollView::onScrollEvent(EventType type) {
     if (mScrollCallback) mScrollCallback(this, type);
 }

@@ -88,6 +88,7 @@ public:
 
     void setContentSize(const Size& size) override;
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
     void onBeforeChildrenLayout() override;
@@ -129,7 +130,7 @@ protected:
     bool mScrollBar = true;
     ScrollCallback mScrollCallback;
 
-    Touch* mTracking = nullptr;  // only compared, never dereferenced after its end
+    Touch* mTracking = nullptr;  // only compared, never dereferenced; cleared when the view leaves
     Vec2 mPressPos, mLastPos;
     bool mDragging = false;
     float mSinceLastMove = 0.f;

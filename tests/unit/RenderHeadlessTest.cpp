@@ -232,6 +232,30 @@ TEST_F(HeadlessDrawing, ParticleFilesAreReadOnceButNotTheirFailures) {
     rmdir(dir);
 }
 
+// A name read before means the file it resolves to now: changing the search paths starts over.
+TEST_F(HeadlessDrawing, AParticleNameFollowsTheSearchPaths) {
+    std::string dirs[2];
+    for (int i = 0; i < 2; ++i) {
+        char dir[] = "/tmp/zw-particles-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dirs[i] = dir;
+        ASSERT_TRUE(FileUtils::instance().writeStringToFile("<plist><dict><key>maxParticles</key><integer>" +
+                                                                std::to_string(5 + i) +
+                                                                "</integer></dict></plist>",
+                                                            dirs[i] + "/fx.plist"));
+    }
+    for (int i : {0, 1, 0}) {
+        FileUtils::instance().setSearchPaths({dirs[i] + "/"});
+        ParticleSystem* ps = ParticleSystem::create("fx.plist");
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getTotalParticles(), 5 + i) << dirs[i];
+    }
+    for (const std::string& d : dirs) {
+        std::remove((d + "/fx.plist").c_str());
+        rmdir(d.c_str());
+    }
+}
+
 TEST_F(HeadlessDrawing, BadParticleValuesFallBack) {
     PlistValue v;
     std::string err;
