@@ -47,8 +47,10 @@ protected:
     std::vector<std::string> mDirs;
 };
 
+// Runs are cut at half a game minute where a whole run is not the point: the autoplay now plays runs
+// of several minutes, and the sanitizer build plays about fifty times slower.
 TEST_F(AutoplayRun, PlaysOneRunThroughTouchesAndASeedReplaysIt) {
-    std::vector<std::string> first = play({"--seed", "5"});
+    std::vector<std::string> first = play({"--seed", "5", "--minutes", "0.5"});
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(field(first[0], "seed"), 5);
     EXPECT_GT(field(first[0], "lines"), 0) << first[0];
@@ -56,13 +58,14 @@ TEST_F(AutoplayRun, PlaysOneRunThroughTouchesAndASeedReplaysIt) {
     EXPECT_GT(field(first[0], "frames"), 60) << first[0];
     EXPECT_EQ(field(first[0], "revives"), 0) << "gives up unless told to revive";
 
-    std::vector<std::string> again = play({"--seed", "5"});
+    std::vector<std::string> again = play({"--seed", "5", "--minutes", "0.5"});
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0], first[0]);
 }
 
 TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
-    std::vector<std::string> revived = play({"--seed", "2", "--revive"});
+    // (A seed whose dog is hurt well within the three minutes today.)
+    std::vector<std::string> revived = play({"--seed", "3", "--revive", "--minutes", "3"});
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
 
@@ -82,7 +85,7 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
 }
 
 TEST_F(AutoplayRun, PlanetAndDogChoicesAreReportedAndBadValuesRefused) {
-    std::vector<std::string> lines = play({"--seed", "3", "--planet", "2", "--dog", "2"});
+    std::vector<std::string> lines = play({"--seed", "3", "--planet", "2", "--dog", "2", "--minutes", "0.5"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(field(lines[0], "planet"), 2);
     EXPECT_EQ(field(lines[0], "dog"), 2);

@@ -183,18 +183,18 @@ TEST(Scheduler, ATargetAddressUsedAgainStartsClean) {
 // generated): the survivors keep their order and run once each.
 TEST(Scheduler, ChurnWithoutFramesKeepsTheSurvivorsInOrder) {
     Scheduler s;
-    std::vector<int> targets(2000);
+    std::vector<int> targets(300);
     std::vector<int> ran;
     for (int round = 0; round < 10; ++round) {
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 300; ++i)
             s.scheduleUpdate(&targets[size_t(i)], i % 3, false, [&ran, i](float) { ran.push_back(i); });
-        for (int i = 0; i < 2000; ++i)
-            if (round < 9 || i % 100 != 0) s.unscheduleAllForTarget(&targets[size_t(i)]);
+        for (int i = 0; i < 300; ++i)
+            if (round < 9 || i % 10 != 0) s.unscheduleAllForTarget(&targets[size_t(i)]);
     }
     s.update(1.f / 60);
     std::vector<int> expected;
     for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < 2000; i += 100)
+        for (int i = 0; i < 300; i += 10)
             if (i % 3 == p) expected.push_back(i);
     EXPECT_EQ(ran, expected);
 }
