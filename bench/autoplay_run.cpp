@@ -510,11 +510,12 @@ void BM_StartupFloor_ReadDecodeAssets(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupFloor_ReadDecodeAssets)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_AutoplayHeadless(benchmark::State& state) {
+// One autoplay run in a child process, its figures as the benchmark's counters.
+void runAutoplay(benchmark::State& state, Mode mode, double minutes) {
     startupFiles();  // the warm-up, if the floor did not run
     RunPlan plan;
-    plan.mode = Mode::Headless;
-    plan.minutes = kHeadlessMinutes;
+    plan.mode = mode;
+    plan.minutes = minutes;
     for (auto _ : state) {
         ScratchDir data;
         plan.dataDir = data.path();
@@ -526,23 +527,14 @@ void BM_AutoplayHeadless(benchmark::State& state) {
         setCounters(state, r);
     }
 }
+
+void BM_AutoplayHeadless(benchmark::State& state) {
+    runAutoplay(state, Mode::Headless, kHeadlessMinutes);
+}
 BENCHMARK(BM_AutoplayHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AutoplayOffscreenGL(benchmark::State& state) {
-    startupFiles();
-    RunPlan plan;
-    plan.mode = Mode::Offscreen;
-    plan.minutes = offscreenMinutes();
-    for (auto _ : state) {
-        ScratchDir data;
-        plan.dataDir = data.path();
-        ChildResult r = runInChild([&](FILE* out) { play(plan, out); });
-        if (!r.ok) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        setCounters(state, r);
-    }
+    runAutoplay(state, Mode::Offscreen, offscreenMinutes());
 }
 BENCHMARK(BM_AutoplayOffscreenGL)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,16 +7,11 @@
 #include "actors/EnemyBehaviour.h"
 #include "actors/EnemyData.h"
 #include "actors/EnemyFactory.h"
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "tests/fuzz/QuietLogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogThreshold(eng::LogLevel::Error);
-        eng::setLogSink([](eng::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    zwfuzz::quietLogs();
     const std::string text(reinterpret_cast<const char*>(data), size);
     EnemyFactory* factory = EnemyFactory::instance();
     factory->loadDataFromString(text);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "mapgen/MapLevelManager.h"
+#include "tests/fuzz/QuietLogs.h"
 
 namespace {
 struct Player {
@@ -16,12 +16,7 @@ struct Player {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogThreshold(eng::LogLevel::Error);
-        eng::setLogSink([](eng::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    zwfuzz::quietLogs();
     const std::string text(reinterpret_cast<const char*>(data), size);
     MapLevelManager* manager = MapLevelManager::instance();
     if (manager->loadConfigFromString(text)) {

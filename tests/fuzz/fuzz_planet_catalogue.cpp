@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "progression/PlanetManager.h"
+#include "tests/fuzz/QuietLogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogThreshold(eng::LogLevel::Error);
-        eng::setLogSink([](eng::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    zwfuzz::quietLogs();
     const std::string text(reinterpret_cast<const char*>(data), size);
     PlanetManager* planets = PlanetManager::instance();
     planets->loadDataFromText(text);

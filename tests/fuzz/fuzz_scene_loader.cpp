@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/SceneLoader.h"
+#include "tests/fuzz/QuietLogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogThreshold(eng::LogLevel::Error);
-        eng::setLogSink([](eng::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    zwfuzz::quietLogs();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<eng::SceneIssue> issues;
     auto doc = eng::parseSceneDocument(text, "fuzz.csb", issues);
