@@ -157,6 +157,33 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
     }
     if (mRunningScene) mRunningScene->setContentSize(mDesignSize);
     if (mViewChanged) mViewChanged();
+    // Ids are called from a snapshot; a removed listener is skipped once gone.
+    std::vector<int> ids;
+    ids.reserve(mViewListeners.size());
+    for (const auto& entry : mViewListeners) ids.push_back(entry.first);
+    for (int id : ids) {
+        for (const auto& entry : mViewListeners) {
+            if (entry.first != id) continue;
+            std::function<void()> call = entry.second;  // the list may change during the call
+            call();
+            break;
+        }
+    }
+}
+
+int Director::addViewChangedListener(std::function<void()> cb) {
+    const int id = mNextViewListenerId++;
+    mViewListeners.emplace_back(id, std::move(cb));
+    return id;
+}
+
+void Director::removeViewChangedListener(int id) {
+    for (auto it = mViewListeners.begin(); it != mViewListeners.end(); ++it) {
+        if (it->first == id) {
+            mViewListeners.erase(it);
+            return;
+        }
+    }
 }
 
 void Director::startAnimation() {

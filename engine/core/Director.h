@@ -73,6 +73,11 @@ public:
     // Pixels per design point.
     float getScaleFactor() const { return mScale; }
     void setViewChangedCallback(std::function<void()> cb) { mViewChanged = std::move(cb); }
+    // More listeners of design-resolution changes (screens refit their scene files); called after
+    // the single callback above, in the order added. The id removes the listener again; a listener
+    // may remove itself (or another) while being called.
+    int addViewChangedListener(std::function<void()> cb);
+    void removeViewChangedListener(int id);
 
     // --- frame loop
     void setAnimationInterval(double seconds) { mAnimationInterval = seconds; }
@@ -111,6 +116,8 @@ private:
     Renderer* mRenderer = nullptr;
     std::function<void()> mEventPump;
     std::function<void()> mViewChanged;
+    std::vector<std::pair<int, std::function<void()>>> mViewListeners;
+    int mNextViewListenerId = 1;
 
     std::vector<RefPtr<Scene>> mSceneStack;
     RefPtr<Scene> mRunningScene;
