@@ -50,7 +50,8 @@ struct Options {
     std::string animation;           // --preview: the animation to play
     std::vector<std::string> files;  // arguments after a mode's value (--lint-scene FILE...)
     AutoplayOptions autoplay;        // --autoplay: --seed, --minutes, --planet, --dog, --revive
-    bool rss = false;                // headless: print the resident memory every game minute
+    bool rss = false;                // print the resident memory every game minute
+    bool fastForward = false;        // windowed: fixed steps, no pacing, every frame finished
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -158,8 +159,14 @@ const Flag kFlags[] = {
          long n = 0;
          return parseLong(v, n) && n >= 1 && n <= 9999 && (o.autoplay.dog = int(n), true);
      }},
-    {"--rss", nullptr, "headless: print the resident memory (kB) to stderr every minute of game time",
+    {"--rss", nullptr,
+     "print the resident memory (kB) to stderr every 3600 frames (a minute of game time), windowed also "
+     "after the first frame",
      [](Options& o, const char*) { return o.rss = true; }},
+    {"--fast-forward", nullptr,
+     "windowed: fixed 1/60 s steps as fast as the machine draws them, each frame finished (autoplay, "
+     "benchmarks)",
+     [](Options& o, const char*) { return o.fastForward = true; }},
     {"--revive", nullptr, "autoplay: revive when offered instead of giving up",
      [](Options& o, const char*) { return o.autoplay.revive = true; }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
@@ -219,6 +226,8 @@ bool prepareFiles(const Options& options) {
 
 // --- playing ---------------------------------------------------------------------------------
 
+constexpr long kFramesPerMinute = 3600;  // a minute of game time at 60 frames a second
+
 // The process's resident memory in kB (VmRSS), 0 when it cannot be read.
 long residentKilobytes() {
     FILE* status = std::fopen("/proc/self/status", "r");
@@ -238,7 +247,6 @@ int runHeadless(eng::Application& app, const Options& options) {
     if (!platform.launch(app)) return kExitFailure;
     if (options.rss) {
         // Minute by minute of game time (60 frames a second), for the soak's memory check.
-        constexpr int kFramesPerMinute = 3600;
         long frames = 0;
         std::fprintf(stderr, "rss: minute 0: %ld kB\n", residentKilobytes());
         while (!eng::Director::instance().isEnding() && (options.frames < 0 || frames < options.frames)) {
@@ -291,6 +299,15 @@ int runWindowed(eng::Application& app, const Options& options) {
     desktop.title = AppDelegate::kWindowTitle;
     desktop.frames = options.frames;
     desktop.screenshotPath = options.screenshot;
+    desktop.fastForward = options.fastForward;
+    if (options.rss)
+        desktop.onFrame = [](long frames) {
+            // After the first frame: what the GL driver holds once it has drawn.
+            if (frames == 1) std::fprintf(stderr, "rss: first frame: %ld kB\n", residentKilobytes());
+            if (frames % kFramesPerMinute == 0)
+                std::fprintf(stderr, "rss: minute %ld: %ld kB\n", frames / kFramesPerMinute,
+                             residentKilobytes());
+        };
     if (options.demo) return eng::runDesktopDemo(desktop);
     return eng::runDesktop(app, desktop);
 }

@@ -112,6 +112,18 @@ for kind, entry, _ in runs:
 for kind, entry, _ in runs:
     note = " (with Mesa llvmpipe's own)" if kind == "offscreen GL" else ""
     row(f"peak RSS ({kind}){note}", counter(entry, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)
+windowed = find("bench_windowed_loop", "BM_WindowedAutoplayFastForward3Min")
+first_rss = counter(windowed, "first_frame_rss_MB")
+row("windowed autoplay 3 min, fast-forward: RSS after the first frame (GL driver + start-up)", first_rss, "MB",
+    "-", lambda v: True)
+row("  peak RSS over the first frame's", counter(windowed, "peak_over_first_frame_MB"), "MB", "<= 64 MB",
+    lambda v: v <= 64)
+row("  RSS growth from minute 1 to 3", counter(windowed, "growth_minute1_to_3_MB"), "MB", "flat: <= 8 MB",
+    lambda v: v <= 8)
+row("  frames per second, fast-forward", counter(windowed, "fps"), "", "-", lambda v: True)
+paced = find("bench_windowed_loop", "BM_WindowedAutoplayPaced")
+row("windowed loop without vsync, paced: frames per second", counter(paced, "fps"), "", "<= 61 (60 a second)",
+    lambda v: v <= 61)
 stretch = find("bench_stretch_generate", "BM_GenerateOneStretch")
 row("stretch generation", in_us(stretch) if usable(stretch) else None, "us", "< 200 us", lambda v: v < 200)
 maps = find("bench_map_parse", "BM_LoadAllShippedMaps")

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/Application.h"
@@ -183,6 +186,40 @@ private:
     int mNextFinger = 1;
 };
 
+// Keeps the loop to its frame interval whatever the present does: the frame's end sleeps until
+// its deadline. Deadlines follow one another at the interval; a loop that fell behind by more than
+// a frame starts again from now instead of hurrying to catch up.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FramePacer(double interval) { restart(interval); }
+    void restart(double interval = 0.0) {
+        if (interval > 0.0) mInterval = toDuration(interval);
+        mDeadline = Clock::now() + mInterval;
+    }
+    void wait(double interval) {
+        const Clock::duration step = toDuration(interval);
+        if (step != mInterval) mInterval = step;
+        const Clock::time_point now = Clock::now();
+        if (now < mDeadline) {
+            std::this_thread::sleep_until(mDeadline);
+            mDeadline += mInterval;
+        } else if (now - mDeadline > mInterval) {
+            mDeadline = now + mInterval;
+        } else {
+            mDeadline += mInterval;
+        }
+    }
+
+private:
+    static Clock::duration toDuration(double seconds) {
+        if (!(seconds > 0.0)) seconds = 1.0 / 60.0;
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    Clock::duration mInterval{};
+    Clock::time_point mDeadline;
+};
+
 bool savePicture(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
     if (rgba.empty() || !TextureCache::instance().getBackend().savePng(path, rgba.data(), w, h)) {
         ENG_LOGE("screenshot: cannot write %s", path.c_str());
@@ -301,35 +338,49 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         uint64_t last = start;
         long drawn = 0;
         const long frames = screenshot ? (options.frames > 0 ? options.frames : 1) : options.frames;
+        const bool fixedSteps = screenshot || options.fastForward;
+        // A present that does not wait for the display (no vsync, or SDL's offscreen driver, which
+        // accepts a swap interval but never waits) lets the driver queue frames without bound:
+        // every such frame is finished before the next one starts.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool presentWaits =
+            SDL_GL_GetSwapInterval() != 0 && !(driver && std::strcmp(driver, "offscreen") == 0);
+        const bool finishFrames = options.fastForward || !presentWaits;
+        FramePacer pacer(director.getAnimationInterval());
         while (!loop.quitRequested() && !director.isEnding() && (frames < 0 || drawn < frames)) {
             loop.pumpEvents();
             if (loop.quitRequested()) break;
             const uint64_t now = SDL_GetPerformanceCounter();
             float elapsed = float(double(now - last) / double(freq));
             renderer.setTime(float(double(now - start) / double(freq)));
-            if (screenshot) {
-                // Fixed steps, as fast as possible, so a screenshot is the same on every machine.
+            if (fixedSteps) {
+                // Fixed steps, as fast as the machine goes: a screenshot is the same on every
+                // machine, and a fast-forwarded autoplay or benchmark plays its game time exactly.
                 elapsed = float(director.getAnimationInterval());
-                if (drawn + 1 == frames) renderer.captureNextFrame();
-                director.drawFrame(director.consumeResumeFlag() ? 0.f : elapsed);
+                if (screenshot) {
+                    if (drawn + 1 == frames) renderer.captureNextFrame();
+                    director.drawFrame(director.consumeResumeFlag() ? 0.f : elapsed);
+                } else if (!Application::stepFrame(elapsed)) {
+                    SDL_WaitEventTimeout(nullptr, 100);
+                    last = SDL_GetPerformanceCounter();
+                    continue;
+                }
             } else {
                 if (elapsed > 0.25f)
                     elapsed = 0.25f;  // a stall (debugger, drag of the window) is not game time
                 if (!Application::stepFrame(elapsed)) {
                     SDL_WaitEventTimeout(nullptr, 100);
                     last = SDL_GetPerformanceCounter();
+                    pacer.restart();
                     continue;
                 }
             }
             last = now;
+            if (finishFrames) renderer.finish();
             if (!loop.quitRequested()) view->present();
             ++drawn;
-            if (!screenshot && SDL_GL_GetSwapInterval() == 0) {
-                // No vsync (offscreen, or refused): keep to the frame interval ourselves.
-                double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-                double wait = director.getAnimationInterval() - spent;
-                if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
-            }
+            if (options.onFrame) options.onFrame(drawn);
+            if (!fixedSteps) pacer.wait(director.getAnimationInterval());
         }
         SDL_StopTextInput();
         if (options.printStats)

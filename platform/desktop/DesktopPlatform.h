@@ -9,6 +9,7 @@
 //   - closing the window ends the loop: the director is torn down and the key-value store closed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -26,6 +27,13 @@ struct DesktopOptions {
     // as a PNG and exit (0 on success).
     std::string screenshotPath;
     bool vsync = true;
+    // Fast-forward (autoplay, benchmarks): fixed steps of the animation interval with no sleeping
+    // between frames, each frame finished by the GL driver before the next starts so nothing queues.
+    // Otherwise the loop keeps to the animation interval (sleeping where the present does not wait
+    // for vsync) and passes the real elapsed time.
+    bool fastForward = false;
+    // Called after each presented frame with the number of frames presented so far.
+    std::function<void(long)> onFrame;
     // Print the draw calls and quads of the last frame at exit.
     bool printStats = false;
 };

@@ -864,6 +864,10 @@ void GLRenderer::popRenderTarget() {
     glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
 }
 
+void GLRenderer::finish() {
+    if (mReady) glFinish();
+}
+
 bool GLRenderer::readFramebuffer(int x, int y, int w, int h, std::vector<uint8_t>& rgba) {
     if (!mReady || w <= 0 || h <= 0) return false;
     flush();

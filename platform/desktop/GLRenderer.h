@@ -55,6 +55,9 @@ public:
     // Reads the current framebuffer now (before endFrame's present), top row first, straight alpha.
     bool readFramebuffer(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
 
+    // Waits until the GL driver has drawn every command given so far (glFinish).
+    void finish();
+
     // Seconds fed to u_time (the platform advances it every frame).
     void setTime(float seconds) { mTime = seconds; }
 

@@ -125,4 +125,34 @@ TEST(DesktopLoop, FocusFreezesAndResumesInputResizeAndCleanClose) {
     EXPECT_FALSE(Director::hasInstance());
 }
 
+// Fast-forward plays fixed steps of the animation interval, one per presented frame, and tells
+// the caller of every frame: a fast-forwarded autoplay's game time is its frame count.
+TEST(DesktopLoop, FastForwardStepsTheAnimationIntervalEveryFrame) {
+    class StepApp : public Application {
+    public:
+        std::vector<float> dts;
+        bool applicationDidFinishLaunching() override {
+            Director& d = Director::instance();
+            d.setDesignResolutionSize(320.f, 480.f, ResolutionPolicy::FixedWidth);
+            Scene* s = Scene::create();
+            s->schedule([this](float dt) { dts.push_back(dt); }, "loop.steps");
+            d.runWithScene(s);
+            return true;
+        }
+    } app;
+    DesktopOptions o;
+    o.fastForward = true;
+    o.frames = 40;
+    std::vector<long> presented;
+    o.onFrame = [&](long n) { presented.push_back(n); };
+    const int rc = runDesktop(app, o);
+    if (presented.empty()) GTEST_SKIP() << "no window or GL context under the offscreen video driver";
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(presented.size(), 40u);
+    for (size_t i = 0; i < presented.size(); ++i) EXPECT_EQ(presented[i], long(i + 1));
+    // The scene's first update comes with the first frame it is on; every step is one interval.
+    ASSERT_GE(app.dts.size(), 38u);
+    for (float dt : app.dts) EXPECT_FLOAT_EQ(dt, 1.f / 60.f);
+}
+
 }  // namespace
