@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "progression/GameManager.h"
+#include "scenes/MainSceneLayer.h"
 #include "services/Analytics.h"
 
 void setupResolutionPolicy(float width, float height) {
@@ -39,7 +40,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Steps that join this sequence as their parts arrive, each where its number says:
     //   1. the in-app purchase service is initialised with no configuration (IAPManager);
     //   2. AdManager::instance()->init();
-    //  10. MainSceneLayer::createScene() becomes the first scene instead of the empty one.
     eng::Director& director = eng::Director::instance();
 
     // 3. A view, unless the platform installed one already.
@@ -62,10 +62,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 9.
     Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);
 
-    // 10. The first scene: an empty one until the main screen exists, so the loop has a root.
-    eng::Scene* root = eng::Scene::create();
+    // 10. The main screen is the first scene and the root of the screen stack.
+    eng::Scene* root = MainSceneLayer::createScene();
     if (!root) {
-        ENG_LOGE("AppDelegate::applicationDidFinishLaunching: cannot create the first scene");
+        ENG_LOGE("AppDelegate::applicationDidFinishLaunching: cannot create the main screen");
         return false;
     }
     director.runWithScene(root);

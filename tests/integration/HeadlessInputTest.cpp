@@ -16,6 +16,9 @@ TEST(HeadlessInputTest, DragAndBackReachThePushedSceneOnly) {
     zwtest::HeadlessGame game;
     ASSERT_TRUE(game.booted());
     eng::Director& d = eng::Director::instance();
+    // An empty root of our own instead of the main screen, whose widgets take touches.
+    d.replaceScene(eng::Scene::create());
+    game.step(1);
     std::vector<std::string> heard;
     auto listenOn = [&](eng::Node* node, const std::string& name) {
         auto* touch = eng::EventListenerTouchOneByOne::create();

@@ -19,6 +19,7 @@
 #include "engine/nodes/Label.h"
 #include "progression/GameManager.h"
 #include "scenes/QuickRunScene.h"
+#include "mapgen/MapLevelDataCache.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/RunProcess.h"
 #include "world/EffectLayer.h"
@@ -84,6 +85,8 @@ class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
+        // The main screen parsed the shipped maps at launch; these cases run on an empty course.
+        MapLevelDataCache::instance()->clear();
         screen = eng::createNode<CountingScreen>();
         ASSERT_NE(screen, nullptr);
         eng::Director::instance().replaceScene(screen);

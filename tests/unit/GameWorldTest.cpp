@@ -10,6 +10,7 @@
 #include "engine/nodes/Node.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsService.h"
+#include "mapgen/MapLevelDataCache.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -38,6 +39,8 @@ class GameWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
+        // The main screen parsed the shipped maps at launch; these cases run on an empty course.
+        MapLevelDataCache::instance()->clear();
         scene = eng::Scene::create();
         eng::Director::instance().replaceScene(scene);
         world = GameWorld::instance();

@@ -1,0 +1,311 @@
+#include "scenes/MainSceneLayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "actors/GameModel.h"
+#include "app/GameRes.h"
+#include "app/GameSound.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Node.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "mapgen/MapLevelDataCache.h"
+#include "mapgen/MapLevelManager.h"
+#include "progression/DogManager.h"
+#include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
+#include "progression/UserGameData.h"
+#include "scenes/CoinShopSceneLayer.h"
+#include "scenes/DogSelectionSceneLayer.h"
+#include "scenes/PlanetSelectionView.h"
+#include "scenes/QuickRunScene.h"
+#include "scenes/UnlockPlanetLayer.h"
+#include "services/Analytics.h"
+#include "ui/AnimationHelper.h"
+#include "ui/ViewHelper.h"
+
+namespace {
+
+UserGameData* userData() {
+    return GameManager::instance()->getUserData();
+}
+
+}  // namespace
+
+eng::Scene* MainSceneLayer::createScene() {
+    return wrapInScene(create());
+}
+
+MainSceneLayer* MainSceneLayer::create() {
+    return eng::createNode<MainSceneLayer>();
+}
+
+bool MainSceneLayer::init() {
+    eng::SpriteFrameCache::instance().addSpriteFramesWithFile("item.plist");
+    mLastBackPress = 0;
+    mRunStarted = false;
+    GameSound::playMusic(GameSound::Music::Title);
+    if (!initWithSceneFile(kSceneFile)) return false;
+    // The course of the selected planet, and every map file parsed once for all runs (before the
+    // planet pages, whose selection installs the planet's cycles).
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (!levels->loadConfig()) ENG_LOGE("MainSceneLayer: no level configuration; runs have an empty course");
+    levels->setMapCycleForPlanet(PlanetManager::instance()->getSelectedPlanet());
+    MapLevelDataCache::instance()->loadAllMap();
+    setupGUI();
+    return true;
+}
+
+void MainSceneLayer::setupGUI() {
+    eng::Node* root = view().root();
+    mGmButton = bindButton("gmButton", [this] { gotoGmScene(); });
+    if (mGmButton) mGmButton->setVisible(false);
+    mTotalCoinText = findWidget<eng::ui::Text>("totalCoinText");
+    mPlayButton = bindButton("playButton", [this] {
+        if (mPlayButton && mPlayButton->getOpacity() == 255) startGame();
+    });
+    AnimationHelper::setJellyEffect(mPlayButton, 1.f, 1.02f, 0);
+    bindButton("dogButton", [this] { gotoDogSelection(); });
+    bindButton("addStarButton", [this] { gotoShop(); });
+    bindButton("optionButton", [this] { gotoOption(); });
+    bindButton("leaderboardButton", [this] { gotoLeaderboard(); });
+    bindButton("fbButton", [this] { gotoFacebookPage(); });
+    mLeftButton = bindButton("leftButton", [this] {
+        if (mPlanetSelection) mPlanetSelection->scrollToPreviousPage();
+        if (mPlayButton) mPlayButton->setOpacity(kPlayBlockedOpacity);
+    });
+    mRightButton = bindButton("rightButton", [this] {
+        if (mPlanetSelection) mPlanetSelection->scrollToNextPage();
+        if (mPlayButton) mPlayButton->setOpacity(kPlayBlockedOpacity);
+    });
+    mNewLabel = findWidget<eng::Node>("newLabel");
+    AnimationHelper::setMoveUpEffect(mNewLabel, 0.3f, 5.f, false, 0);
+    if (auto* version = view().findOptional<eng::ui::Text>("versionText"))
+        version->setString(GameManager::instance()->getVersionString());
+    setupPlayerAnimation(root);
+    setupPlanetSelection(findWidget<eng::Node>("basePanel"));
+}
+
+void MainSceneLayer::setupPlayerAnimation(eng::Node* root) {
+    eng::Node* host = root ? root->findDescendantByName("playerNode") : nullptr;
+    if (!host) return;
+    GameModel* model = GameModel::create();
+    if (!model) return;
+    model->setScale(0.4f);
+    host->addChild(model);
+    mDogModel = model;
+}
+
+void MainSceneLayer::updateCharacter() {
+    if (!mDogModel) return;
+    mDogModel->setup(GameRes::getSelectedCharacterCsb(), GameModel::Action::Idle);
+    mDogModel->setAction(GameModel::Action::Idle);
+}
+
+void MainSceneLayer::updateTotalCoin() {
+    if (!mTotalCoinText) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", userData()->getTotalCoin());
+    mTotalCoinText->setString(text);
+}
+
+void MainSceneLayer::updateGUIData() {
+    ENG_LOGD("DEBUG: score=%d coin=%d", userData()->getBestScore(), userData()->getTotalCoin());
+    updateTotalCoin();
+}
+
+void MainSceneLayer::showUI() {
+    if (view().root()) view().root()->setVisible(true);
+}
+
+void MainSceneLayer::hideUI() {
+    if (view().root()) view().root()->setVisible(false);
+}
+
+void MainSceneLayer::setupPlanetSelection(eng::Node* host) {
+    if (!host) return;
+    PlanetSelectionView* selection = PlanetSelectionView::create();
+    if (!selection) return;
+    mPlanetSelection = selection;
+    host->addChild(selection);
+    selection->setSelectPlanetCallback([this](PlanetSelectionView*, int id, bool same, int page, int last) {
+        onPlanetSelected(id, same, page, last);
+    });
+    selection->setOnScrollCallback([this](const eng::Vec2& offset) { onPlanetScrolled(offset); });
+    selection->setOnUnlockedPlanetClickCallback([this] { startGame(); });
+    selection->setSelectedPlanet(PlanetManager::instance()->getSelectedPlanet());
+}
+
+void MainSceneLayer::scrollToPlanet(int planetID) {
+    if (!mPlanetSelection) return;
+    const int page = mPlanetSelection->getPageForPlanet(planetID);
+    if (page >= 0) mPlanetSelection->scrollToPage(page);
+}
+
+void MainSceneLayer::onPlanetSelected(int planetID, bool sameAsBefore, int page, int lastPage) {
+    if (mPlayButton) {
+        mPlayButton->setOpacity(255);
+        mPlayButton->setVisible(true);
+    }
+    if (!sameAsBefore) {
+        PlanetManager* planets = PlanetManager::instance();
+        if (planets->isPlanetUnLocked(planetID)) {
+            setPlayButtonEnable(true);
+            planets->selectPlanet(planetID);
+            MapLevelManager::instance()->setMapCycleForPlanet(planetID);
+        } else {
+            setPlayButtonEnable(false);
+        }
+    }
+    updateChangePlanetButton(page, lastPage);
+}
+
+void MainSceneLayer::onPlanetScrolled(const eng::Vec2& offset) {
+    if (!mPlanetSelection || !mPlayButton) return;
+    const float w = static_cast<float>(mPlanetSelection->getCurrentPage()) * 320.f;
+    const float x = -offset.x;
+    const float m = w == 0.f ? x : std::fmod(std::max(x, w), std::min(x, w));
+    ENG_LOGD("modScroll=%.2f", m);
+    if (m >= 5.f) mPlayButton->setOpacity(kPlayBlockedOpacity);
+}
+
+void MainSceneLayer::updateChangePlanetButton(int page, int lastPage) {
+    if (mLeftButton) mLeftButton->setVisible(true);
+    if (mRightButton) mRightButton->setVisible(true);
+    if (page <= 0) {
+        if (mLeftButton) mLeftButton->setVisible(false);
+    } else if (page >= lastPage) {
+        if (mRightButton) mRightButton->setVisible(false);
+    }
+}
+
+void MainSceneLayer::updatePlanetState() {
+    if (!mPlanetSelection) return;
+    mPlanetSelection->updatePlanetData();
+    setPlayButtonEnable(PlanetManager::instance()->isPlanetUnLocked(mPlanetSelection->getSelectedPlanetID()));
+}
+
+void MainSceneLayer::setPlayButtonEnable(bool enable) {
+    if (!mPlayButton) return;
+    mPlayButton->setEnabled(enable);
+    mPlayButton->setBright(enable);
+}
+
+void MainSceneLayer::onEnter() {
+    ScreenLayer::onEnter();
+    mPushPending = false;
+    if (mRunStarted) {
+        GameSound::playMusic(GameSound::Music::Title);
+        mRunStarted = false;
+    }
+    updateGUIData();
+    updateCharacter();
+    if (mNewLabel) mNewLabel->setVisible(DogManager::instance()->hasNewDog());
+    announceNewPlanets();
+    updatePlanetState();
+    Analytics* analytics = Analytics::instance();
+    analytics->logScreen(Analytics::Screen::MainScreen);
+    analytics->logEvent(Analytics::Category::Main, Analytics::Action::OnEnter, "",
+                        userData()->getBestScore());
+    if (mGmButton) mGmButton->setVisible(userData()->isGmMode());
+    checkNewVersion();
+}
+
+void MainSceneLayer::onExit() {
+    if (mRunStarted) GameSound::stop();
+    ScreenLayer::onExit();
+}
+
+void MainSceneLayer::announceNewPlanets() {
+    std::vector<int> opened = PlanetManager::instance()->getNewUnlockedPlanets();
+    if (opened.empty()) return;
+    UnlockPlanetLayer* layer = UnlockPlanetLayer::create();
+    if (!layer) return;
+    hideUI();
+    GameSound::playSound(GameSound::Sound::MusicUnlock);
+    layer->setCloseCallback([this](int planetID) {
+        GameSound::stopSound(GameSound::Sound::MusicUnlock);
+        showUI();
+        scrollToPlanet(planetID);
+    });
+    layer->setPlanetList(opened);
+    layer->setParentLayer(this);
+    layer->showAsDialog(this);
+}
+
+void MainSceneLayer::onViewSizeChanged() {
+    ScreenLayer::onViewSizeChanged();
+    if (mPlanetSelection) mPlanetSelection->setContentSize(eng::Director::instance().getVisibleSize());
+}
+
+bool MainSceneLayer::pushScreen(eng::Scene* scene) {
+    if (!scene) return false;
+    if (mPushPending || !getScene() || getScene() != eng::Director::instance().getRunningScene())
+        return false;
+    mPushPending = true;
+    eng::Director::instance().pushScene(scene);
+    return true;
+}
+
+void MainSceneLayer::startGame() {
+    if (mPushPending) return;
+    mRunStarted = true;
+    gotoGameScene();
+    Analytics::instance()->logEvent(Analytics::Category::Main, Analytics::Action::StartGame, "",
+                                    userData()->getBestScore());
+}
+
+void MainSceneLayer::gotoGameScene() {
+    // The run's screen: the development screen until the game screen replaces it.
+    pushScreen(QuickRunScene::create());
+}
+
+void MainSceneLayer::gotoDogSelection() {
+    pushScreen(DogSelectionSceneLayer::createScene());
+}
+
+void MainSceneLayer::gotoShop() {
+    Analytics::instance()->logEvent(Analytics::Category::Main, Analytics::Action::ClickCoinShop, "",
+                                    userData()->getBestScore());
+    pushScreen(CoinShopSceneLayer::createScene());
+}
+
+void MainSceneLayer::gotoOption() {
+    // The settings screen is pushed here once it exists.
+    ENG_LOGI("MainSceneLayer: no settings screen yet");
+}
+
+void MainSceneLayer::gotoLeaderboard() {
+    // GameCenterManager::showBestDistanceLeaderBoard() is called here once the service exists.
+    ENG_LOGI("MainSceneLayer: no leaderboard service yet");
+}
+
+void MainSceneLayer::gotoGmScene() {
+    // The developer screen is pushed here once it exists.
+    ENG_LOGI("MainSceneLayer: no developer screen yet");
+}
+
+void MainSceneLayer::gotoFacebookPage() {
+    ENG_LOGI("Go to facebook");
+}
+
+void MainSceneLayer::checkNewVersion() {
+    // UpdateChecker gets "UpdateNoticeLayer.csb" and starts its check here once the service exists.
+}
+
+void MainSceneLayer::handleExit() {
+    const std::time_t now = std::time(nullptr);
+    const long diff = static_cast<long>(now - mLastBackPress);
+    ENG_LOGD("time diff=%ld", diff);
+    if (diff > kExitWindowSeconds) {
+        mLastBackPress = now;
+        const float top = eng::Director::instance().getVisibleSize().height;
+        ViewHelper::showFadeAlert(this, "Click back again to exit", top - 80.f, 15.f,
+                                  eng::Color3B{49, 216, 212});
+        return;
+    }
+    eng::Director::instance().end();
+}
