@@ -155,3 +155,17 @@ void GameTouchLayer::clearTouchIndicator() {
     // A drag under way when the run stops must not draw a line at its end.
     mIsDrawingSlope = false;
 }
+
+void GameTouchLayer::showDrawingSlopeLine(const eng::Vec2& from, const eng::Vec2& to) {
+    showAt(mStartIndicator, from);
+    hide(mEndIndicator);
+    mDrawNode->clear();
+    mDrawNode->setVisible(true);
+    mDrawNode->drawSegment(from, to, kPendingLineRadius, kTargetColor);
+}
+
+void GameTouchLayer::hideTouchIndicator() {
+    hide(mStartIndicator);
+    hide(mEndIndicator);
+    mDrawNode->clear();
+}

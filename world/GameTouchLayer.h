@@ -52,6 +52,10 @@ public:
 
     // Entering game over: forget the start point, hide both indicators, clear the pending line.
     void clearTouchIndicator();
+    // The tutorial's drag: the pending line from `from` (the start indicator there) to the finger.
+    void showDrawingSlopeLine(const eng::Vec2& from, const eng::Vec2& to);
+    // Both indicators and the pending line hidden (the tutorial's drag ended or was cancelled).
+    void hideTouchIndicator();
     // The camera does not move this layer.
     void setOffsetY(float y) {}
 

@@ -9,12 +9,14 @@
 #include "engine/core/Log.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/GameManager.h"
+#include "progression/TutorialManager.h"
 #include "progression/UserGameData.h"
 #include "world/EffectLayer.h"
 #include "world/GameTouchLayer.h"
 #include "world/GameWorld.h"
 #include "world/ModelLayer.h"
 #include "world/Player.h"
+#include "world/TutorialLayer.h"
 
 #if __has_include("engine/nodes/Label.h")
 #include "engine/nodes/Label.h"
@@ -203,13 +205,23 @@ StateLogicTutorial::~StateLogicTutorial() {
 
 void StateLogicTutorial::enterState() {
     if (!mGameWorld) return;
-    // The tutorial data (TutorialManager::loadTutorialData) and its overlay come with the tutorial
-    // itself; until then the state runs without an overlay.
+    TutorialManager::instance()->loadTutorialData();
     mGameWorld->setShowTutorial(true);
     mGameWorld->resetGame();
     mGameWorld->setUserTouchEnable(false);
     sendEvent(GameWorldEvent::TapHint, 0.f);
-    if (mTutorialLayer) mGameWorld->addChild(mTutorialLayer);
+    if (mTutorialLayer) {
+        // A tutorial left without its exit (the world was reset under it).
+        mTutorialLayer->removeFromParent();
+        mTutorialLayer->release();
+        mTutorialLayer = nullptr;
+    }
+    mTutorialLayer = TutorialLayer::create(mGameWorld);
+    if (mTutorialLayer) {
+        mTutorialLayer->retain();
+        mGameWorld->addChild(mTutorialLayer, kTutorialLayerZOrder);
+        mTutorialLayer->reset();
+    }
     if (GameWorldUI* ui = getUILayer()) ui->setTutorialUI(true);
 }
 
@@ -218,14 +230,33 @@ void StateLogicTutorial::update(float dt) {
         ENG_LOGE("StaticLogicTutorial: tutorial Layer undefine!!!");
         return;
     }
-    // With the overlay: its update, then (unless it waits for the player or shows step 2) the models,
-    // the camera and the collisions, a hurt dog ignored; when it is done, back to the normal UI and
-    // Running.
+    if (!mGameWorld) return;
+    mTutorialLayer->update(dt);
+    // The step with the slanted line holds the world still once it has started, even when it does
+    // not wait; before that the dog has to climb to where it starts.
+    const bool slopeShown =
+        mTutorialLayer->getCurrentStep() == kSlopeStepIndex &&
+        mTutorialLayer->getTutorialStep()->getState() != TutorialStep::State::StepNotStart;
+    if (!mTutorialLayer->isWaitForPlayer() && !slopeShown) {
+        mGameWorld->getModelLayer()->update(dt);
+        mGameWorld->moveCameraToPlayer();
+        // The tutorial cannot be lost: a hurt dog is ignored.
+        mGameWorld->handleCollisionLogic();
+    }
+    if (mTutorialLayer->isDone()) {
+        if (GameWorldUI* ui = getUILayer()) ui->setTutorialUI(false);
+        mGameWorld->changeState(GameWorld::State::Running);
+    }
 }
 
 bool StateLogicTutorial::exitState() {
-    if (mTutorialLayer) mTutorialLayer->removeFromParent();
+    if (mTutorialLayer) {
+        mTutorialLayer->removeFromParent();
+        mTutorialLayer->release();
+        mTutorialLayer = nullptr;
+    }
     if (mGameWorld) {
+        mGameWorld->getGameTouchLayer()->hideTouchIndicator();
         mGameWorld->setUserTouchEnable(true);
         mGameWorld->setShowTutorial(false);
     }

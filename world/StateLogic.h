@@ -12,6 +12,7 @@ class Label;
 class Node;
 }  // namespace eng
 class GameWorld;
+class TutorialLayer;
 enum class GameWorldEvent : int;
 
 // Revives allowed in one run.
@@ -89,17 +90,22 @@ protected:
 // The first run of a player: the tutorial overlay drives a scripted map; the dog cannot be lost.
 class StateLogicTutorial : public StateLogic {
 public:
+    // The step whose slanted line holds the world still.
+    static constexpr int kSlopeStepIndex = 2;
+    // Above the map, the models and the effects.
+    static constexpr int kTutorialLayerZOrder = 50;
+
     static StateLogicTutorial* create();
     ~StateLogicTutorial() override;
     void enterState() override;
     void update(float dt) override;
     bool exitState() override;
 
-    eng::Node* getTutorialLayer() const { return mTutorialLayer; }
+    // The overlay of the tutorial under way (retained from the state's entry to its exit).
+    TutorialLayer* getTutorialLayer() const { return mTutorialLayer; }
 
 protected:
-    // The tutorial overlay once it exists; null until then (the state then logs and waits).
-    eng::Node* mTutorialLayer = nullptr;
+    TutorialLayer* mTutorialLayer = nullptr;
 };
 
 // The dog was hurt: it spins and rises for 1.5 s, then the continue offer comes once (or the run

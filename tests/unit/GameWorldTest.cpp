@@ -8,6 +8,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsService.h"
 #include "mapgen/MapLevelDataCache.h"
@@ -17,6 +19,7 @@
 #include "world/ModelLayer.h"
 #include "world/Player.h"
 #include "world/StateLogic.h"
+#include "world/TutorialLayer.h"
 
 namespace {
 
@@ -201,16 +204,29 @@ TEST_F(GameWorldTest, PauseWithoutAScreenKeepsTouchAsItWas) {
     EXPECT_TRUE(world->getGameTouchLayer()->getEnable());
 }
 
-TEST_F(GameWorldTest, TutorialWithoutItsOverlayLogsAndWaits) {
+TEST_F(GameWorldTest, TutorialStateShowsItsOverlayAndLeavingItMarksTheTutorialPlayed) {
     world->resetState();
     world->changeState(GameWorld::State::Tutorial);
     EXPECT_TRUE(world->isShowTutorial());
     EXPECT_FALSE(world->getGameTouchLayer()->getEnable());
+    auto* state = static_cast<StateLogicTutorial*>(world->getStateLogic(GameWorld::State::Tutorial));
+    eng::RefPtr<TutorialLayer> overlay(state->getTutorialLayer());
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->getParent(), world);
+    // The first message waits for a tap: the world stands still.
     const float y = world->getPlayer()->getPositionY();
     game.step(3);
     EXPECT_EQ(world->getState(), GameWorld::State::Tutorial);
+    EXPECT_TRUE(overlay->isWaitForPlayer());
     EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
-    EXPECT_GE(game.log().count("StaticLogicTutorial: tutorial Layer undefine!!!"), 3u);
+    EXPECT_FALSE(GameManager::instance()->getUserData()->isTutorialPlayed());
+    // Leaving the state (a new run under it) takes the overlay away and counts the tutorial as played.
+    world->changeState(GameWorld::State::NewGame);
+    EXPECT_EQ(overlay->getParent(), nullptr);
+    EXPECT_EQ(state->getTutorialLayer(), nullptr);
+    EXPECT_FALSE(world->isShowTutorial());
+    EXPECT_TRUE(world->getGameTouchLayer()->getEnable());
+    EXPECT_TRUE(GameManager::instance()->getUserData()->isTutorialPlayed());
 }
 
 TEST_F(GameWorldTest, ModelLayerResetBringsANewDogToItsStart) {
