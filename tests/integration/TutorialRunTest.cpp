@@ -63,6 +63,13 @@ protected:
                 false);
     }
     float screenY(float mapY) const { return mapY - world->getCameraY(); }
+    // The slanted lines on the map (the tutorial map has horizontal lines of its own).
+    std::vector<const MapLine*> slopeLines() const {
+        std::vector<const MapLine*> lines;
+        for (const MapLine* line : world->getMap()->getHoriLines())
+            if (line->isSlopeLine()) lines.push_back(line);
+        return lines;
+    }
     TutorialData* stepData(int index) const { return TutorialManager::instance()->getTutorialData(index); }
 
     zwtest::HeadlessGame game;
@@ -105,12 +112,12 @@ TEST_F(TutorialRunTest, PlayedThroughWithTapsAndASlantedLine) {
               {from.getMidX() + 20.f, screenY(from.getMaxY() + 40.f)});
     game.step(5);
     EXPECT_EQ(layer()->getCurrentStep(), 2);
-    EXPECT_TRUE(world->getMap()->getHoriLines().empty());
+    EXPECT_TRUE(slopeLines().empty());
     EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), dogY);
     // Into the end area: the line is drawn between the two areas' lines.
     game.drag({from.getMidX(), screenY(from.getMidY())}, {to.getMidX(), screenY(to.getMidY())});
-    ASSERT_EQ(world->getMap()->getHoriLines().size(), 1u);
-    const MapLine* line = world->getMap()->getHoriLines().front();
+    ASSERT_EQ(slopeLines().size(), 1u);
+    const MapLine* line = slopeLines().front();
     EXPECT_TRUE(line->isSlopeLine());
     EXPECT_FLOAT_EQ(line->getStartPoint().x, world->getClostestLineX(from.getMidX()));
     EXPECT_FLOAT_EQ(line->getEndPoint().x, world->getClostestLineX(to.getMidX()));
@@ -155,8 +162,8 @@ TEST_F(TutorialRunTest, ASlantedLineDrawnBackwardsIsAcceptedToo) {
     const eng::Rect to = slope->getSlopeEndHitArea();
     // From the end area down into the start area.
     game.drag({to.getMidX(), screenY(to.getMidY())}, {from.getMidX(), screenY(from.getMidY())});
-    ASSERT_EQ(world->getMap()->getHoriLines().size(), 1u);
-    const MapLine* line = world->getMap()->getHoriLines().front();
+    ASSERT_EQ(slopeLines().size(), 1u);
+    const MapLine* line = slopeLines().front();
     EXPECT_FLOAT_EQ(line->getStartPoint().x, world->getClostestLineX(from.getMidX()));
     EXPECT_FLOAT_EQ(line->getEndPoint().x, world->getClostestLineX(to.getMidX()));
     game.step(1);
@@ -189,7 +196,7 @@ TEST_F(TutorialRunTest, APlayerWhoDoesNothingSeesTheHintAgainAndCanStillGoOn) {
     game.step(900);
     EXPECT_EQ(layer()->getCurrentStep(), 2);
     EXPECT_NE(layer()->getCurrentAnimation(), nullptr);
-    EXPECT_TRUE(world->getMap()->getHoriLines().empty());
+    EXPECT_TRUE(slopeLines().empty());
 }
 
 }  // namespace
