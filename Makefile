@@ -11,7 +11,7 @@ else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build run test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
+.PHONY: all deps configure build run web web-run web-deps test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
 all: build
 
@@ -34,6 +34,23 @@ ifeq ($(CI),true)
 	$(MAKE) test-soak
 	$(MAKE) test-fuzz
 endif
+
+# The WebAssembly build (platform/web, docs/web.md): build-web/ holds index.html, zigwalk.js,
+# zigwalk.wasm and zigwalk.data. Debian's emscripten needs node's acorn from Debian's folder.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web-deps:
+	@tools/ensure-web-deps.sh --build-only
+
+web: web-deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves build-web on 127.0.0.1 (PORT, default 8080) and prints the address.
+PORT ?= 8080
+web-run: web
+	@tools/web-serve.py $(WEB_BUILD) $(PORT)
 
 # The same tests built with clang's address and undefined-behaviour sanitizers (build-asan, which
 # also holds the libFuzzer targets: tools/configure-asan.sh).

@@ -1,0 +1,470 @@
+// The web platform: the zigwalk page's entry point and frame loop. A canvas that fills the page
+// (its drawing buffer sized by devicePixelRatio, following resizes and rotations) with a WebGL 1
+// context and stencil, drawn by the desktop's GL renderer; emscripten's HTML5 events turned into
+// engine input as the desktop turns SDL's:
+//   - the mouse is one finger (touch id 0); every real finger is a touch of its own;
+//   - Escape, and the browser's back button or gesture, are KeyCode::Back; typed text goes to text input;
+//   - the page hidden is the background (the run freezes), shown again the foreground;
+// and events are delivered at the start of the next frame, like the desktop's event pump.
+//
+// The assets are packaged at /assets (emscripten's file packager), the writable path is /data in
+// memory (the key-value store lives in the browser's storage: WebKeyValueStore.cpp).
+//
+// The page's query string picks what runs: nothing for the game, "autoplay" for runs that play
+// themselves (the browser test's frame-time measurement), "seed=N" for the autoplay's seed.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/View.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Node.h"
+#include "engine/ui/Text.h"
+#include "platform/desktop/GLRenderer.h"
+#include "platform/web/StbTextRasterizer.h"
+#include "platform/web/WebAudio.h"
+#include "scenes/Autoplay.h"
+
+extern "C" {
+void zw_web_install_page_hooks();
+void zw_web_first_frame();
+}
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// The canvas as the engine's view: its frame size is the drawing buffer in pixels.
+class WebView : public View {
+public:
+    explicit WebView(const std::string& title) : View(title, Size{1.f, 1.f}) {}
+
+    // Sizes the drawing buffer to the canvas's CSS size times devicePixelRatio.
+    void refreshFrameSize() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        if (cssW < 1 || cssH < 1) return;
+        mCssWidth = cssW;
+        mCssHeight = cssH;
+        const double dpr = emscripten_get_device_pixel_ratio();
+        const int w = std::max(1, int(std::lround(cssW * dpr)));
+        const int h = std::max(1, int(std::lround(cssH * dpr)));
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+        if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+        if (Size(float(w), float(h)) != getFrameSize()) setFrameSize(Size(float(w), float(h)));
+    }
+
+    // CSS pixels relative to the canvas (y down) to design points (y up).
+    Vec2 cssToDesign(double x, double y) const {
+        const Size& px = getFrameSize();
+        float scale = Director::hasInstance() ? Director::instance().getScaleFactor() : 1.f;
+        if (scale <= 0.f) scale = 1.f;
+        const double nx = x / (mCssWidth > 0 ? mCssWidth : 1), ny = y / (mCssHeight > 0 ? mCssHeight : 1);
+        return {float(nx * px.width / scale), float((1.0 - ny) * px.height / scale)};
+    }
+    // Design points to CSS pixels relative to the canvas.
+    Vec2 designToCss(const Vec2& p) const {
+        const Size& px = getFrameSize();
+        float scale = Director::hasInstance() ? Director::instance().getScaleFactor() : 1.f;
+        if (scale <= 0.f) scale = 1.f;
+        return {float(p.x * scale / px.width * mCssWidth),
+                float((1.0 - p.y * scale / px.height) * mCssHeight)};
+    }
+
+private:
+    double mCssWidth = 0, mCssHeight = 0;
+};
+
+KeyCode mapKey(const EmscriptenKeyboardEvent& e) {
+    const std::string key = e.key;
+    if (key == "Escape" || key == "GoBack" || key == "BrowserBack") return KeyCode::Back;
+    if (key == "Enter") return KeyCode::Enter;
+    if (key == " ") return KeyCode::Space;
+    if (key == "Backspace") return KeyCode::Backspace;
+    if (key == "ArrowLeft") return KeyCode::Left;
+    if (key == "ArrowRight") return KeyCode::Right;
+    if (key == "ArrowUp") return KeyCode::Up;
+    if (key == "ArrowDown") return KeyCode::Down;
+    const std::string code = e.code;
+    if (code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
+        return static_cast<KeyCode>(int(KeyCode::A) + (code[3] - 'A'));
+    if (code.size() == 6 && code.compare(0, 5, "Digit") == 0 && code[5] >= '0' && code[5] <= '9')
+        return static_cast<KeyCode>(int(KeyCode::Num0) + (code[5] - '0'));
+    if (code.size() >= 2 && code[0] == 'F') {
+        int n = std::atoi(code.c_str() + 1);
+        if (n >= 1 && n <= 12) return static_cast<KeyCode>(int(KeyCode::F1) + n - 1);
+    }
+    return KeyCode::None;
+}
+
+class WebLoop {
+public:
+    WebLoop(Application& app, WebView& view, GLRenderer& renderer)
+        : mApp(app), mView(view), mRenderer(renderer) {}
+
+    void installEvents() {
+        const char* target = kCanvas;
+        emscripten_set_touchstart_callback(target, this, true, &WebLoop::onTouch);
+        emscripten_set_touchmove_callback(target, this, true, &WebLoop::onTouch);
+        emscripten_set_touchend_callback(target, this, true, &WebLoop::onTouch);
+        emscripten_set_touchcancel_callback(target, this, true, &WebLoop::onTouch);
+        emscripten_set_mousedown_callback(target, this, true, &WebLoop::onMouse);
+        // Moves and the release are heard on the whole page: a drag may leave the canvas.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebLoop::onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebLoop::onMouse);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebLoop::onKey);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebLoop::onKey);
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &WebLoop::onResize);
+        emscripten_set_orientationchange_callback(this, false, &WebLoop::onOrientation);
+        emscripten_set_visibilitychange_callback(this, false, &WebLoop::onVisibility);
+        zw_web_install_page_hooks();
+    }
+
+    void queue(std::function<void(EventDispatcher&)> input) { mPending.push_back(std::move(input)); }
+    void queueBack() {
+        queue([](EventDispatcher& d) { d.handleKey(KeyCode::Back, true); });
+        queue([](EventDispatcher& d) { d.handleKey(KeyCode::Back, false); });
+    }
+
+    // One animation frame of the browser.
+    void frame() {
+        const double start = emscripten_get_now();
+        mView.refreshFrameSize();  // cheap; catches CSS changes no resize event reports
+        deliverInput();
+        float elapsed = mLast > 0 ? float((start - mLast) / 1000.0) : 0.f;
+        if (elapsed > 0.25f) elapsed = 0.25f;  // a stalled tab is not game time
+        mLast = start;
+        mRenderer.setTime(float((start - mStart) / 1000.0));
+        if (!Application::stepFrame(elapsed)) return;
+        mView.present();
+        if (!mFirstFrameDone) {
+            mFirstFrameDone = true;
+            // The frame is only on the screen once the browser composites it; close enough.
+            zw_web_first_frame();
+        }
+        if (mFrameMs.size() < kMaxFrameSamples) mFrameMs.push_back(float(emscripten_get_now() - start));
+    }
+
+    WebView& view() { return mView; }
+    std::vector<float>& frameTimes() { return mFrameMs; }
+
+private:
+    static constexpr size_t kMaxFrameSamples = 60 * 60 * 10;
+
+    void deliverInput() {
+        if (mPending.empty()) return;
+        EventDispatcher* d = Director::instance().getEventDispatcher();
+        mDelivering.swap(mPending);
+        for (auto& input : mDelivering) input(*d);
+        mDelivering.clear();
+    }
+
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+        auto* loop = static_cast<WebLoop*>(self);
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            const Vec2 at = loop->mView.cssToDesign(double(t.targetX), double(t.targetY));
+            const long finger = t.identifier;
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                const int id = loop->mNextFinger++;
+                loop->mFingers[finger] = id;
+                loop->queue([id, at](EventDispatcher& d) { d.handleTouchBegan(id, at); });
+                continue;
+            }
+            auto it = loop->mFingers.find(finger);
+            if (it == loop->mFingers.end()) continue;
+            const int id = it->second;
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                loop->queue([id, at](EventDispatcher& d) { d.handleTouchMoved(id, at); });
+            } else {
+                loop->mFingers.erase(it);
+                if (type == EMSCRIPTEN_EVENT_TOUCHEND)
+                    loop->queue([id, at](EventDispatcher& d) { d.handleTouchEnded(id, at); });
+                else
+                    loop->queue([id, at](EventDispatcher& d) { d.handleTouchCancelled(id, at); });
+            }
+        }
+        return EM_TRUE;  // no scrolling, zooming or synthesised mouse events
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        auto* loop = static_cast<WebLoop*>(self);
+        if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+        // Relative to the canvas even when heard on the document.
+        const Vec2 at = loop->mView.cssToDesign(double(e->targetX), double(e->targetY));
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEDOWN:
+                if (loop->mMouseDown) return EM_TRUE;
+                loop->mMouseDown = true;
+                loop->queue([at](EventDispatcher& d) { d.handleTouchBegan(0, at); });
+                return EM_TRUE;
+            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+                if (!loop->mMouseDown) return EM_FALSE;
+                loop->queue([at](EventDispatcher& d) { d.handleTouchMoved(0, at); });
+                return EM_TRUE;
+            case EMSCRIPTEN_EVENT_MOUSEUP:
+                if (!loop->mMouseDown) return EM_FALSE;
+                loop->mMouseDown = false;
+                loop->queue([at](EventDispatcher& d) { d.handleTouchEnded(0, at); });
+                return EM_TRUE;
+            default:
+                return EM_FALSE;
+        }
+    }
+
+    static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        auto* loop = static_cast<WebLoop*>(self);
+        if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;  // the browser's shortcuts
+        const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        const KeyCode k = mapKey(*e);
+        bool handled = false;
+        if (k != KeyCode::None && !(down && e->repeat)) {
+            loop->queue([k, down](EventDispatcher& d) { d.handleKey(k, down); });
+            handled = true;
+        }
+        // A key that types one character (its name is that character) is text as well.
+        const size_t len = std::strlen(e->key);
+        const unsigned char first = static_cast<unsigned char>(e->key[0]);
+        const bool oneChar = len == 1 || (len > 1 && len <= 4 && first >= 0xC0 &&
+                                          len == size_t(first >= 0xF0   ? 4
+                                                        : first >= 0xE0 ? 3
+                                                                        : 2));
+        if (down && oneChar) {
+            std::string text = e->key;
+            loop->queue([text](EventDispatcher& d) { d.handleTextInput(text); });
+            handled = true;
+        }
+        return handled ? EM_TRUE : EM_FALSE;
+    }
+
+    static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* self) {
+        static_cast<WebLoop*>(self)->mView.refreshFrameSize();
+        return EM_FALSE;
+    }
+    static EM_BOOL onOrientation(int, const EmscriptenOrientationChangeEvent*, void* self) {
+        static_cast<WebLoop*>(self)->mView.refreshFrameSize();
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+        auto* loop = static_cast<WebLoop*>(self);
+        if (e->hidden)
+            loop->enterBackground();
+        else
+            loop->enterForeground();
+        return EM_FALSE;
+    }
+
+    void enterBackground() {
+        if (mBackground) return;
+        mBackground = true;
+        // Fingers down while the page went away never come up; neither does the mouse.
+        mPending.clear();
+        EventDispatcher* d = Director::instance().getEventDispatcher();
+        if (mMouseDown) d->handleTouchCancelled(0, Vec2::ZERO);
+        for (auto& f : mFingers) d->handleTouchCancelled(f.second, Vec2::ZERO);
+        mMouseDown = false;
+        mFingers.clear();
+        mApp.applicationDidEnterBackground();
+    }
+    void enterForeground() {
+        if (!mBackground) return;
+        mBackground = false;
+        mLast = 0;
+        mApp.applicationWillEnterForeground();
+    }
+
+    Application& mApp;
+    WebView& mView;
+    GLRenderer& mRenderer;
+    std::vector<std::function<void(EventDispatcher&)>> mPending, mDelivering;
+    std::unordered_map<long, int> mFingers;
+    int mNextFinger = 1;
+    bool mMouseDown = false;
+    bool mBackground = false;
+    bool mFirstFrameDone = false;
+    double mStart = emscripten_get_now();
+    double mLast = 0;
+    std::vector<float> mFrameMs;
+};
+
+WebLoop* gLoop = nullptr;
+
+void frameCallback() {
+    gLoop->frame();
+}
+
+Node* findNamed(Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->getName() == name && node->isVisible()) return node;
+    for (Node* child : node->getChildren())
+        if (Node* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+// Everything that must outlive main(): the loop runs from the browser's animation frames.
+struct WebGame {
+    std::unique_ptr<Application> app;
+    GLRenderer renderer;
+    WebView* view = nullptr;
+    std::unique_ptr<WebLoop> loop;
+};
+
+std::string queryValue(const std::string& query, const std::string& name) {
+    size_t at = 0;
+    while (at < query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string part = query.substr(at, end - at);
+        const size_t eq = part.find('=');
+        if (part.substr(0, eq) == name) return eq == std::string::npos ? "1" : part.substr(eq + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+int runWeb(const std::string& query) {
+    auto* game = new WebGame;  // lives as long as the page
+    if (queryValue(query, "autoplay").empty()) {
+        game->app = std::make_unique<AppDelegate>();
+    } else {
+        AutoplayOptions options = AutoplayOptions::forDevelopmentScreen();
+        const std::string seed = queryValue(query, "seed");
+        if (!seed.empty()) options.seed = std::strtoul(seed.c_str(), nullptr, 10);
+        options.out = nullptr;
+        game->app = std::make_unique<AutoplayApp>(options);
+    }
+    Application& app = *game->app;
+
+    SurfaceAttributes attrs = app.surfaceAttributes();
+    View::setSurfaceAttributes(attrs);
+    EmscriptenWebGLContextAttributes gl;
+    emscripten_webgl_init_context_attributes(&gl);
+    gl.majorVersion = 1;
+    gl.minorVersion = 0;
+    gl.alpha = EM_FALSE;  // an opaque canvas: the page behind never shows through
+    gl.depth = EM_FALSE;
+    gl.stencil = attrs.stencil > 0 ? EM_TRUE : EM_FALSE;  // clipping
+    gl.antialias = EM_FALSE;
+    gl.premultipliedAlpha = EM_TRUE;
+    gl.preserveDrawingBuffer = EM_FALSE;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &gl);
+    if (context <= 0) {
+        ENG_LOGE("web: no WebGL context (%d)", int(context));
+        return 1;
+    }
+    emscripten_webgl_make_context_current(context);
+
+    game->view = new WebView(AppDelegate::kWindowTitle);
+    game->view->refreshFrameSize();
+    Director& director = Director::instance();
+    director.setView(game->view);
+
+    installStbTextRasterizer();
+    if (auto audio = createWebAudio())
+        AudioEngine::instance().setBackend(std::move(audio));
+    else
+        ENG_LOGW("web: no Web Audio; sounds are recorded, not played");
+    if (!game->renderer.init()) return 1;
+    director.setRenderer(&game->renderer);
+
+    game->loop = std::make_unique<WebLoop>(app, *game->view, game->renderer);
+    gLoop = game->loop.get();
+    if (!app.applicationDidFinishLaunching()) {
+        ENG_LOGE("web: the application failed to launch");
+        return 1;
+    }
+    gLoop->installEvents();
+    // Driven by requestAnimationFrame: the browser's refresh rate, nothing while the tab is hidden.
+    emscripten_set_main_loop(frameCallback, 0, 0);
+    return 0;
+}
+
+}  // namespace eng
+
+// --- what the page (and the browser test) calls ----------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zw_web_back_pressed() {
+    if (eng::gLoop) eng::gLoop->queueBack();
+}
+
+// The named node's box on the page in CSS pixels from the canvas's top left: x, y, width,
+// height; a width of -1 when no visible node of that name is in the running scene.
+EMSCRIPTEN_KEEPALIVE float* zw_web_node_rect(const char* name) {
+    static float rect[4];
+    rect[0] = rect[1] = rect[3] = 0.f;
+    rect[2] = -1.f;
+    if (!eng::gLoop || !eng::Director::hasInstance()) return rect;
+    eng::Node* node = eng::findNamed(eng::Director::instance().getRunningScene(), name);
+    if (!node) return rect;
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 a = eng::gLoop->view().designToCss(node->convertToWorldSpace(eng::Vec2(0.f, 0.f)));
+    const eng::Vec2 b =
+        eng::gLoop->view().designToCss(node->convertToWorldSpace(eng::Vec2(size.width, size.height)));
+    rect[0] = std::min(a.x, b.x);
+    rect[1] = std::min(a.y, b.y);
+    rect[2] = std::fabs(b.x - a.x);
+    rect[3] = std::fabs(b.y - a.y);
+    return rect;
+}
+
+// The text of the named label or text widget ("" when there is none).
+EMSCRIPTEN_KEEPALIVE const char* zw_web_node_text(const char* name) {
+    static std::string text;
+    text.clear();
+    if (!eng::Director::hasInstance()) return text.c_str();
+    eng::Node* node = eng::findNamed(eng::Director::instance().getRunningScene(), name);
+    if (auto* label = dynamic_cast<eng::Label*>(node)) text = label->getString();
+    if (auto* widget = dynamic_cast<eng::ui::Text*>(node)) text = widget->getString();
+    return text.c_str();
+}
+
+// The frame work times in milliseconds (update + draw, from the start of each animation frame)
+// since the last reset: count, then the samples.
+EMSCRIPTEN_KEEPALIVE int zw_web_frame_count() {
+    return eng::gLoop ? int(eng::gLoop->frameTimes().size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const float* zw_web_frame_times() {
+    return eng::gLoop ? eng::gLoop->frameTimes().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE void zw_web_frame_reset() {
+    if (eng::gLoop) eng::gLoop->frameTimes().clear();
+}
+
+}  // extern "C"
+
+int main() {
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setAssetsRoot("/assets");
+    files.setWritablePath("/data");
+    char* query =
+        reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(window.location.search.substring(1)); }));
+    std::string q = query ? query : "";
+    std::free(query);
+    return eng::runWeb(q);
+}

@@ -1,0 +1,67 @@
+# The WebAssembly build (configured with emcmake; `make web`): the engine and the game from the
+# same sources, over the web platform (platform/web) instead of SDL: WebGL 1 through the desktop's
+# GL renderer, emscripten's HTML5 events, Web Audio and the browser's storage. Included by the
+# top-level CMakeLists.txt when the toolchain is emscripten; it defines every target of this build.
+#
+# No emscripten ports (they download at build time): header-only libraries come from Debian's
+# packages (rapidjson-dev, libstb-dev), linked into an include folder of their own so that the
+# toolchain never sees the host's /usr/include.
+set(ZW_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${ZW_WEB_INCLUDE})
+foreach(lib rapidjson stb)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} is missing (tools/ensure-web-deps.sh installs it)")
+  endif()
+  file(CREATE_LINK /usr/include/${lib} ${ZW_WEB_INCLUDE}/${lib} SYMBOLIC)
+endforeach()
+# compat/ holds the zlib interface the engine's plist reader inflates with (stb's inflater behind it).
+include_directories(SYSTEM ${ZW_WEB_INCLUDE} ${CMAKE_SOURCE_DIR}/platform/web/compat)
+include_directories(${CMAKE_SOURCE_DIR})
+
+function(zw_web_glob out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# The engine, except the SQLite key-value store: platform/web/WebKeyValueStore.cpp implements the
+# same class over the browser's storage.
+zw_web_glob(ENGINE_SRC engine)
+list(FILTER ENGINE_SRC EXCLUDE REGEX "/engine/io/KeyValueStore\\.cpp$")
+add_library(zw_engine STATIC ${ENGINE_SRC})
+target_compile_options(zw_engine PRIVATE ${ZW_WARNINGS})
+
+zw_web_glob(GAME_SRC util app ui world mapgen actors progression scenes services)
+add_library(zw_game STATIC ${GAME_SRC})
+target_compile_options(zw_game PRIVATE ${ZW_WARNINGS})
+target_link_libraries(zw_game PUBLIC zw_engine)
+target_precompile_headers(zw_game PRIVATE <string> <vector> <functional> <map> <unordered_map>
+  ${CMAKE_SOURCE_DIR}/engine/nodes/Node.h)
+
+zw_web_glob(WEB_SRC platform/web)
+add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp)
+target_compile_options(zigwalk PRIVATE ${ZW_WARNINGS})
+target_link_libraries(zigwalk PRIVATE zw_game zw_engine)
+set(ZW_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_web.js)
+target_link_options(zigwalk PRIVATE
+  -O2
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sFETCH=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  --js-library ${ZW_WEB_JS_LIBRARY}
+  # The assets folder as it stands, at /assets in the in-memory file system.
+  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+set_target_properties(zigwalk PROPERTIES SUFFIX ".js" LINK_DEPENDS ${ZW_WEB_JS_LIBRARY})
+# A change to an asset repackages the data file.
+file(GLOB_RECURSE ZW_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+set_property(TARGET zigwalk APPEND PROPERTY LINK_DEPENDS ${ZW_WEB_ASSETS})
+
+# Our own page (emscripten's generated page does not build with this toolchain).
+add_custom_command(TARGET zigwalk POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html)

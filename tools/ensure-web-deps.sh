@@ -1,0 +1,32 @@
+#!/bin/sh
+# Makes sure the web build and its browser test have what they need: Debian's emscripten, the
+# header-only libraries it compiles with, node's acorn for emscripten's optimiser, Chromium for the
+# browser test, and the test's npm packages (tests/web, from its lock file).
+# As root it installs what is missing; otherwise it prints the exact command and stops.
+# --build-only: only what `make web` needs (no browser, no npm packages).
+set -e
+PKGS="emscripten node-acorn libstb-dev rapidjson-dev"
+[ "$1" = "--build-only" ] || PKGS="$PKGS chromium nodejs npm"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "Missing Debian packages:$missing" >&2
+    echo "Install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+  fi
+fi
+[ "$1" = "--build-only" ] && exit 0
+# The browser test's driver (puppeteer-core: it downloads no browser), installed as locked.
+dir="$(dirname "$0")/../tests/web"
+if [ ! -d "$dir/node_modules/puppeteer-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
