@@ -78,14 +78,14 @@ void UserGameData::addCoin(int n) {
     saveMoney();
 }
 
-void UserGameData::setScore(int distance) {
+void UserGameData::setScore(int distance, bool countPlay) {
     mNewRecord = false;
     mLastScore = distance;
     if (distance > mBestScore) {
         mBestScore = distance;
         mNewRecord = true;
     }
-    mPlayCount += 1;
+    if (countPlay) mPlayCount += 1;
     saveData();
 }
 

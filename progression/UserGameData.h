@@ -37,8 +37,9 @@ public:
     // Adds n (negative n pays); the balance never falls below 0.
     void addCoin(int n);
 
-    // End of a run.
-    void setScore(int distance);
+    // End of a run: the last and best score, and one more play unless countPlay is false (the same
+    // run going on after a revive from the game-over dialog).
+    void setScore(int distance, bool countPlay = true);
     int getBestScore() const { return mBestScore; }
     int getLastScore() const { return mLastScore; }
     bool isNewRecord() const { return mNewRecord; }

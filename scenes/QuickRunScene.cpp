@@ -214,6 +214,8 @@ void QuickRunScene::onWorldEvent(int event, float value) {
             mEnergyLabel->setString(text);
             break;
         case GameWorldEvent::GameOver:
+            // The same end-of-run record update as the game screen's.
+            mWorld->updatePlayerRecord();
             mRunOver = true;
             mDecide = nullptr;
             mMessageLabel->setString("Run over\nTap here or press N for a new run");

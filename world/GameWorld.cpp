@@ -199,6 +199,11 @@ void GameWorld::resetGame() {
     mPlayerCollectedCoins = 0;
     mKillCount = 0;
     mReviveCount = 0;
+    mFrozenDistance = 0.f;
+    mRecordWritten = false;
+    mRecordedStars = 0;
+    mRecordedKills = 0;
+    mRecordedRevives = 0;
     mFirstLineDropped = false;
     EnemyFactory::instance()->reset();
     mModelLayer->reset();
@@ -351,8 +356,14 @@ int GameWorld::getPlayerDistance() const {
 }
 
 float GameWorld::getPlayerDistanceFloat() const {
+    if (mState == State::GameOver) return mFrozenDistance;
     Player* player = getPlayer();
     return player ? player->getTravelDistance() : 0.f;
+}
+
+void GameWorld::freezePlayerDistance() {
+    Player* player = getPlayer();
+    mFrozenDistance = player ? player->getTravelDistance() : 0.f;
 }
 
 float GameWorld::getDistanceToPlayer(const eng::Vec2& point) const {
@@ -512,11 +523,24 @@ void GameWorld::resetGameResult() {
 
 void GameWorld::updatePlayerRecord() {
     if (!mGameResult) return;
-    mGameResult->setKill(mKillCount);
-    mGameResult->setStarCollected(mPlayerCollectedCoins);
-    mGameResult->setDistance(getPlayerDistance());
+    const bool continued = mRecordWritten;
+    if (continued && mReviveCount == mRecordedRevives) {
+        ENG_LOGW("GameWorld::updatePlayerRecord: this run is already in the records");
+        return;
+    }
+    const int distance = getPlayerDistance();
+    mGameResult->setPlayCount(continued ? 0 : 1);
+    mGameResult->setKill(mKillCount - mRecordedKills);
+    mGameResult->setStarCollected(mPlayerCollectedCoins - mRecordedStars);
+    mGameResult->setDistance(distance);
+    mRecordWritten = true;
+    mRecordedKills = mKillCount;
+    mRecordedStars = mPlayerCollectedCoins;
+    mRecordedRevives = mReviveCount;
     ENG_LOGI("PlayerGameResult: %s", mGameResult->toString().c_str());
     GameManager* manager = GameManager::instance();
+    // The score and the record take the same distance at the same moment; a run counts one play.
+    if (UserGameData* user = manager->getUserData()) user->setScore(distance, !continued);
     manager->updatePlayerRecord(mGameResult.get());
     if (PlayerRecord* record = manager->getPlayerRecord()) {
         record->updatePlayTimeRecord();

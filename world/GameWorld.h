@@ -139,7 +139,11 @@ public:
     // --- distance
     // Whole metres (floored).
     int getPlayerDistance() const;
+    // The dog's metres while the run goes on; from the hit on (dying animation, continue offer,
+    // end of the run) the metres it had when it was hit, so every result of a run reads one value.
     float getPlayerDistanceFloat() const;
+    // Freezes the distance at the dog's metres now (the game-over state calls it on the hit).
+    void freezePlayerDistance();
     float getDistanceToPlayer(const eng::Vec2& point) const;
     float getXDistanceToPlayer(const eng::Vec2& point) const;
     float getYDistanceToPlayer(const eng::Vec2& point) const;
@@ -182,7 +186,12 @@ public:
 
     // --- results
     void resetGameResult();
+    // Writes the finished run into the records and the saved score (best, last, play count), both
+    // from the same distance. A run revived after it was written (the game-over dialog's one more
+    // revive) is the same run when it ends again: the records then get its new distance and the
+    // stars and kills since, and no second play. A second call with nothing new is ignored.
     void updatePlayerRecord();
+    bool isPlayerRecordWritten() const { return mRecordWritten; }
 
     // The developer debug text (map, dog position and speed, screen); reset at every run.
     std::string getDebugInfo() const;
@@ -222,6 +231,11 @@ protected:
     eng::RefPtr<PlayerGameResult> mGameResult;
     int mPlayerCollectedCoins = 0;
     int mKillCount = 0;
+    float mFrozenDistance = 0.f;
+    bool mRecordWritten = false;
+    int mRecordedStars = 0;  // what the records already hold of this run
+    int mRecordedKills = 0;
+    int mRecordedRevives = 0;
 
     float mParallaxScrollY = 0.f;
     float mParallaxScrollX = 0.f;

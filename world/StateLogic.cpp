@@ -272,7 +272,9 @@ StateLogicGameOver* StateLogicGameOver::create() {
 
 void StateLogicGameOver::enterState() {
     if (!mGameWorld) return;
-    GameManager::instance()->getUserData()->setScore(mGameWorld->getPlayerDistance());
+    // The run's distance is the one at the hit: the dying animation lifts the dog, and the score
+    // and the records are written once, when the run has ended for good.
+    mGameWorld->freezePlayerDistance();
     mGameOverAnimationTime = 0.f;
     mAnimationDone = false;
     mGameWorld->setUserTouchEnable(false);

@@ -1,0 +1,190 @@
+#include "scenes/GameOverDialog.h"
+
+#include <cstdio>
+
+#include "actors/GameModel.h"
+#include "app/GameRes.h"
+#include "engine/actions/Actions.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
+#include "progression/PlayerRecord.h"
+#include "scenes/RewardedVideo.h"
+#include "services/Analytics.h"
+#include "ui/AnimationHelper.h"
+#include "world/GameWorld.h"
+
+namespace {
+
+constexpr float kFadeInTime = 0.2f;
+constexpr float kPlayerModelScale = 0.6f;
+
+void setMetres(eng::ui::Text* text, int metres) {
+    if (!text) return;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d metres", metres);
+    text->setString(buffer);
+}
+
+}  // namespace
+
+GameOverDialog* GameOverDialog::create() {
+    return eng::createNode<GameOverDialog>();
+}
+
+bool GameOverDialog::init() {
+    if (!initWithSceneFile("GameOverDialog.csb")) return false;
+    setupUI();
+    updateScore();
+    updateCoinsGet(false);
+    updatePlayerModel();
+    return true;
+}
+
+void GameOverDialog::setupUI() {
+    mScoreText = findWidget<eng::ui::Text>("scoreText");
+    mBestScoreText = findWidget<eng::ui::Text>("bestScoreText");
+    mCollectedCoinsText = findWidget<eng::ui::Text>("collectedCoinsText");
+    mPlayerModelNode = view().find<eng::Node>("playerModelNode");
+    mOKButton = bindButton("retryButton", [this] {
+        if (mOKListener) mOKListener(this);
+    });
+    mCancelButton = bindButton("exitButton", [this] {
+        if (mCancelListener) mCancelListener(this);
+    });
+    mShareButton = bindButton("shareButton", [this] {
+        if (mShareListener) mShareListener(this);
+    });
+    mReviveButton = bindButton("onemoreButton", [this] { handleRevive(); });
+    mDoubleStarButton = bindButton("starBtn", [this] { playBonusVideo(); });
+
+    const int bonusStar = GameWorld::instance()->getBonusStar();
+    ENG_LOGD("debug: bonusStar: value=%d", bonusStar);
+    if (bonusStar < 1) {
+        if (mDoubleStarButton) mDoubleStarButton->setVisible(false);
+    } else {
+        setBonusStarListener(bonusStar);
+    }
+}
+
+void GameOverDialog::onEnter() {
+    ScreenLayer::onEnter();
+    if (eng::Node* panel = view().findOptional<eng::Node>("panelDialog")) {
+        panel->setOpacity(0);
+        panel->runAction(eng::FadeIn::create(kFadeInTime));
+    }
+    Analytics* analytics = Analytics::instance();
+    analytics->logScreen(Analytics::Screen::GameOver);
+    analytics->logEvent(Analytics::Category::EndGame, Analytics::Action::OnEnter, "",
+                        GameWorld::instance()->getPlayerDistance());
+}
+
+void GameOverDialog::setOKListener(Listener listener) {
+    if (!mOKButton) ENG_LOGW("mOKButton is null");
+    mOKListener = std::move(listener);
+}
+
+void GameOverDialog::setCancelListener(Listener listener) {
+    if (!mCancelButton) ENG_LOGW("mCancelButton is null");
+    mCancelListener = std::move(listener);
+}
+
+void GameOverDialog::setShareListener(Listener listener) {
+    if (!mShareButton) ENG_LOGW("mShareButton is null");
+    mShareListener = std::move(listener);
+}
+
+void GameOverDialog::setBonusStarListener(int bonusStar) {
+    if (!mDoubleStarButton) {
+        ENG_LOGW("mDoubleStarButton is null");
+        return;
+    }
+    mBonusStar = bonusStar;
+}
+
+void GameOverDialog::updateScore() {
+    const int distance = GameWorld::instance()->getPlayerDistance();
+    setMetres(mScoreText, distance);
+    // The leaderboard hears the distance each time the dialog is built (when its service exists).
+    PlayerRecord* record = GameManager::instance()->getPlayerRecord();
+    const int best = record ? record->getPlanetRecord(PlayerRecord::KeyBestDistance,
+                                                      PlanetManager::instance()->getSelectedPlanet())
+                            : 0;
+    setMetres(mBestScoreText, best);
+}
+
+void GameOverDialog::updateCoinsGet(bool animate) {
+    if (!mCollectedCoinsText) return;
+    const int n = GameWorld::instance()->getPlayerCollectedCoins();
+    if (animate) {
+        AnimationHelper::popTextEffect(mCollectedCoinsText, mCollectedCoinsText, n / 2, n);
+    } else {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", n);
+        mCollectedCoinsText->setString(text);
+    }
+}
+
+void GameOverDialog::updatePlayerModel() {
+    if (!mPlayerModelNode) return;
+    GameModel* model = GameModel::create();
+    if (!model) return;
+    model->setup(GameRes::getSelectedCharacterCsb(), GameModel::Action::Idle);
+    model->setAction(GameModel::Action::Die);
+    model->setScale(kPlayerModelScale);
+    mPlayerModelNode->addChild(model);
+    mPlayerModel = model;
+}
+
+void GameOverDialog::handleRevive() {
+    ENG_LOGD("handleRevive!!");
+    eng::RefPtr<GameOverDialog> self(this);
+    const bool started = RewardedVideo::showReviveVideo([self](bool rewarded) {
+        self->setInputEnabled(true);
+        if (!rewarded) {
+            ENG_LOGI("GameOverDialog: the revive video ended without its reward");
+            return;
+        }
+        if (self->mReviveListener) self->mReviveListener(self.get());
+    });
+    if (started) {
+        setInputEnabled(false);
+    } else {
+        RewardedVideo::showFailAlert(this);
+    }
+    Analytics::instance()->logScreen(Analytics::Screen::ReviveVideo);
+}
+
+void GameOverDialog::playBonusVideo() {
+    if (mBonusTaken || mBonusStar < 1) return;
+    eng::RefPtr<GameOverDialog> self(this);
+    const bool started = RewardedVideo::showReviveVideo([self](bool rewarded) {
+        self->setInputEnabled(true);
+        if (rewarded) self->onWatchVideoForBonusStarDone();
+    });
+    if (started) {
+        setInputEnabled(false);
+    } else {
+        RewardedVideo::showFailAlert(this);
+    }
+}
+
+void GameOverDialog::onWatchVideoForBonusStarDone() {
+    // Once per dialog, whatever the video service reports afterwards.
+    if (mBonusTaken) return;
+    mBonusTaken = true;
+    GameWorld* world = GameWorld::instance();
+    world->collectCoin(mBonusStar);
+    world->updateCoins(false);
+    updateCoinsGet(true);
+    if (mDoubleStarButton) mDoubleStarButton->setVisible(false);
+}
+
+void GameOverDialog::onBackKey() {
+    // Back from the result goes home, as the home button does.
+    runClick([this] {
+        if (mCancelListener) mCancelListener(this);
+    });
+}

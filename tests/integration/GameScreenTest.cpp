@@ -1,0 +1,301 @@
+// The game screen played headless through its widgets: a run to its end writes the records and
+// the score once and shows the game-over dialog with the right texts; the continue offer's star
+// revive takes the right price and its video revives only when the video rewarded; play again and
+// home; pause and resume with the countdown; the HUD's distance digits, metre ring, energy text
+// and bar, tap hint; the back key and double taps on every dialog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "actors/Enemy.h"
+#include "engine/core/Director.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
+#include "progression/PlayerRecord.h"
+#include "progression/UserGameData.h"
+#include "scenes/GameContinueDialog.h"
+#include "scenes/GameOverDialog.h"
+#include "scenes/GameSceneLayer.h"
+#include "scenes/PauseDialog.h"
+#include "scenes/QuickRunScene.h"
+#include "tests/support/HeadlessGame.h"
+#include "ui/CircularMaskNode.h"
+#include "world/GameMap.h"
+#include "world/GameWorld.h"
+#include "world/Player.h"
+
+namespace {
+
+constexpr int kSecond = 60;
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.booted());
+        QuickRunScene::loadCourse();
+        // A player who has had the tutorial; nothing on the course hurts the dog unless a test says so.
+        GameManager::instance()->turnOffTutorial();
+        GameManager::instance()->setDebugProperty("noCollision", 1);
+        eng::Director::instance().pushScene(GameSceneLayer::createScene());
+        game.step(2);
+        screen = dynamic_cast<GameSceneLayer*>(game.findNode("GameScene")->getParent());
+        ASSERT_NE(screen, nullptr);
+        world = GameWorld::instance();
+        ASSERT_EQ(world->getState(), GameWorld::State::Running);
+    }
+
+    UserGameData* user() { return GameManager::instance()->getUserData(); }
+    void setStars(int stars) {
+        user()->addCoin(-user()->getTotalCoin());
+        user()->addCoin(stars);
+    }
+    PlayerRecord* record() { return GameManager::instance()->getPlayerRecord(); }
+    int planetBest() {
+        return record()->getPlanetRecord(PlayerRecord::KeyBestDistance,
+                                         PlanetManager::instance()->getSelectedPlanet());
+    }
+
+    // A monster just above the dog on its line: a real hit within a few frames.
+    void hitTheDog() {
+        GameManager::instance()->setDebugProperty("noCollision", 0);
+        Player* dog = world->getPlayer();
+        const std::vector<int>& lines = world->getMap()->getVertLines();
+        int line = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (std::fabs(float(lines[i]) - dog->getPositionX()) <
+                std::fabs(float(lines[line]) - dog->getPositionX()))
+                line = static_cast<int>(i);
+        world->addEnemyAtLine(Enemy::create(), line, dog->getPositionY() + 30.f);
+        ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::GameOver; },
+                                              3 * kSecond));
+        GameManager::instance()->setDebugProperty("noCollision", 1);
+    }
+    void waitForContinueOffer() {
+        ASSERT_TRUE(
+            game.platform().stepUntil([&] { return screen->getContinueDialog() != nullptr; }, 3 * kSecond));
+        game.step(20);  // the dialog's start-up animation
+    }
+    void waitForGameOverDialog() {
+        ASSERT_TRUE(
+            game.platform().stepUntil([&] { return screen->getGameOverDialog() != nullptr; }, 3 * kSecond));
+        game.step(20);
+    }
+    std::string text(const std::string& name) {
+        auto* widget = dynamic_cast<eng::ui::Text*>(game.findNode(name));
+        return widget ? widget->getString() : "<no " + name + ">";
+    }
+    bool visible(const std::string& name) {
+        eng::Node* node = game.findNode(name);
+        return node && node->isVisible();
+    }
+    void tap(const std::string& name) {
+        ASSERT_TRUE(game.tapNode(name)) << name;
+        game.step(ScreenLayer::kDoubleTapFrames + 1);
+    }
+
+    zwtest::HeadlessGame game;
+    GameSceneLayer* screen = nullptr;
+    GameWorld* world = nullptr;
+};
+
+TEST_F(GameScreenTest, ARunToItsEndWritesTheRecordAndTheScoreOnceAndShowsTheResult) {
+    game.step(4 * kSecond);
+    hitTheDog();
+    const int metres = world->getPlayerDistance();
+    ASSERT_GT(metres, 2);
+    // Killed at the continue offer, the run is in neither the records nor the score.
+    waitForContinueOffer();
+    EXPECT_EQ(user()->getPlayCount(), 0);
+    EXPECT_EQ(planetBest(), 0);
+    // The dying animation lifts the dog; the run's distance stays the one of the hit.
+    EXPECT_EQ(world->getPlayerDistance(), metres);
+    tap("noButton");
+    waitForGameOverDialog();
+
+    EXPECT_EQ(user()->getPlayCount(), 1);
+    EXPECT_EQ(user()->getLastScore(), metres);
+    EXPECT_EQ(planetBest(), metres);
+    EXPECT_EQ(record()->getPlayCount(), 1);
+    EXPECT_EQ(text("scoreText"), std::to_string(metres) + " metres");
+    EXPECT_EQ(text("bestScoreText"), std::to_string(metres) + " metres");
+    EXPECT_EQ(text("collectedCoinsText"), std::to_string(world->getPlayerCollectedCoins()));
+    EXPECT_FALSE(visible("uiPanel")) << "the HUD is hidden at the end of a run";
+    EXPECT_FALSE(visible("worldParent"));
+    EXPECT_EQ(visible("starBtn"), metres >= GameWorld::kBonusStarMinDistance);
+
+    // Play again: a new run, and the next end counts one more play.
+    tap("retryButton");
+    EXPECT_EQ(screen->getGameOverDialog(), nullptr);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_TRUE(visible("uiPanel"));
+    game.step(kSecond);
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    waitForGameOverDialog();
+    EXPECT_EQ(user()->getPlayCount(), 2);
+    EXPECT_EQ(record()->getPlayCount(), 2);
+}
+
+TEST_F(GameScreenTest, StarRevivesCostThreeHundredMoreEachTimeAndARunCountsOncePlayed) {
+    setStars(5000);
+    game.step(kSecond);
+    world->handleGameOver();
+    waitForContinueOffer();
+    EXPECT_EQ(text("costText"), "Use 300");
+    EXPECT_TRUE(visible("useAdButton"));
+    // A double tap pays once.
+    const eng::Vec2 star = zwtest::HeadlessGame::centreOf(game.findNode("useStarButton"));
+    game.tap(star);
+    game.tap(star);
+    game.step(2);
+    EXPECT_EQ(user()->getTotalCoin(), 4700);
+    EXPECT_EQ(screen->getContinueDialog(), nullptr);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_EQ(world->getReviveCount(), 1);
+
+    const int expected[] = {600, 900, 1200};
+    for (int cost : expected) {
+        game.step(kSecond);
+        world->handleGameOver();
+        waitForContinueOffer();
+        EXPECT_EQ(text("costText"), "Use " + std::to_string(cost));
+        EXPECT_FALSE(visible("useAdButton")) << "a video revive is only the first of a run";
+        GameContinueDialog* dialog = screen->getContinueDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FLOAT_EQ(dialog->getStarButton()->getPositionY(),
+                        game.findNode("mainPanel")->getContentSize().height * 0.5f);
+        const int before = user()->getTotalCoin();
+        ASSERT_TRUE(game.tapNode("useStarButton"));
+        EXPECT_EQ(user()->getTotalCoin(), before - cost);
+        game.step(ScreenLayer::kDoubleTapFrames + 1);
+    }
+    // The fifth hit of the run ends it without an offer; it is one play.
+    game.step(kSecond);
+    world->handleGameOver();
+    waitForGameOverDialog();
+    EXPECT_EQ(screen->getContinueDialog(), nullptr);
+    EXPECT_EQ(user()->getPlayCount(), 1);
+    EXPECT_EQ(record()->getPlayCount(), 1);
+}
+
+TEST_F(GameScreenTest, WithoutEnoughStarsOrAVideoTheOfferStaysOpenAndNothingIsTaken) {
+    setStars(100);
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("useStarButton");
+    EXPECT_NE(screen->getContinueDialog(), nullptr);
+    EXPECT_EQ(user()->getTotalCoin(), 100);
+    tap("useAdButton");  // no video service ready: the fade alert, the offer stays
+    EXPECT_NE(screen->getContinueDialog(), nullptr);
+    EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
+    EXPECT_EQ(world->getReviveCount(), 0);
+}
+
+TEST_F(GameScreenTest, PauseAndResumeCountDownAndPauseIsRefusedWhileTheDogDies) {
+    tap("pauseButton");
+    EXPECT_EQ(world->getState(), GameWorld::State::Pause);
+    EXPECT_NE(screen->getPauseDialog(), nullptr);
+    EXPECT_FALSE(visible("uiPanel"));
+    const float y = world->getPlayer()->getPositionY();
+    game.step(kSecond);
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y) << "a paused dog stands still";
+    tap("resumeButton");
+    EXPECT_EQ(screen->getPauseDialog(), nullptr);
+    // 3, 2, 1, Go: 0.9 s each, then the run goes on.
+    game.step(2 * kSecond);
+    EXPECT_NE(world->getState(), GameWorld::State::Running);
+    ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::Running; },
+                                          2 * kSecond));
+    EXPECT_TRUE(visible("uiPanel"));
+
+    world->handleGameOver();
+    game.step(2);
+    tap("pauseButton");
+    EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
+    EXPECT_EQ(screen->getPauseDialog(), nullptr);
+}
+
+TEST_F(GameScreenTest, TheBackKeyPausesResumesGivesUpAndGoesHome) {
+    game.pressBack();
+    game.step(2);
+    EXPECT_EQ(world->getState(), GameWorld::State::Pause);
+    game.step(ScreenLayer::kDoubleTapFrames);
+    game.pressBack();
+    game.step(4 * kSecond);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+
+    world->handleGameOver();
+    waitForContinueOffer();
+    game.pressBack();  // declines the offer
+    waitForGameOverDialog();
+    EXPECT_EQ(user()->getPlayCount(), 1);
+    const size_t depth = eng::Director::instance().getSceneStackSize();
+    game.pressBack();  // home
+    game.step(2);
+    EXPECT_EQ(eng::Director::instance().getSceneStackSize(), depth - 1);
+    EXPECT_EQ(game.findNode("GameScene"), nullptr);
+    EXPECT_EQ(world->getParent(), nullptr) << "the world leaves with the screen";
+}
+
+TEST_F(GameScreenTest, DistanceDigitsRingEnergyAndTapHint) {
+    auto* distance = dynamic_cast<eng::ui::Text*>(game.findNode("distanceText"));
+    auto* unit = dynamic_cast<eng::ui::Text*>(game.findNode("unitText"));
+    ASSERT_NE(distance, nullptr);
+    ASSERT_NE(unit, nullptr);
+    screen->setPlayerDistance(9.99f);
+    EXPECT_EQ(distance->getString(), "9");
+    EXPECT_NEAR(screen->getDistanceMask()->getEndAngle() - screen->getDistanceMask()->getStartAngle(),
+                0.99f * 360.f, 0.5f);
+    EXPECT_FLOAT_EQ(distance->getFontSize(), GameSceneLayer::kDistanceFontSize);
+    screen->setPlayerDistance(10.f);
+    EXPECT_EQ(distance->getString(), "10");
+    EXPECT_FLOAT_EQ(distance->getFontSize(), GameSceneLayer::kDistanceFontSize * 0.8f);
+    EXPECT_FLOAT_EQ(unit->getFontSize(), GameSceneLayer::kUnitFontSize * 0.8f);
+    EXPECT_NEAR(screen->getDistanceMask()->getEndAngle() - screen->getDistanceMask()->getStartAngle(), 0.f,
+                0.5f);
+    EXPECT_GT(unit->getPositionX(), distance->getPositionX()) << "the unit follows the digits";
+    screen->setPlayerDistance(0.f);
+    EXPECT_EQ(distance->getString(), "0");
+    EXPECT_FLOAT_EQ(distance->getFontSize(), GameSceneLayer::kDistanceFontSize);
+
+    Player* dog = world->getPlayer();
+    dog->setTotalEnergy(100.f);
+    screen->handleWorldEvent(world, GameWorldEvent::UpdateEnergy, 37.9f);
+    EXPECT_EQ(text("energyText"), "37 / 100");
+    auto* bar = dynamic_cast<eng::ui::LoadingBar*>(game.findNode("energyBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 37.f);
+
+    screen->handleWorldEvent(world, GameWorldEvent::TapHint, 1.f);
+    EXPECT_TRUE(visible("tapHintPanel"));
+    EXPECT_FALSE(screen->getPauseButton()->isEnabled());
+    tap("pauseButton");
+    EXPECT_EQ(world->getState(), GameWorld::State::Running) << "the hint keeps the pause button off";
+    screen->handleWorldEvent(world, GameWorldEvent::TapHint, 0.f);
+    EXPECT_FALSE(visible("tapHintPanel"));
+    tap("pauseButton");
+    EXPECT_EQ(world->getState(), GameWorld::State::Pause);
+}
+
+TEST_F(GameScreenTest, StarsCollectedShowOnTheHudAndTheResult) {
+    setStars(0);
+    world->collectCoin(7);
+    game.step(30);
+    EXPECT_EQ(text("coinText"), std::to_string(user()->getTotalCoin()));
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    waitForGameOverDialog();
+    EXPECT_EQ(text("collectedCoinsText"), "7");
+    // Back to the start: the game-over dialog's home pops to the first screen, a run's stars kept.
+    tap("exitButton");
+    EXPECT_EQ(game.findNode("GameScene"), nullptr);
+    EXPECT_EQ(user()->getTotalCoin(), 7);
+}
+
+}  // namespace

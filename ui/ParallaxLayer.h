@@ -1,0 +1,52 @@
+// A parallax background: a full-screen colour layer holding ParallaxSubLayers and passing one
+// scroll position to all of them (each moves by its own speed factors). Setting its position
+// scrolls it instead of moving it; setLayerPosition moves it. With an auto-scroll speed set before
+// it enters the scene it schedules its own per-frame update (which subclasses use to scroll).
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/nodes/LayerColor.h"
+
+class ParallaxSubLayer;
+
+class ParallaxLayer : public eng::LayerColor {
+public:
+    using eng::LayerColor::init;
+    static ParallaxLayer* create(const eng::Color4B& color, const eng::Size& size);
+    // The visible size, grey.
+    static ParallaxLayer* create();
+    virtual bool init(const eng::Color4B& color, const eng::Size& size);
+
+    // Kept, appended and added as a child; nullptr is ignored.
+    void addSubLayer(ParallaxSubLayer* sub);
+    const std::vector<eng::RefPtr<ParallaxSubLayer>>& getSubLayers() const { return mSubLayers; }
+
+    virtual void setScrollY(float y);
+    virtual void setScrollX(float x);
+    float getScrollY() const { return mScrollY; }
+    float getScrollX() const { return mScrollX; }
+    // Scrolls by p.y; the layer stays where it is.
+    void setPosition(const eng::Vec2& p) override;
+    // Really moves the layer.
+    void setLayerPosition(const eng::Vec2& p);
+
+    void setAutoScroll(float speed) { mAutoScroll = speed; }
+    float getAutoScroll() const { return mAutoScroll; }
+    bool isUpdateScheduled() const { return mUpdateScheduled; }
+
+    void onEnter() override;
+    void onExit() override;
+
+    ParallaxLayer() = default;  // use create(): reference counted
+
+protected:
+    ~ParallaxLayer() override;
+
+    std::vector<eng::RefPtr<ParallaxSubLayer>> mSubLayers;
+    float mScrollY = 0.f;
+    float mScrollX = 0.f;
+    float mAutoScroll = 0.f;
+    bool mUpdateScheduled = false;
+};
