@@ -6,8 +6,10 @@
 #include "engine/core/View.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
+#include "engine/services/Services.h"
 #include "progression/GameManager.h"
 #include "scenes/MainSceneLayer.h"
+#include "services/AdManager.h"
 #include "services/Analytics.h"
 
 void setupResolutionPolicy(float width, float height) {
@@ -37,10 +39,17 @@ eng::SurfaceAttributes AppDelegate::surfaceAttributes() const {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // Steps that join this sequence as their parts arrive, each where its number says:
-    //   1. the in-app purchase service is initialised with no configuration (IAPManager);
-    //   2. AdManager::instance()->init();
     eng::Director& director = eng::Director::instance();
+
+    // 1. The purchase service, with no configuration of ours (the platform installed it).
+    if (eng::PurchaseService* purchases = eng::Services::instance().purchase()) {
+        purchases->init();
+    } else {
+        ENG_LOGW("AppDelegate: no purchase service on this platform");
+    }
+
+    // 2. Rewarded videos.
+    AdManager::instance()->init();
 
     // 3. A view, unless the platform installed one already.
     if (!director.getView()) {

@@ -12,6 +12,12 @@
 #include "progression/SuitManager.h"
 #include "progression/UserGameData.h"
 #include "services/Analytics.h"
+#include "services/AppHelper.h"
+#include "services/GameCenterManager.h"
+#include "services/IAPManager.h"
+#include "services/RateAppHelper.h"
+#include "services/ShareHelper.h"
+#include "services/ShareImage.h"
 
 namespace {
 GameManager* gInstance = nullptr;
@@ -32,6 +38,8 @@ void GameManager::destroyInstance() {
 GameManager::GameManager() {
     mUserData.reset(new UserGameData());
     mMasteryManager.reset(new MasteryManager());
+    mIAPManager.reset(new IAPManager());
+    mGameCenterManager.reset(new GameCenterManager());
     mSuitManager.reset(new SuitManager());
     // The manager keeps the only reference.
     auto* record = new PlayerRecord();
@@ -46,7 +54,7 @@ void GameManager::setup() {
     mUserData->loadData();
     mPlayerRecord->load();
     mMasteryManager->loadMasteryData();
-    // IAPManager::setup() comes here, before the enemy catalogue, once the purchase service exists.
+    mIAPManager->setup();
     EnemyFactory::instance()->loadData();
     mSuitManager->loadSuitData();
     DogManager::instance()->setup();
@@ -92,7 +100,7 @@ void GameManager::increaseReviveCost() {
 }
 
 std::string GameManager::getVersionString() const {
-    return formatVersionString(kAppVersion, kBuildNumber);
+    return formatVersionString(AppHelper::getVersionString(), AppHelper::getBuildNumber());
 }
 
 std::string GameManager::formatVersionString(const std::string& version, int build) {
@@ -103,6 +111,26 @@ std::string GameManager::getShareMessage(int distance) {
     char text[128];
     std::snprintf(text, sizeof(text), "I have travelled %d metres in #orbipup! #funnydog #dog", distance);
     return text;
+}
+
+void GameManager::share(int distance) {
+    ShareImage* image = ShareImage::create();
+    if (!image) {
+        ENG_LOGE("GameManager::share: cannot make the share picture");
+        return;
+    }
+    image->setScore(distance);
+    const std::string message = getShareMessage(distance);
+    image->setCallback([message](eng::RenderTexture*, const std::string& path) {
+        ENG_LOGI("GameManager::share: file saved [%s]", path.c_str());
+        ShareHelper::share(message, path);
+    });
+    image->saveToLocal();
+}
+
+void GameManager::showRateNotice() {
+    RateAppHelper::getInstance()->init(false);
+    RateAppHelper::getInstance()->showRatePrompt(false);
 }
 
 int GameManager::getDebugProperty(const std::string& name) {

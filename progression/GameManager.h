@@ -9,6 +9,8 @@
 
 #include "engine/core/Ref.h"
 
+class GameCenterManager;
+class IAPManager;
 class MasteryManager;
 class PlayerGameResult;
 class PlayerRecord;
@@ -19,9 +21,6 @@ class GameManager final {
 public:
     static constexpr int kReviveCostStep = 300;
     static constexpr int kReviveCostMax = 1200;
-    static constexpr int kBuildNumber = 45;
-    // The application version until the platform's version query is wired in.
-    static constexpr const char* kAppVersion = "0.1.0";
 
     static GameManager* instance();
     // Tests start over with a fresh manager (and fresh dog and planet managers).
@@ -40,6 +39,8 @@ public:
     PlayerRecord* getPlayerRecord() const { return mPlayerRecord.get(); }
     SuitManager* getSuitManager() const { return mSuitManager.get(); }
     MasteryManager* getMasteryManager() const { return mMasteryManager.get(); }
+    IAPManager* getIAPManager() const { return mIAPManager.get(); }
+    GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
 
     void updatePlayerRecord(PlayerGameResult* result);
     void clearPlayerRecord();
@@ -57,15 +58,17 @@ public:
     int getReviveCount() const { return mReviveCount; }
     int getReviveCost() const { return mReviveCost; }
 
-    // "<version> b<build>"
+    // "<version> b<build>" of this build (AppHelper)
     std::string getVersionString() const;
     static std::string formatVersionString(const std::string& version, int build);
 
     // The message that goes with a shared score picture.
     static std::string getShareMessage(int distance);
-    // share(distance) and showRateNotice() belong here; they are added with the sharing and rating
-    // services (share image saved to local storage, then ShareHelper::share(getShareMessage(d), path);
-    // RateAppHelper initialised and asked to show its prompt).
+    // Renders the score picture, saves it to the storage path and hands it to the platform's share
+    // function once written (the next frame).
+    void share(int distance);
+    // The rating prompt, by its own rules.
+    void showRateNotice();
 
     bool isDebugMode() const { return false; }
     bool shouldGenerateEndPointStar() const { return false; }
@@ -87,7 +90,8 @@ private:
     eng::RefPtr<PlayerRecord> mPlayerRecord;
     std::unique_ptr<UserGameData> mUserData;
     std::unique_ptr<MasteryManager> mMasteryManager;
-    // The purchase manager and the leaderboard bridge are owned here too once they exist.
+    std::unique_ptr<IAPManager> mIAPManager;
+    std::unique_ptr<GameCenterManager> mGameCenterManager;
     std::unique_ptr<SuitManager> mSuitManager;
     std::map<std::string, int> mDebugProperties;
 };

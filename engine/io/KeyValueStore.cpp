@@ -510,6 +510,29 @@ bool KeyValueStore::deleteValueForKey(const std::string& key) {
     return false;
 }
 
+bool KeyValueStore::runInTransaction(const std::function<bool()>& writes) {
+    if (!ensureOpen()) {
+        ENG_LOGE("KeyValueStore::runInTransaction: store not available; nothing saved");
+        return false;
+    }
+    if (!sqlite3_get_autocommit(mImpl->db)) {
+        ENG_LOGE("KeyValueStore::runInTransaction: already inside a transaction");
+        return false;
+    }
+    if (sqlite3_exec(mImpl->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ENG_LOGE("KeyValueStore::runInTransaction: cannot begin: %s", mImpl->lastError());
+        return false;
+    }
+    bool ok = writes() && mState == State::Open;
+    if (ok && sqlite3_exec(mImpl->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ENG_LOGE("KeyValueStore::runInTransaction: commit failed: %s", mImpl->lastError());
+        ok = false;
+    }
+    if (!ok && mState == State::Open && !sqlite3_get_autocommit(mImpl->db))
+        sqlite3_exec(mImpl->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 void KeyValueStore::flush() {
     if (!ensureOpen()) return;
     if (int background = mImpl->checkpointer.takeError()) {

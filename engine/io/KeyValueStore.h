@@ -15,6 +15,7 @@
 // is unavailable: shared() returns nullptr and every operation returns its default.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
     bool setBoolForKey(const std::string& key, bool value);
     bool deleteValueForKey(const std::string& key);
     bool hasKey(const std::string& key);
+
+    // Runs `writes` (setters of this store) as one transaction: all of them are stored or, when
+    // `writes` returns false or the commit fails, none. Not nestable. False when nothing was stored.
+    bool runInTransaction(const std::function<bool()>& writes);
 
     // Checkpoints the WAL into the database file, syncing it: everything written so far then also
     // survives a power loss. Cheap enough for the end of a run, not meant for every frame.

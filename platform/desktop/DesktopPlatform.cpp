@@ -16,6 +16,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopView.h"
 #include "platform/desktop/GLRenderer.h"
 
@@ -317,6 +318,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
 
     GLRenderer renderer;
     installDesktopBackends();
+    installDesktopServices();
     if (!renderer.init()) {
         Director::destroyInstance();
         DesktopView::destroyWindow(window, context);
@@ -396,6 +398,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
 
     // Scenes (and their textures) go first, while the GL context is still there.
     Director::destroyInstance();
+    uninstallDesktopServices();
     SpriteFrameCache::instance().removeSpriteFrames();
     uninstallDesktopBackends();
     renderer.shutdown();

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include "platform/headless/HeadlessServices.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -40,6 +42,9 @@ void HeadlessPlatform::install() {
     AudioEngine::instance().setBackend(std::make_unique<RecordingAudio>());
     // Labels measure (and rasterise) with SDL2_ttf, which needs no display.
     installTtfTextRasterizer();
+    // Scriptable purchase, video, leaderboard, rating, bridge, HTTP and URL services in every slot
+    // nobody filled (a test may install its own first).
+    HeadlessServices::installMissing();
 }
 
 bool HeadlessPlatform::launch(Application& app) {

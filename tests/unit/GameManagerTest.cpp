@@ -8,6 +8,7 @@
 #include "progression/PlayerRecord.h"
 #include "progression/SuitManager.h"
 #include "progression/UserGameData.h"
+#include "services/AppHelper.h"
 #include "tests/support/ProgressionTestEnv.h"
 
 namespace {
@@ -88,7 +89,8 @@ TEST(GameManagerTest, TutorialFlagDebugSwitchesAndVersion) {
     EXPECT_EQ(game->getDebugMap(), -1);
 
     EXPECT_EQ(GameManager::formatVersionString("2.0", 7), "2.0 b7");
-    EXPECT_EQ(game->getVersionString(), std::string(GameManager::kAppVersion) + " b45");
+    EXPECT_EQ(game->getVersionString(),
+              AppHelper::getVersionString() + " b" + std::to_string(AppHelper::getBuildNumber()));
     EXPECT_EQ(GameManager::getShareMessage(1234), "I have travelled 1234 metres in #orbipup! #funnydog #dog");
     EXPECT_FALSE(game->isDebugMode());
     EXPECT_FALSE(game->shouldGenerateEndPointStar());

@@ -1,0 +1,38 @@
+// What the game needs of an HTTP client: one GET at a time, answered on the main thread, never
+// blocking the frame loop. Backends enforce the request's limits: only http and https URLs, a
+// connect and a total timeout, and a cap on the body (a bigger answer is a failure, not a cut body).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+struct HttpRequest {
+    std::string url;
+    std::string tag;  // for the log
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 10000;
+    size_t maxBodyBytes = 64 * 1024;
+};
+
+struct HttpResponse {
+    bool succeeded = false;  // the transfer completed (any status code)
+    long statusCode = 0;
+    std::string body;
+    std::string error;  // why it failed, for the log
+    std::string tag;
+};
+
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+    virtual ~HttpClient() = default;
+    // The callback runs once, on the main thread, in a later frame.
+    virtual void send(const HttpRequest& request, Callback callback) = 0;
+};
+
+// "http://..." or "https://..." (letters of the scheme in any case), with something after it.
+bool isWebUrl(const std::string& url);
+
+}  // namespace eng

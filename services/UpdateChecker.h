@@ -1,0 +1,70 @@
+// Asks the version-information endpoint (the "updateCheckURL" of "json/services.json") for the
+// latest and the lowest allowed build, and shows the update notice (its GUI file, given by the main
+// screen: "UpdateNoticeLayer.csb") when this build is older: optional with a close button, forced
+// without one. The answer is a JSON object {"latest": int, "required": int, "link": text,
+// "note": [text]}; no answer, a failed one, a bad one or one without a link shows nothing and the
+// next startChecking() asks again. Once an answer was evaluated, startChecking() does nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/nodes/Node.h"
+#include "engine/services/HttpClient.h"
+
+class UpdateChecker {
+public:
+    static constexpr const char* kConfigFile = "json/services.json";
+    // Answers above this size are refused (a version document is a few hundred bytes).
+    static constexpr size_t kMaxAnswerBytes = 64 * 1024;
+
+    static UpdateChecker* instance();
+    static void destroyInstance();
+
+    void setGUIFile(const std::string& file) { mGUIFile = file; }
+    const std::string& getGUIFile() const { return mGUIFile; }
+    void setCheckURL(const std::string& url) { mCheckURL = url; }
+    const std::string& getCheckURL() const { return mCheckURL; }
+
+    void startChecking();
+    void sendRequest();
+    void onHttpRequestCompleted(const eng::HttpResponse& response);
+    // false (nothing changed) when the text is not a JSON object.
+    bool parseResponse(const std::string& text);
+    void handleCheckVersion();
+    void showPopup(bool forced);
+    void setupButtonListener(eng::Node* root, bool forced);
+    void gotoDownloadLink();
+    void closePopupDialog();
+    std::string info() const;
+
+    int getClientVersion() const { return mClientVersion; }
+    void setClientVersion(int build) { mClientVersion = build; }
+    int getLatestVersion() const { return mLatestVersion; }
+    int getRequiredVersion() const { return mRequiredVersion; }
+    const std::string& getDownloadLink() const { return mDownloadLink; }
+    const std::string& getMessage() const { return mMessage; }
+    eng::Node* getPopup() const { return mPopup.get(); }
+    bool isChecked() const { return mChecked; }
+    bool isRequestPending() const { return mPending; }
+
+    // The configured address ("updateCheckURL" of json/services.json), empty when none.
+    static std::string configuredCheckURL();
+
+private:
+    UpdateChecker();
+
+    std::string mGUIFile;
+    std::string mCheckURL;
+    int mClientVersion = 0;
+    int mLatestVersion = 0;
+    int mRequiredVersion = 0;
+    std::string mDownloadLink;
+    std::string mMessage;
+    eng::RefPtr<eng::Node> mPopup;
+    bool mChecked = false;
+    bool mPending = false;
+    // Answers to a checker that is gone (tests destroy it) are dropped.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+};
