@@ -131,4 +131,6 @@ std::string Analytics::getCurrentDogName() const {
     return dog ? dog->getName() : "Unknown";
 }
 
-int Analytics::getCurrentDistance() const { return GameWorld::instance()->getPlayerDistance(); }
+int Analytics::getCurrentDistance() const {
+    return GameWorld::instance()->getPlayerDistance();
+}

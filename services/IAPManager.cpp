@@ -178,8 +178,9 @@ void IAPManager::onSuccess(const eng::StoreProduct& storeProduct, const std::str
         const int coinsBefore = data->getTotalCoin();
         stored = store->runInTransaction([&] {
             status = executionAction(product->getAction());
-            // The balance must really be in the transaction: a failed write was only logged.
-            if (store->getIntegerForKey(UserGameData::kKeyTotalCoin, -1) != data->getTotalCoin())
+            // A changed balance must really be in the transaction: a failed write was only logged.
+            if (data->getTotalCoin() != coinsBefore &&
+                store->getIntegerForKey(UserGameData::kKeyTotalCoin, -1) != data->getTotalCoin())
                 return false;
             // The mark goes with the action's writes: both or neither survive a crash.
             return store->setIntegerForKey(mark, 1);

@@ -1,0 +1,373 @@
+// The store, the rewarded videos, the leaderboard, the rating prompt and the update check played
+// through the real game booted headless, with the scriptable headless services.
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/nodes/Node.h"
+#include "platform/headless/HeadlessServices.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "services/AdManager.h"
+#include "services/GameCenterManager.h"
+#include "services/IAPManager.h"
+#include "services/UpdateChecker.h"
+#include "tests/support/HeadlessGame.h"
+
+namespace {
+
+struct PurchaseOutcome {
+    bool called = false;
+    std::string product;
+    int code = 99;
+    std::string message;
+};
+
+zwtest::HeadlessGame::Options unlaunched() {
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    return options;
+}
+
+int coins() {
+    return GameManager::instance()->getUserData()->getTotalCoin();
+}
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(game.booted()); }
+
+    // Buys `name` and steps until the purchase callback has run (or 30 frames).
+    PurchaseOutcome buy(const std::string& name) {
+        PurchaseOutcome outcome;
+        iap()->setPurchaseCallback(
+            [&outcome](GameProduct* product, IAPStatusCode code, const std::string& message) {
+                outcome.called = true;
+                outcome.product = product ? product->getName() : "";
+                outcome.code = code;
+                outcome.message = message;
+            });
+        iap()->purchase(name);
+        game.platform().stepUntil([&] { return outcome.called; }, 30);
+        iap()->setPurchaseCallback(nullptr);
+        return outcome;
+    }
+    static IAPManager* iap() { return GameManager::instance()->getIAPManager(); }
+
+    zwtest::HeadlessGame game;
+};
+
+TEST_F(ServicesTest, CatalogueMergesTheStoresPricesAndReportsEachPurchaseOutcome) {
+    ASSERT_EQ(iap()->getProductArray().size(), 5u);
+    EXPECT_FALSE(iap()->isReady());
+    int infoCode = 99;
+    iap()->setUpdateProductCallback([&](IAPStatusCode code, const std::string&) { infoCode = code; });
+    iap()->updateProductInfo();
+    game.step(2);
+    EXPECT_EQ(infoCode, IAPStatusSuccess);
+    EXPECT_TRUE(iap()->isAvailable());
+    GameProduct* pack = iap()->getGameProductByName("starpack1");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->getDisplayPrice(), "$0.99");
+    EXPECT_TRUE(pack->getIsReady());
+    EXPECT_EQ(pack->getStarsAmount(), 300);
+
+    eng::HeadlessStore* store = eng::HeadlessServices::store();
+    struct Case {
+        eng::HeadlessStore::Outcome outcome;
+        std::string storeMessage;
+        int code;
+        std::string message;
+        int stars;
+    };
+    const Case cases[] = {
+        {eng::HeadlessStore::Outcome::Success, "", IAPStatusSuccess, "success", 300},
+        {eng::HeadlessStore::Outcome::Cancel, "", IAPStatusCancelled, "cancelled", 0},
+        {eng::HeadlessStore::Outcome::Failure, "Card declined", IAPStatusFailed, "Card declined", 0},
+        {eng::HeadlessStore::Outcome::Failure, "", IAPStatusFailed, "Fail to purchase", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        store->setPurchaseOutcome(c.outcome, c.storeMessage);
+        const int before = coins();
+        PurchaseOutcome outcome = buy("starpack1");
+        ASSERT_TRUE(outcome.called);
+        EXPECT_EQ(outcome.product, "starpack1");
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(coins() - before, c.stars);
+        // Stored before the callback ran.
+        EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyTotalCoin), coins());
+    }
+    // Every completed order was consumed, nothing is left owned.
+    EXPECT_EQ(store->consumedOrders().size(), 1u);
+    EXPECT_TRUE(store->ownedPurchases().empty());
+}
+
+TEST_F(ServicesTest, UnknownActionsAndUnavailableShopsAreReportedAndGrantNothing) {
+    ASSERT_TRUE(iap()->loadProductListFromString(
+        R"([{"key": "starpack1", "displayName": "stars300 x", "displayTag": "", "action": "addGems:5",
+             "income.android": 0.99},
+            {"key": "starpack2", "displayName": "stars800 x", "displayTag": "", "action": "addStar",
+             "income.android": 1}])"));
+    const int before = coins();
+    PurchaseOutcome outcome = buy("starpack1");
+    EXPECT_EQ(outcome.code, IAPStatusActionFailed);
+    EXPECT_EQ(outcome.message, "Fail to proceed the action.");
+    // An action without an amount adds nothing and still succeeds.
+    outcome = buy("starpack2");
+    EXPECT_EQ(outcome.code, IAPStatusSuccess);
+    EXPECT_EQ(coins(), before);
+    // A name the store does not sell fails at the store.
+    outcome = buy("nosuchpack");
+    EXPECT_EQ(outcome.code, IAPStatusFailed);
+    EXPECT_EQ(outcome.product, "");
+
+    eng::HeadlessServices::store()->setProductRequestFails(true);
+    int infoCode = 99;
+    std::string infoMessage;
+    iap()->setUpdateProductCallback([&](IAPStatusCode code, const std::string& message) {
+        infoCode = code;
+        infoMessage = message;
+    });
+    iap()->updateProductInfo();
+    game.step(2);
+    EXPECT_EQ(infoCode, IAPStatusUnavailable);
+    EXPECT_EQ(infoMessage, "Sorry, shop\nis not\navailable now.");
+    EXPECT_FALSE(iap()->isReady());
+    iap()->setUpdateProductCallback(nullptr);
+}
+
+TEST_F(ServicesTest, AnAnswerAfterTheShopHasGoneOnlyLogs) {
+    eng::HeadlessServices::store()->setDelay(10);
+    bool called = false;
+    iap()->setPurchaseCallback([&](GameProduct*, IAPStatusCode, const std::string&) { called = true; });
+    const int before = coins();
+    iap()->purchase("starpack2");
+    // The shop closes and clears its callback before the store answers.
+    iap()->setPurchaseCallback(nullptr);
+    game.step(15);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(coins(), before + 800);
+}
+
+TEST(ServicesLaunchTest, AnOwnedPurchaseIsDeliveredAtLaunchAndGrantedOnce) {
+    zwtest::HeadlessGame game(unlaunched());
+    eng::HeadlessStore* store = eng::HeadlessServices::store();
+    ASSERT_NE(store, nullptr);
+    const std::string fresh = store->addOwnedPurchase("starpack3");
+    // Applied in an earlier run that was killed before it consumed the order.
+    const std::string applied = store->addOwnedPurchase("starpack4");
+    eng::KeyValueStore::instance().setIntegerForKey(std::string(IAPManager::kAppliedOrderPrefix) + applied,
+                                                    1);
+    ASSERT_TRUE(game.launch());
+    const int start = GameManager::instance()->getUserData()->getTotalCoin();
+    game.step(5);
+    EXPECT_EQ(GameManager::instance()->getUserData()->getTotalCoin(), start + 2000);
+    EXPECT_TRUE(store->ownedPurchases().empty());
+    EXPECT_EQ(store->consumedOrders().size(), 2u);
+    EXPECT_TRUE(game.log().contains("was applied before"));
+}
+
+// --- rewarded videos
+
+struct VideoEvents {
+    std::vector<std::string> order;
+    void install() {
+        AdManager::instance()->setVideoFinishedCallback(
+            [this](bool flag) { order.push_back(std::string("finished:") + (flag ? "1" : "0")); });
+        AdManager::instance()->setVideoRewardedCallback(
+            [this](bool flag) { order.push_back(std::string("rewarded:") + (flag ? "1" : "0")); });
+    }
+};
+
+struct VideoCase {
+    const char* name;
+    bool admobFill;
+    bool colonyFill;
+    eng::VideoEnding ending;
+    bool shown;
+    std::vector<std::string> events;
+};
+
+const VideoCase kVideoCases[] = {
+    {"BothReadyAdMobAlwaysRewards",
+     true,
+     true,
+     eng::VideoEnding::ClosedEarly,
+     true,
+     {"finished:1", "rewarded:1"}},
+    {"AdColonyPlayedOut", false, true, eng::VideoEnding::Completed, true, {"rewarded:1", "finished:1"}},
+    {"AdColonyClosedEarlyNoReward",
+     false,
+     true,
+     eng::VideoEnding::ClosedEarly,
+     true,
+     {"rewarded:0", "finished:1"}},
+    {"NoFillAnywhere", false, false, eng::VideoEnding::Completed, false, {}},
+    {"NeverEnds", true, false, eng::VideoEnding::NeverEnds, true, {}},
+};
+
+class VideoTest : public ::testing::TestWithParam<VideoCase> {};
+
+// Each case boots its own game (its own process under ctest).
+TEST_P(VideoTest, TheProviderFollowsReadinessAndEachHasItsOwnEvents) {
+    const VideoCase& c = GetParam();
+    zwtest::HeadlessGame game(unlaunched());
+    eng::HeadlessServices::cachedVideo()->setFill(c.admobFill);
+    eng::HeadlessServices::cachedVideo()->setEnding(c.ending);
+    eng::HeadlessServices::zoneVideo()->setFill(c.colonyFill);
+    eng::HeadlessServices::zoneVideo()->setEnding(c.ending);
+    ASSERT_TRUE(game.launch());
+    game.step(3);
+    VideoEvents events;
+    events.install();
+    EXPECT_EQ(AdManager::instance()->showVideoAd(AdManager::VideoRevive), c.shown);
+    game.step(60);
+    EXPECT_EQ(events.order, c.events);
+    if (c.shown) {
+        EXPECT_EQ(eng::HeadlessServices::cachedVideo()->shown().size(), c.admobFill ? 1u : 0u);
+        EXPECT_EQ(eng::HeadlessServices::zoneVideo()->shown().size(), c.admobFill ? 0u : 1u);
+    } else {
+        EXPECT_TRUE(game.log().contains("ShowVideoAd: VideoInter isReady=0"));
+    }
+    // The game goes on either way.
+    EXPECT_EQ(game.step(5), 5);
+    AdManager::instance()->setVideoFinishedCallback(nullptr);
+    AdManager::instance()->setVideoRewardedCallback(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VideoTest, ::testing::ValuesIn(kVideoCases),
+                         [](const ::testing::TestParamInfo<VideoCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(VideoKindTest, AKindNoProviderRegistersIsRefused) {
+    zwtest::HeadlessGame game;
+    game.step(3);
+    EXPECT_FALSE(AdManager::instance()->showVideoAd(99));
+    EXPECT_TRUE(game.log().contains("showVideoAd: video=99 not register. provider=1"));
+    // Asking for kind 99 entered it with no name (a diagnostic shows it so).
+    EXPECT_EQ(AdManager::instance()->getAdHandler(AdManager::Provider::AdMob)->infoAdList(),
+              "99:  ready=0\n100: VideoInter ready=1\n");
+}
+
+// --- leaderboard and rating
+
+TEST_F(ServicesTest, BestDistanceIsSubmittedOnlyWhenSignedInAndOnlyRises) {
+    GameCenterManager* center = GameManager::instance()->getGameCenterManager();
+    eng::HeadlessGameServices* services = eng::HeadlessServices::gameServices();
+    services->setSignedIn(false);
+    services->setSignInOutcome(true, 3);
+    center->setup();
+    center->setup();
+    EXPECT_EQ(services->signInRequests(), 1);
+    center->sendBestDistance(120);
+    EXPECT_TRUE(services->submissions().empty());
+    game.step(5);
+    ASSERT_TRUE(center->hasSignedIn());
+    center->sendBestDistance(120);
+    center->sendBestDistance(80);
+    center->showBestDistanceLeaderBoard();
+    EXPECT_EQ(services->best("Best Distance"), 120);
+    EXPECT_EQ(services->submissions().size(), 2u);
+    EXPECT_EQ(services->leaderboardShows(), std::vector<std::string>{"Best Distance"});
+}
+
+TEST_F(ServicesTest, RateNoticeShowsThePromptByItsRulesAndRateOpensTheStorePage) {
+    eng::HeadlessRatingPrompt* prompt = eng::HeadlessServices::ratingPrompt();
+    prompt->setAnswer(eng::HeadlessRatingPrompt::Answer::Rate);
+    GameManager::instance()->showRateNotice();
+    GameManager::instance()->showRateNotice();
+    game.step(2);
+    EXPECT_EQ(prompt->starts(), 1);
+    EXPECT_EQ(prompt->prompts(), (std::vector<bool>{false, false}));
+    ASSERT_EQ(eng::HeadlessServices::openedUrls().size(), 2u);
+    EXPECT_EQ(eng::HeadlessServices::openedUrls()[0].rfind("https://", 0), 0u);
+}
+
+// --- update check through the scripted HTTP client
+
+struct UpdateCase {
+    const char* name;
+    long status;
+    const char* body;
+    bool checked;
+    bool notice;
+    bool forced;
+};
+
+const UpdateCase kUpdateCases[] = {
+    {"Optional", 200, R"({"latest": 50, "required": 40, "link": "https://store/x", "note": ["a", "b"]})",
+     true, true, false},
+    {"Forced", 200, R"({"latest": 50, "required": 46, "link": "https://store/x"})", true, true, true},
+    {"UpToDate", 200, R"({"latest": 45, "required": 40, "link": "https://store/x"})", true, false, false},
+    {"NoLink", 200, R"({"latest": 50, "required": 40})", false, false, false},
+    {"NotFound", 404, "<html>nope</html>", false, false, false},
+    {"Garbage", 200, "\x01{{{not json", false, false, false},
+    {"WrongTypes", 200, R"({"latest": "50", "required": [], "link": 7, "note": "x"})", false, false, false},
+    {"NotAnObject", 200, "[50, 40]", false, false, false},
+};
+
+class UpdateCheckTest : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdateCheckTest, TheAnswerDecidesTheNotice) {
+    const UpdateCase& c = GetParam();
+    zwtest::HeadlessGame game;
+    const std::string url = "http://127.0.0.1:9/version.json";
+    eng::HeadlessServices::http()->setResponse(url, c.status, c.body);
+    UpdateChecker* checker = UpdateChecker::instance();
+    checker->setClientVersion(45);
+    checker->setCheckURL(url);
+    checker->setGUIFile("UpdateNoticeLayer.csb");
+    checker->startChecking();
+    game.step(3);
+    EXPECT_EQ(checker->isChecked(), c.checked);
+    EXPECT_EQ(checker->getPopup() != nullptr, c.notice);
+    if (c.notice) {
+        eng::Node* close = game.findNode("closeButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->isVisible(), !c.forced);
+        ASSERT_TRUE(game.tapNode("updateButton"));
+        game.step(2);
+        EXPECT_EQ(checker->getPopup(), nullptr);
+        ASSERT_FALSE(eng::HeadlessServices::openedUrls().empty());
+        EXPECT_EQ(eng::HeadlessServices::openedUrls().back(), "https://store/x");
+    }
+    // An evaluated answer is not asked again; a failed one is.
+    checker->startChecking();
+    game.step(3);
+    EXPECT_EQ(eng::HeadlessServices::http()->requests().size(), c.checked ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckTest, ::testing::ValuesIn(kUpdateCases),
+                         [](const ::testing::TestParamInfo<UpdateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(UpdateCheckParseTest, NotesAreJoinedAndAnUnansweredRequestIsNotRepeatedWhilePending) {
+    zwtest::HeadlessGame game;
+    UpdateChecker* checker = UpdateChecker::instance();
+    ASSERT_TRUE(checker->parseResponse(R"({"latest": 3, "note": ["a", "b"]})"));
+    EXPECT_EQ(checker->getMessage(), "a\nb");
+    EXPECT_EQ(checker->getRequiredVersion(), 0);
+    EXPECT_FALSE(checker->parseResponse("{"));
+    EXPECT_EQ(checker->getLatestVersion(), 3);
+
+    const std::string url = "https://127.0.0.1:9/slow";
+    eng::HeadlessServices::http()->setNoAnswer(url);
+    checker->setCheckURL(url);
+    checker->startChecking();
+    checker->startChecking();
+    game.step(10);
+    EXPECT_EQ(eng::HeadlessServices::http()->requests().size(), 1u);
+    EXPECT_FALSE(checker->isChecked());
+    // Only web addresses are asked.
+    checker->setCheckURL("file:///etc/passwd");
+    UpdateChecker::destroyInstance();
+    UpdateChecker::instance()->setCheckURL("file:///etc/passwd");
+    UpdateChecker::instance()->startChecking();
+    EXPECT_EQ(eng::HeadlessServices::http()->requests().size(), 1u);
+}
+
+}  // namespace
