@@ -30,6 +30,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/Autoplay.h"
+#include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
 
 namespace {
@@ -73,6 +74,7 @@ int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
 int runPreviewMap(const Options& options, const std::string& value);
+int runOpenScreen(const Options& options, const std::string& value);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
@@ -90,6 +92,8 @@ const std::vector<Mode> kModes = {
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
     {"--check-maps", nullptr, "check level.json and every map file it needs, then exit", runCheckMaps},
     {"--preview-map", "ID OUT.png", "draw map ID (ladder, lines, enemies, items) into a PNG", runPreviewMap},
+    {"--open-screen", "NAME[:ID]",
+     "the game with a menu screen open over the main screen (see scenes/MenuScreens.h)", runOpenScreen},
 };
 
 // --- general flags ---------------------------------------------------------------------------
@@ -330,6 +334,12 @@ int runGame(const Options& options) {
     ENG_LOGD("main: starting Zigwalk");
     AppDelegate app;  // the single application object of the process
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}
+
+int runOpenScreen(const Options& options, const std::string& value) {
+    OpenScreenApp app(value);
+    int rc = options.headless ? runHeadless(app, options) : runWindowed(app, options);
+    return app.failed() ? kExitFailure : rc;
 }
 
 int runQuickRun(const Options& options, const std::string&) {

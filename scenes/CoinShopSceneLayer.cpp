@@ -6,6 +6,14 @@ eng::Scene* CoinShopSceneLayer::createScene() {
     return wrapInScene(layer);
 }
 
+void CoinShopSceneLayer::pushForMissingStars(int missing) {
+    CoinShopSceneLayer* shop = create();
+    if (!shop) return;
+    shop->setIsDialogMode(false);
+    shop->pushAsScreen();
+    (void)missing;
+}
+
 CoinShopSceneLayer* CoinShopSceneLayer::create() {
     return eng::createNode<CoinShopSceneLayer>();
 }

@@ -15,6 +15,8 @@ public:
     static eng::Scene* createScene();
     static CoinShopSceneLayer* create();
     bool init() override;
+    // Opens the full-screen shop because `missing` more stars are needed, and says so.
+    static void pushForMissingStars(int missing);
 
     bool getIsDialogMode() const { return mDialogMode; }
     void setIsDialogMode(bool on) { mDialogMode = on; }

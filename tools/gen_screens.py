@@ -206,13 +206,11 @@ def header_panel(name, title, extra, height=96):
 
 def dog_selection_scene():
     upper = header_panel("upperPanel", "Dog team", [
-        button("previousBtn", G + "btn_left.png", scale=0.6, position=[70, 30]),
-        sprite("planetSprite", G + "ui_team_planet_001.png", scale=0.55, position=[128, 30]),
-        sprite("memberIcon", G + "icon_star.png", scale=0.5, position=[176, 30], visible=False),
-        text("unlockLabel", "members", 13, DIM, anchor=[0, 0.5], position=[194, 22], hAlign="left"),
-        text("unlockText", "0", 20, CYAN, anchor=[1, 0.5], position=[188, 30], hAlign="right"),
-        text("unlockOf", "/ 5", 13, DIM, anchor=[0, 0.5], position=[194, 38], hAlign="left"),
-        button("nextBtn", G + "btn_right.png", scale=0.6, position=[250, 30]),
+        button("previousBtn", G + "btn_left.png", scale=0.6, position=[30, 30]),
+        sprite("planetSprite", G + "ui_team_planet_001.png", scale=0.55, position=[110, 30]),
+        text("unlockText", "0", 22, CYAN, anchor=[1, 0.5], position=[186, 30], hAlign="right"),
+        text("unlockOf", "/5 members", 13, DIM, anchor=[0, 0.5], position=[189, 28], hAlign="left"),
+        button("nextBtn", G + "btn_right.png", scale=0.6, position=[290, 30]),
     ])
     root = panel("DogSelectionScene", size=[320, 480], children=[
         full_background(),
@@ -359,7 +357,7 @@ def unlock_dog_layer():
 def dog_suggestion_layer():
     main = dialog_panel("mainPanel", [
         text("headline", "Try a new dog?", 20, GOLD, position=[140, 306]),
-        node("Node", "dogDetailNode", position=[-15, 160], visible=False),
+        node("Node", "dogDetailNode", position=[4, 160], scale=0.88, visible=False),
         button("unlockButton", G + "btn_wide_yellow.png", "", 16, color=[90, 60, 0], scale=0.9,
                position=[140, 92]),
         button("closeButton", G + "btn_small_grey.png", "No thanks", 15, scale=0.8, position=[140, 38]),

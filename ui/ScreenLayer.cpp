@@ -72,6 +72,8 @@ void ScreenLayer::close() {
 
 void ScreenLayer::onEnter() {
     eng::Layer::onEnter();
+    // A layer added inside another node (not as a scene's own layer) is a dialog over it.
+    if (!mDialog && getParent() && !dynamic_cast<eng::Scene*>(getParent())) mDialog = true;
     eng::Director& director = eng::Director::instance();
     // A window resized while this screen was covered by another one.
     if (mView.isLoaded() && director.getVisibleSize() != mFittedSize) onViewSizeChanged();
@@ -127,9 +129,9 @@ eng::ui::Button* ScreenLayer::bindButton(const std::string& name, std::function<
     return button;
 }
 
-void ScreenLayer::bindButton(eng::ui::Button* button, std::function<void()> action) {
-    if (!button) return;
-    button->addClickEventListener([this, action = std::move(action)](eng::Ref*) { runClick(action); });
+void ScreenLayer::bindButton(eng::ui::Widget* widget, std::function<void()> action) {
+    if (!widget) return;
+    widget->addClickEventListener([this, action = std::move(action)](eng::Ref*) { runClick(action); });
 }
 
 eng::ui::Text* ScreenLayer::setText(const std::string& name, std::string_view text) {

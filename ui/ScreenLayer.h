@@ -54,7 +54,8 @@ public:
         return wrapInScene(eng::createNode<T>());
     }
 
-    // Opens this layer as a modal dialog over `parent`. False when `parent` is missing.
+    // Opens this layer as a modal dialog over `parent`. False when `parent` is missing. A layer that
+    // is added inside another node by hand becomes a dialog as well when it enters.
     bool showAsDialog(eng::Node* parent, int zOrder = kDialogZOrder);
     // Pushes a scene holding this layer on the director's stack (a full screen over the current one).
     void pushAsScreen();
@@ -74,6 +75,10 @@ public:
     SceneView& view() { return mView; }
     const SceneView& view() const { return mView; }
 
+    // Wires a button or another clickable widget found elsewhere (an item view of a list that this
+    // layer shows) with the same click rules as bindButton(name, action).
+    void bindButton(eng::ui::Widget* widget, std::function<void()> action);
+
     void onEnter() override;
     void onExit() override;
 
@@ -90,8 +95,6 @@ protected:
     }
     // The named button wired to `action` (see the click rules above); nullptr (logged) when missing.
     eng::ui::Button* bindButton(const std::string& name, std::function<void()> action);
-    // Wires a button found elsewhere (an item view of a list) with the same rules.
-    void bindButton(eng::ui::Button* button, std::function<void()> action);
     // Writes `text` into the named text widget; a missing one is logged and ignored. Returns it.
     eng::ui::Text* setText(const std::string& name, std::string_view text);
 
@@ -120,6 +123,6 @@ private:
     int mViewListener = 0;
     eng::Size mFittedSize;
     std::function<void()> mCloseCallback;
-    eng::EventListenerKeyboard* mKeyListener = nullptr;      // owned by the dispatcher, bound to this
+    eng::EventListenerKeyboard* mKeyListener = nullptr;  // owned by the dispatcher, bound to this
     eng::EventListenerTouchOneByOne* mModalListener = nullptr;
 };

@@ -31,10 +31,10 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kRunSeconds = 180;
 
 struct RunReport {
-    std::vector<int> stretchStarts;  // generated distance after each generation, in order
-    std::vector<float> speedUpDogY;  // the dog's height on each frame its speed rose
+    std::vector<int> stretchStarts;   // generated distance after each generation, in order
+    std::vector<float> speedUpDogY;   // the dog's height on each frame its speed rose
     std::vector<float> speedUpPrevY;  // and on the frame before
-    std::vector<float> speedUps;     // by how much
+    std::vector<float> speedUps;      // by how much
     std::set<int> seen, activated, left;
     std::set<int> standingWalkers;  // enemies first seen on a line, walking it
     int cautionFrames = 0;

@@ -112,6 +112,20 @@ TEST_F(ScreenLayerTest, BackKeyClosesTheTopmostDialogThenThePushedScreen) {
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(ScreenLayerTest, ALayerAddedByHandInsideAScreenClosesAsADialog) {
+    RefPtr<SampleLayer> screen = pushScreen();
+    Scene* screenScene = screen->getScene();
+    RefPtr<SampleLayer> dialog = createNode<SampleLayer>();
+    ASSERT_NE(dialog, nullptr);
+    screen->addChild(dialog.get(), ScreenLayer::kDialogZOrder);
+    platform->step(1);
+    EXPECT_TRUE(dialog->isDialog());
+    platform->pressKey(KeyCode::Back);
+    platform->step(1);
+    EXPECT_EQ(dialog->getParent(), nullptr);
+    EXPECT_EQ(Director::instance().getRunningScene(), screenScene) << "the screen beneath stays";
+}
+
 TEST_F(ScreenLayerTest, ADialogTakesTheBackKeyEvenWhenItIgnoresIt) {
     RefPtr<SampleLayer> screen = pushScreen();
     RefPtr<SampleLayer> dialog = openDialog(screen.get());

@@ -1,0 +1,114 @@
+#include "scenes/DogSuggestionLayer.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "progression/DogData.h"
+#include "progression/DogManager.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "scenes/BuyNewDogLayer.h"
+#include "scenes/CoinShopSceneLayer.h"
+#include "scenes/DogSelectItemView.h"
+#include "ui/GameUI.h"
+
+DogSuggestionLayer* DogSuggestionLayer::create() {
+    return eng::createNode<DogSuggestionLayer>();
+}
+
+bool DogSuggestionLayer::init() {
+    if (!initWithSceneFile(kSceneFile)) return false;
+    mMainPanel = findWidget<eng::Node>("mainPanel");
+    mStarValueNode = findWidget<eng::Node>("starValueNode");
+    if (eng::Node* detail = findWidget<eng::Node>("dogDetailNode")) {
+        detail->setVisible(false);
+        if (DogSelectItemView* item = DogSelectItemView::create()) {
+            mItem = item;
+            item->setPosition(detail->getPosition());
+            item->setScale(detail->getScale());
+            if (detail->getParent()) detail->getParent()->addChild(item);
+            item->setDogForSuggestion(3);
+        }
+    }
+    mUnlockButton = bindButton("unlockButton", [this] { unlockDog(); });
+    bindButton("closeButton", [this] { closeDialog(); });
+    setDog(mDogID);
+    return true;
+}
+
+void DogSuggestionLayer::onEnter() {
+    ScreenLayer::onEnter();
+    updateStarValue();
+}
+
+void DogSuggestionLayer::setDog(int dogID) {
+    mDogID = dogID;
+    if (mItem) mItem->setDogForSuggestion(dogID);
+    DogData* dog = DogManager::instance()->getDogData(dogID);
+    mPrice = dog ? dog->getPrice() : kMissingDogPrice;
+    if (mUnlockButton) {
+        char title[48];
+        std::snprintf(title, sizeof title, "%-10d to unlock", mPrice);
+        mUnlockButton->setTitleText(title);
+    }
+}
+
+void DogSuggestionLayer::unlockDog() {
+    if (mBought) return;
+    if (GameManager::instance()->getUserData()->getTotalCoin() < mPrice) {
+        showCoinShop();
+    } else {
+        unlockDogByStar();
+    }
+}
+
+void DogSuggestionLayer::showCoinShop() {
+    ENG_LOGI("redirect to shop");
+    CoinShopSceneLayer* shop = CoinShopSceneLayer::create();
+    if (!shop) return;
+    shop->setCloseCallback([this] { updateStarValue(); });
+    shop->showAsDialog(this);
+}
+
+void DogSuggestionLayer::unlockDogByStar() {
+    DogManager* dogs = DogManager::instance();
+    // Owned already (bought meanwhile elsewhere): nothing is paid twice.
+    if (!dogs->getDogData(mDogID) || !dogs->isLocked(mDogID)) return;
+    ENG_LOGI("unlockDog by star");
+    mBought = true;
+    dogs->unlock(mDogID);
+    GameManager::instance()->getUserData()->addCoin(-mPrice);
+    BuyNewDogLayer* announcement = BuyNewDogLayer::create();
+    if (announcement) {
+        announcement->setDog(mDogID);
+        announcement->setCallback([this] { onUnlockDone(); });
+        announcement->showAsDialog(this);
+        mBuyLayer = announcement;
+    }
+    if (mMainPanel) mMainPanel->setVisible(false);
+    if (mStarValueNode) mStarValueNode->setVisible(false);
+    if (!announcement) onUnlockDone();
+}
+
+void DogSuggestionLayer::updateStarValue() {
+    GameUI::updateStarValue(mStarValueNode);
+}
+
+void DogSuggestionLayer::onUnlockDone() {
+    mBuyLayer = nullptr;
+    doCallback(true);
+    close();
+}
+
+void DogSuggestionLayer::doCallback(bool bought) {
+    if (!mResultCallback) return;
+    std::function<void(bool)> callback = std::move(mResultCallback);
+    mResultCallback = nullptr;
+    callback(bought);
+}
+
+void DogSuggestionLayer::closeDialog() {
+    doCallback(false);
+    close();
+}

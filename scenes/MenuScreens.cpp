@@ -1,0 +1,89 @@
+#include "scenes/MenuScreens.h"
+
+#include <cstdlib>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/nodes/Node.h"
+#include "scenes/BuyNewDogLayer.h"
+#include "scenes/CoinShopSceneLayer.h"
+#include "scenes/DogInfoLayer.h"
+#include "scenes/DogSelectionSceneLayer.h"
+#include "scenes/DogSuggestionLayer.h"
+#include "scenes/UnlockDogLayer.h"
+#include "scenes/UnlockPlanetLayer.h"
+
+namespace MenuScreens {
+
+const char* names() {
+    return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P";
+}
+
+bool open(const std::string& spec) {
+    const size_t colon = spec.find(':');
+    const std::string name = spec.substr(0, colon);
+    const int id = colon == std::string::npos ? 0 : std::atoi(spec.c_str() + colon + 1);
+    eng::Node* over = eng::Director::instance().getRunningScene();
+    if (name == "dogs") {
+        if (id > 0) {
+            DogSelectionSceneLayer::pushAtPlanet(id);
+        } else if (auto* dogs = DogSelectionSceneLayer::create()) {
+            dogs->pushAsScreen();
+        }
+        return true;
+    }
+    if (name == "shop") {
+        eng::Director::instance().pushScene(CoinShopSceneLayer::createScene());
+        return true;
+    }
+    if (!over) return false;
+    if (name == "shop-dialog") {
+        if (auto* shop = CoinShopSceneLayer::create()) shop->showAsDialog(over);
+    } else if (name == "dog-info") {
+        if (auto* info = DogInfoLayer::create()) {
+            info->setDog(id);
+            info->showAsDialog(over);
+        }
+    } else if (name == "buy-dog") {
+        if (auto* layer = BuyNewDogLayer::create()) {
+            layer->setDog(id);
+            layer->showAsDialog(over);
+        }
+    } else if (name == "unlock-dog") {
+        if (auto* layer = UnlockDogLayer::create()) {
+            layer->setDogQueue(std::vector<int>{id});
+            layer->showAsDialog(over);
+        }
+    } else if (name == "suggestion") {
+        if (auto* layer = DogSuggestionLayer::create()) {
+            layer->setDog(id);
+            layer->showAsDialog(over);
+        }
+    } else if (name == "unlock-planet") {
+        if (auto* layer = UnlockPlanetLayer::create()) {
+            layer->setPlanetList({id});
+            layer->setParentLayer(over);
+            layer->showAsDialog(over);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace MenuScreens
+
+bool OpenScreenApp::applicationDidFinishLaunching() {
+    if (!AppDelegate::applicationDidFinishLaunching()) return false;
+    eng::Director::instance().getScheduler()->scheduleOnce(
+        [this](float) {
+            if (!MenuScreens::open(mSpec)) {
+                ENG_LOGE("OpenScreenApp: no screen named %s (%s)", mSpec.c_str(), MenuScreens::names());
+                mFailed = true;
+                eng::Director::instance().end();
+            }
+        },
+        this, 0.05f, false, "openScreen");
+    return true;
+}
