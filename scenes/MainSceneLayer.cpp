@@ -20,8 +20,10 @@
 #include "progression/UserGameData.h"
 #include "scenes/CoinShopSceneLayer.h"
 #include "scenes/DogSelectionSceneLayer.h"
+#include "scenes/GmSceneLayer.h"
 #include "scenes/PlanetSelectionView.h"
 #include "scenes/QuickRunScene.h"
+#include "scenes/SettingSceneLayer.h"
 #include "scenes/UnlockPlanetLayer.h"
 #include "services/Analytics.h"
 #include "ui/AnimationHelper.h"
@@ -274,8 +276,7 @@ void MainSceneLayer::gotoShop() {
 }
 
 void MainSceneLayer::gotoOption() {
-    // The settings screen is pushed here once it exists.
-    ENG_LOGI("MainSceneLayer: no settings screen yet");
+    pushScreen(SettingSceneLayer::createScene());
 }
 
 void MainSceneLayer::gotoLeaderboard() {
@@ -284,8 +285,9 @@ void MainSceneLayer::gotoLeaderboard() {
 }
 
 void MainSceneLayer::gotoGmScene() {
-    // The developer screen is pushed here once it exists.
-    ENG_LOGI("MainSceneLayer: no developer screen yet");
+    // Only with developer mode on (the button is hidden otherwise).
+    if (!userData()->isGmMode()) return;
+    pushScreen(GmSceneLayer::createScene());
 }
 
 void MainSceneLayer::gotoFacebookPage() {

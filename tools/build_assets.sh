@@ -31,7 +31,7 @@ for part in $parts; do
     fonts) tools/build_fonts.sh ;;
     sound) tools/build_sound.sh ;;
     art) tools/build_art.sh ;;
-    content) $PY tools/gen_maps.py && $PY tools/gen_models.py && $PY tools/gen_screens.py ;;  # maps, models, menu screens
+    content) $PY tools/gen_maps.py && $PY tools/gen_models.py && $PY tools/gen_screens.py && $PY tools/gen_option_screens.py ;;  # maps, models, menu and option screens
     *) echo "unknown part: $part (use art, sound, fonts or content)" >&2; exit 2 ;;
   esac
 done

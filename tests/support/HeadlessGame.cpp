@@ -13,8 +13,14 @@ namespace zwtest {
 HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
 
 HeadlessGame::HeadlessGame(const Options& options) : mOptions(options) {
-    char pattern[] = "/tmp/zigwalk-test-XXXXXX";
-    if (char* dir = ::mkdtemp(pattern)) mDataDir = std::string(dir) + "/";
+    if (!mOptions.dataDir.empty()) {
+        mDataDir = mOptions.dataDir;
+        if (mDataDir.back() != '/') mDataDir += '/';
+        mOwnDataDir = false;
+    } else {
+        char pattern[] = "/tmp/zigwalk-test-XXXXXX";
+        if (char* dir = ::mkdtemp(pattern)) mDataDir = std::string(dir) + "/";
+    }
     // Both routes to the data directory point at the temporary one, so nothing of a real
     // player's saves is read or written.
     ::setenv("ZIGWALK_DATA_DIR", mDataDir.c_str(), 1);
@@ -34,7 +40,8 @@ HeadlessGame::~HeadlessGame() {
     mApp.reset();
     mPlatform.reset();
     std::error_code ec;
-    if (!mDataDir.empty() && !std::getenv("ZW_KEEP_TEST_DATA")) std::filesystem::remove_all(mDataDir, ec);
+    if (mOwnDataDir && !mDataDir.empty() && !std::getenv("ZW_KEEP_TEST_DATA"))
+        std::filesystem::remove_all(mDataDir, ec);
 }
 
 bool HeadlessGame::launch() {

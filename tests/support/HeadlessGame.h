@@ -38,6 +38,9 @@ public:
         bool launch = true;
         // Frames stepped after launching, so the first scene has entered.
         int settleFrames = 1;
+        // An existing data directory to play on (kept afterwards), e.g. a second process reading
+        // what a first one saved; empty: a fresh temporary one.
+        std::string dataDir;
     };
 
     HeadlessGame();
@@ -81,6 +84,7 @@ private:
     Options mOptions;
     LogCapture mLog;
     std::string mDataDir;
+    bool mOwnDataDir = true;
     std::unique_ptr<eng::HeadlessPlatform> mPlatform;
     std::unique_ptr<AppDelegate> mApp;
     bool mBooted = false;

@@ -1,0 +1,104 @@
+// The settings screen: the two sound switches, the tutorial replay and the credits.
+#include "scenes/SettingSceneLayer.h"
+
+#include "app/GameSound.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/scenefile/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "scenes/CreditSceneLayer.h"
+#include "services/Analytics.h"
+#include "ui/ViewHelper.h"
+
+namespace {
+
+UserGameData* userData() {
+    return GameManager::instance()->getUserData();
+}
+
+const eng::Color3B kAlertColor{49, 216, 212};
+
+}  // namespace
+
+eng::Scene* SettingSceneLayer::createScene() {
+    return wrapInScene(create());
+}
+
+SettingSceneLayer* SettingSceneLayer::create() {
+    return eng::createNode<SettingSceneLayer>();
+}
+
+bool SettingSceneLayer::init() {
+    if (!initWithSceneFile(kSceneFile)) return false;
+    setupUI();
+    setupListener();
+    return true;
+}
+
+void SettingSceneLayer::onEnter() {
+    ScreenLayer::onEnter();
+    Analytics::instance()->logScreen(Analytics::Screen::Setting);
+}
+
+eng::ui::Button* SettingSceneLayer::showState(eng::Node* panel, bool on) {
+    if (!panel) return nullptr;
+    auto* onButton = eng::SceneLoader::findByName<eng::ui::Button>(panel, "ONBtn");
+    auto* offButton = eng::SceneLoader::findByName<eng::ui::Button>(panel, "OFFBtn");
+    if (onButton) onButton->setVisible(on);
+    if (offButton) offButton->setVisible(!on);
+    eng::ui::Button* current = on ? onButton : offButton;
+    if (!current)
+        ENG_LOGW("SettingSceneLayer: %s has no %s", panel->getName().c_str(), on ? "ONBtn" : "OFFBtn");
+    return current;
+}
+
+void SettingSceneLayer::setupUI() {
+    mMusicPanel = findWidget<eng::Node>("musicPanel");
+    mSEPanel = findWidget<eng::Node>("SEPanel");
+    mMusicButton = showState(mMusicPanel, userData()->isBGMOn());
+    mSEButton = showState(mSEPanel, userData()->isSEOn());
+}
+
+void SettingSceneLayer::setupListener() {
+    ENG_LOGD("current BGM state: %d", userData()->isBGMOn() ? 1 : 0);
+    ENG_LOGD("current SE state: %d", userData()->isSEOn() ? 1 : 0);
+    // Both buttons of a switch toggle it; only the one showing the current state is visible.
+    for (eng::Node* panel : {mMusicPanel, mSEPanel}) {
+        if (!panel) continue;
+        const bool music = panel == mMusicPanel;
+        for (const char* name : {"ONBtn", "OFFBtn"}) {
+            auto* button = eng::SceneLoader::findByName<eng::ui::Button>(panel, name);
+            if (!button) continue;
+            bindButton(button, [this, music] { music ? toggleMusic() : toggleSoundEffect(); });
+        }
+    }
+    mBackButton = bindButton("backBtn", [this] { close(); });
+    mCreditButton = bindButton("creditBtn", [] {
+        if (eng::Scene* scene = CreditSceneLayer::createScene()) eng::Director::instance().pushScene(scene);
+    });
+    mTutorialButton = bindButton("tutorialBtn", [this] {
+        // Only the next run starts with the tutorial; nothing starts now.
+        GameManager::instance()->resetTutorial();
+        const eng::Size visible = eng::Director::instance().getVisibleSize();
+        ViewHelper::showFadeAlert(this, kTutorialAlert, visible.height * 0.5f, 13.f, kAlertColor);
+    });
+}
+
+void SettingSceneLayer::toggleMusic() {
+    const bool wasOn = userData()->isBGMOn();
+    userData()->setBGMState(!wasOn);
+    if (wasOn) {
+        GameSound::stop();
+    } else {
+        GameSound::playMusic(GameSound::Music::Title);
+    }
+    mMusicButton = showState(mMusicPanel, !wasOn);
+}
+
+void SettingSceneLayer::toggleSoundEffect() {
+    const bool wasOn = userData()->isSEOn();
+    userData()->setSEState(!wasOn);
+    mSEButton = showState(mSEPanel, !wasOn);
+}

@@ -1,0 +1,44 @@
+// The settings screen ("Option.csb"): music and sound effects on or off (at once, and kept across
+// restarts), the tutorial once more at the start of the next run, and the way to the credits.
+#pragma once
+
+#include "ui/ScreenLayer.h"
+
+namespace eng {
+class Scene;
+namespace ui {
+class Button;
+}
+}  // namespace eng
+
+class SettingSceneLayer : public ScreenLayer {
+public:
+    static constexpr const char* kSceneFile = "Option.csb";
+    static constexpr const char* kTutorialAlert = "The tutorial plays at the start of your next run";
+
+    static eng::Scene* createScene();
+    static SettingSceneLayer* create();
+    bool init() override;
+    void onEnter() override;
+
+    void setupUI();
+    void setupListener();
+    void toggleMusic();
+    void toggleSoundEffect();
+
+    // The buttons that show the current state of each switch.
+    eng::ui::Button* getMusicButton() const { return mMusicButton; }
+    eng::ui::Button* getSoundEffectButton() const { return mSEButton; }
+
+private:
+    // Shows the ON or the OFF button of a panel and returns it.
+    static eng::ui::Button* showState(eng::Node* panel, bool on);
+
+    eng::Node* mMusicPanel = nullptr;
+    eng::Node* mSEPanel = nullptr;
+    eng::ui::Button* mMusicButton = nullptr;
+    eng::ui::Button* mSEButton = nullptr;
+    eng::ui::Button* mCreditButton = nullptr;
+    eng::ui::Button* mBackButton = nullptr;
+    eng::ui::Button* mTutorialButton = nullptr;
+};
