@@ -4,8 +4,8 @@
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/UrlOpener.h"
 #include "engine/scenefile/SceneLoader.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
 #include "progression/GameConfig.h"
@@ -126,11 +126,11 @@ void CreditSceneLayer::checkSecret() {
 }
 
 void CreditSceneLayer::gotoFacebook() {
-    eng::UrlOpener::openURL(GameConfig::instance()->getFacebookPage());
+    eng::Services::instance().openURL(GameConfig::instance()->getFacebookPage());
 }
 
 void CreditSceneLayer::gotoTwitter() {
-    eng::UrlOpener::openURL(GameConfig::instance()->getTwitterPage());
+    eng::Services::instance().openURL(GameConfig::instance()->getTwitterPage());
 }
 
 void CreditSceneLayer::onBackKey() {

@@ -12,13 +12,14 @@
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
-#include "engine/core/UrlOpener.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/nodes/Label.h"
 #include "engine/scenefile/SceneLoader.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "platform/headless/HeadlessServices.h"
 #include "progression/DogManager.h"
 #include "progression/GameConfig.h"
 #include "progression/GameManager.h"
@@ -281,7 +282,6 @@ TEST_F(ScreensTest, TheDeveloperCodeComesFromTheConfiguration) {
     }
     GameConfig::instance()->reload();
     EXPECT_EQ(GameConfig::instance()->getDeveloperCode(), "orchard");
-    EXPECT_TRUE(eng::UrlOpener::isWebAddress(GameConfig::instance()->getFacebookPage()));
     openCredits();
     for (int i = 0; i < 7; ++i) tapNamed("versionBtn");
     typeSecret("plumtree");
@@ -301,22 +301,19 @@ TEST_F(ScreensTest, TheDeveloperCodeComesFromTheConfiguration) {
 }
 
 TEST_F(ScreensTest, SocialButtonsOpenOnlyWebPages) {
-    std::vector<std::string> opened;
-    eng::UrlOpener::setHandler([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    std::vector<std::string>& opened = eng::HeadlessServices::openedUrls();
+    opened.clear();
     openCredits();
     tapNamed("fbButton");
     tapNamed("twitterButton");
     EXPECT_EQ(opened, (std::vector<std::string>{GameConfig::instance()->getFacebookPage(),
                                                 GameConfig::instance()->getTwitterPage()}));
+    for (const std::string& url : opened) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
     // A configured address that is not a web page is refused.
     GameConfig::instance()->setString(GameConfig::kTwitterPage, "file:///etc/passwd");
     tapNamed("twitterButton");
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_TRUE(game.log().contains("UrlOpener: refused"));
-    eng::UrlOpener::setHandler(nullptr);
+    EXPECT_TRUE(game.log().contains("refused"));
 }
 
 // --- developer screen ----------------------------------------------------------------------------
