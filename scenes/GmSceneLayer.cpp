@@ -56,17 +56,18 @@ void GmSceneLayer::onViewSizeChanged() {
 }
 
 void GmSceneLayer::fitScrollContent() {
-    // On a screen taller than the list the buttons stay at the top of the view.
+    // On a screen taller than the list the buttons move up to the top of the view.
     auto* scrollView = view().findOptional<eng::ui::ScrollView>("mainScrollView");
     if (!scrollView) return;
-    if (mListHeight <= 0.f) mListHeight = scrollView->getInnerContainerSize().height;
-    const eng::Size viewSize = scrollView->getContentSize();
-    const float height = std::max(viewSize.height, mListHeight);
-    const float shift = height - scrollView->getInnerContainerSize().height;
-    scrollView->setInnerContainerSize(eng::Size(viewSize.width, height));
-    if (shift != 0.f) {
-        for (eng::Node* child : scrollView->getInnerContainer()->getChildren())
-            child->setPositionY(child->getPositionY() + shift);
+    eng::Node* inner = scrollView->getInnerContainer();
+    float top = 0.f;
+    for (eng::Node* child : inner->getChildren()) {
+        const float height = child->getContentSize().height * child->getScaleY();
+        top = std::max(top, child->getPositionY() + height * (1.f - child->getAnchorPoint().y));
+    }
+    const float shift = inner->getContentSize().height - kListTopMargin - top;
+    if (shift > 0.5f) {
+        for (eng::Node* child : inner->getChildren()) child->setPositionY(child->getPositionY() + shift);
     }
     scrollView->scrollToTop(0.f, false);
 }

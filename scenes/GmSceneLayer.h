@@ -19,6 +19,8 @@ public:
     static constexpr const char* kNoBackground = "noBackground";
     static constexpr int kAddedStars = 1000;
     static constexpr const char* kRecordClearedAlert = "Player Record is cleared";
+    // Space above the first row of buttons.
+    static constexpr float kListTopMargin = 10.f;
 
     static eng::Scene* createScene();
     static GmSceneLayer* create();
@@ -43,7 +45,6 @@ protected:
 private:
     void fitScrollContent();
 
-    float mListHeight = 0.f;  // the height the buttons need
     eng::ui::Button* mCollisionButton = nullptr;
     eng::ui::Button* mBackgroundButton = nullptr;
 };

@@ -8,16 +8,46 @@
 #include "engine/nodes/Node.h"
 #include "scenes/BuyNewDogLayer.h"
 #include "scenes/CoinShopSceneLayer.h"
+#include "scenes/CreditSceneLayer.h"
 #include "scenes/DogInfoLayer.h"
 #include "scenes/DogSelectionSceneLayer.h"
 #include "scenes/DogSuggestionLayer.h"
+#include "scenes/GmSceneLayer.h"
+#include "scenes/SettingSceneLayer.h"
 #include "scenes/UnlockDogLayer.h"
 #include "scenes/UnlockPlanetLayer.h"
 
 namespace MenuScreens {
 
+namespace {
+
+// The settings, credits and developer screens (the developer ones open whatever the saved mode).
+bool openOptionScreen(const std::string& name) {
+    eng::Director& director = eng::Director::instance();
+    if (name == "settings") {
+        director.pushScene(SettingSceneLayer::createScene());
+    } else if (name == "credits" || name == "credits-secret") {
+        CreditSceneLayer* credits = CreditSceneLayer::create();
+        if (!credits) return false;
+        credits->pushAsScreen();
+        if (name == "credits-secret") credits->showSecretPanel();
+    } else if (name == "gm" || name == "gm-maps" || name == "gm-dogs") {
+        GmSceneLayer* gm = GmSceneLayer::create();
+        if (!gm) return false;
+        gm->pushAsScreen();
+        if (name == "gm-maps") gm->showDebugMapView();
+        if (name == "gm-dogs") gm->showDogSelectDialog();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const char* names() {
-    return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P";
+    return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P "
+           "settings credits credits-secret gm gm-maps gm-dogs";
 }
 
 bool open(const std::string& spec) {
@@ -33,6 +63,7 @@ bool open(const std::string& spec) {
         }
         return true;
     }
+    if (openOptionScreen(name)) return true;
     if (name == "shop") {
         eng::Director::instance().pushScene(CoinShopSceneLayer::createScene());
         return true;

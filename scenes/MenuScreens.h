@@ -5,6 +5,8 @@
 //   dog-info:D       dog D's details over the dog selection
 //   buy-dog:D        the new-dog announcement;   unlock-dog:D  the unlock announcement after a run
 //   suggestion:D     the offer of dog D;         unlock-planet:P  the announcement of planet P
+//   settings, credits (credits-secret: with the developer panel open), gm (gm-maps, gm-dogs: with
+//   the map or dog chooser over it)
 #pragma once
 
 #include <string>

@@ -78,7 +78,7 @@ def credit_scene():
                                                                            "percentPosition": [0.3, 0]}),
         button("twitterButton", G + "btn_small_blue.png", "Twitter", 15, layout={"bottom": 96,
                                                                               "percentPosition": [0.7, 0]}),
-        button("versionBtn", G + "btn_small_grey.png", "", 13, color=DIM, scale=[1.3, 0.8],
+        button("versionBtn", G + "btn_small_grey.png", "", 13, color=[40, 46, 80], scale=[1.3, 0.8],
                layout={"bottom": 24, "percentPosition": [0.5, 0]}),
     ])
     secret = panel("secretPanel", backgroundColor=[8, 10, 30], backgroundOpacity=235, touchEnabled=True,
