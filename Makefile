@@ -11,7 +11,7 @@ else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build run web web-run web-deps test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
+.PHONY: all deps configure build run web web-run web-deps web-for-test test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
 all: build
 
@@ -27,7 +27,7 @@ build: configure
 run: build
 	./$(BUILD)/zigwalk $(ARGS)
 
-test: build
+test: build web-for-test
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 ifeq ($(CI),true)
 	$(MAKE) test-asan
@@ -46,6 +46,12 @@ web: web-deps
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# make test builds the web version for its browser test when the packages can be had (the test
+# then reports itself skipped, with the reason, when they cannot).
+web-for-test:
+	@if tools/ensure-web-deps.sh; then $(MAKE) --no-print-directory web; \
+	  else echo "make test: no web build (see above); the browser test will be skipped"; fi
 
 # Serves build-web on 127.0.0.1 (PORT, default 8080) and prints the address.
 PORT ?= 8080

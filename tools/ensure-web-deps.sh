@@ -6,11 +6,15 @@
 # --build-only: only what `make web` needs (no browser, no npm packages).
 set -e
 PKGS="emscripten node-acorn libstb-dev rapidjson-dev"
-[ "$1" = "--build-only" ] || PKGS="$PKGS chromium nodejs npm"
+[ "$1" = "--build-only" ] || PKGS="$PKGS chromium"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# node and npm may come from another package than Debian's (this image's nodejs ships npm).
+if [ "$1" != "--build-only" ] && ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+  missing="$missing nodejs npm"
+fi
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "installing:$missing"

@@ -323,6 +323,20 @@ Node* findNamed(Node* node, const std::string& name) {
     return nullptr;
 }
 
+bool findTextStartingWith(Node* node, const std::string& prefix, std::string& out) {
+    if (!node || !node->isVisible()) return false;
+    const std::string* text = nullptr;
+    if (auto* label = dynamic_cast<Label*>(node)) text = &label->getString();
+    if (auto* widget = dynamic_cast<ui::Text*>(node)) text = &widget->getString();
+    if (text && text->compare(0, prefix.size(), prefix) == 0) {
+        out = *text;
+        return true;
+    }
+    for (Node* child : node->getChildren())
+        if (findTextStartingWith(child, prefix, out)) return true;
+    return false;
+}
+
 // Everything that must outlive main(): the loop runs from the browser's animation frames.
 struct WebGame {
     std::unique_ptr<Application> app;
@@ -441,6 +455,15 @@ EMSCRIPTEN_KEEPALIVE const char* zw_web_node_text(const char* name) {
     eng::Node* node = eng::findNamed(eng::Director::instance().getRunningScene(), name);
     if (auto* label = dynamic_cast<eng::Label*>(node)) text = label->getString();
     if (auto* widget = dynamic_cast<eng::ui::Text*>(node)) text = widget->getString();
+    return text.c_str();
+}
+
+// The text of the first visible label or text widget whose text starts with prefix ("" when none).
+EMSCRIPTEN_KEEPALIVE const char* zw_web_find_text(const char* prefix) {
+    static std::string text;
+    text.clear();
+    if (!eng::Director::hasInstance()) return text.c_str();
+    eng::findTextStartingWith(eng::Director::instance().getRunningScene(), prefix, text);
     return text.c_str();
 }
 

@@ -232,6 +232,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       return 0;
     }
+    (window.zigwalk = window.zigwalk || {}).audio = ZWAudio;  // for the page's own checks
     ZWAudio.fxGain = ZWAudio.ctx.createGain();
     ZWAudio.fxGain.connect(ZWAudio.ctx.destination);
     ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
