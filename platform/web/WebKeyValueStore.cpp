@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/io/KeyValueStore.h"
@@ -30,7 +34,30 @@ constexpr const char* kKeyPrefix = "zigwalk:";
 struct KeyValueStore::Impl {
     std::string prefix = kKeyPrefix;
     std::string storageKey(const std::string& key) const { return prefix + key; }
+    // Inside runInTransaction: the writes so far (storage key -> stored value, none: deleted),
+    // seen by reads and stored together at its end.
+    bool inTransaction = false;
+    std::map<std::string, std::optional<std::string>> pending;
 };
+
+namespace {
+
+// The stored value of a storage key; nullopt when absent (or unreadable).
+std::optional<std::string> readRaw(const std::string& storageKey) {
+    int failed = 0;
+    char* raw = zw_store_get(storageKey.c_str(), &failed);
+    std::optional<std::string> value;
+    if (raw) value = std::string(raw);
+    std::free(raw);
+    return value;
+}
+
+bool writeRaw(const std::string& storageKey, const std::optional<std::string>& value) {
+    return value ? zw_store_set(storageKey.c_str(), value->c_str()) != 0
+                 : zw_store_remove(storageKey.c_str()) != 0;
+}
+
+}  // namespace
 
 struct KeyValueStore::Value {
     enum class Kind { Missing, Integer, Text, Other } kind = Kind::Missing;
@@ -97,15 +124,22 @@ bool KeyValueStore::resetForTests(const std::string& dir) {
 bool KeyValueStore::lookup(const std::string& key, const char* operation, Value& out) {
     out.kind = Value::Kind::Missing;
     if (!ensureOpen()) return false;
+    const std::string storageKey = mImpl->storageKey(key);
+    std::optional<std::string> staged;
+    auto it = mImpl->inTransaction ? mImpl->pending.find(storageKey) : mImpl->pending.end();
+    if (it != mImpl->pending.end()) {
+        if (!it->second) return true;
+        staged = it->second;
+    }
     int failed = 0;
-    char* raw = zw_store_get(mImpl->storageKey(key).c_str(), &failed);
+    char* raw = staged ? nullptr : zw_store_get(storageKey.c_str(), &failed);
     if (failed) {
         ENG_LOGE("KeyValueStore::%s: %s: the browser's storage cannot be read", operation, key.c_str());
         std::free(raw);
         return false;
     }
-    if (!raw) return true;
-    const char* v = raw;
+    if (!raw && !staged) return true;
+    const char* v = staged ? staged->c_str() : raw;
     if (std::strncmp(v, "t:", 2) == 0) {
         out.kind = Value::Kind::Text;
         out.text.assign(v + 2);
@@ -188,6 +222,10 @@ bool KeyValueStore::setValue(const std::string& key, const std::string* text, in
         return false;
     }
     std::string stored = text ? "t:" + *text : "i:" + std::to_string(integer);
+    if (mImpl->inTransaction) {
+        mImpl->pending[mImpl->storageKey(key)] = std::move(stored);
+        return true;
+    }
     if (!zw_store_set(mImpl->storageKey(key).c_str(), stored.c_str())) {
         ENG_LOGE("KeyValueStore::%s: %s not saved: the browser refused the write", operation, key.c_str());
         return false;
@@ -197,9 +235,45 @@ bool KeyValueStore::setValue(const std::string& key, const std::string* text, in
 
 bool KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!ensureOpen()) return false;
+    if (mImpl->inTransaction) {
+        mImpl->pending[mImpl->storageKey(key)] = std::nullopt;
+        return true;
+    }
     if (zw_store_remove(mImpl->storageKey(key).c_str())) return true;
     ENG_LOGE("KeyValueStore::deleteValueForKey: %s: the browser refused", key.c_str());
     return false;
+}
+
+// The writes are staged and stored at the end in one go (one task of the page: a tab closing
+// cannot come between them); a write the browser refuses undoes the ones stored before it.
+bool KeyValueStore::runInTransaction(const std::function<bool()>& writes) {
+    if (!ensureOpen()) {
+        ENG_LOGE("KeyValueStore::runInTransaction: store not available; nothing saved");
+        return false;
+    }
+    if (mImpl->inTransaction) {
+        ENG_LOGE("KeyValueStore::runInTransaction: already inside a transaction");
+        return false;
+    }
+    mImpl->inTransaction = true;
+    mImpl->pending.clear();
+    bool ok = writes() && mState == State::Open;
+    mImpl->inTransaction = false;
+    std::map<std::string, std::optional<std::string>> pending;
+    pending.swap(mImpl->pending);
+    if (!ok) return false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> stored;  // with their old values
+    for (const auto& write : pending) {
+        std::optional<std::string> old = readRaw(write.first);
+        if (!writeRaw(write.first, write.second)) {
+            ENG_LOGE("KeyValueStore::runInTransaction: the browser refused a write; nothing saved");
+            for (auto undo = stored.rbegin(); undo != stored.rend(); ++undo)
+                writeRaw(undo->first, undo->second);
+            return false;
+        }
+        stored.emplace_back(write.first, std::move(old));
+    }
+    return true;
 }
 
 // Every write is already the page's when it returns.

@@ -40,6 +40,7 @@
 #include "platform/desktop/GLRenderer.h"
 #include "platform/web/StbTextRasterizer.h"
 #include "platform/web/WebAudio.h"
+#include "platform/web/WebServices.h"
 #include "scenes/Autoplay.h"
 
 extern "C" {
@@ -402,6 +403,7 @@ int runWeb(const std::string& query) {
         AudioEngine::instance().setBackend(std::move(audio));
     else
         ENG_LOGW("web: no Web Audio; sounds are recorded, not played");
+    installWebServices();
     if (!game->renderer.init()) return 1;
     director.setRenderer(&game->renderer);
 

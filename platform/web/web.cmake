@@ -41,8 +41,16 @@ target_link_libraries(zw_game PUBLIC zw_engine)
 target_precompile_headers(zw_game PRIVATE <string> <vector> <functional> <map> <unordered_map>
   ${CMAKE_SOURCE_DIR}/engine/nodes/Node.h)
 
+# The version texts, as in the desktop build.
+set(ZW_BUILD_NUMBER 45 CACHE STRING "The build number the game reports (and the update check compares)")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/services/AppHelper.cpp PROPERTIES COMPILE_DEFINITIONS
+  "ZW_APP_VERSION=\"${PROJECT_VERSION}\";ZW_BUILD_NUMBER=${ZW_BUILD_NUMBER}")
+
+# The web platform, with the desktop's GL renderer and the headless service backends (made inert
+# where the browser has no equivalent: WebServices.h).
 zw_web_glob(WEB_SRC platform/web)
-add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp)
+add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp
+  ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessServices.cpp ${CMAKE_SOURCE_DIR}/platform/headless/StoreFile.cpp)
 target_compile_options(zigwalk PRIVATE ${ZW_WARNINGS})
 target_link_libraries(zigwalk PRIVATE zw_game zw_engine)
 set(ZW_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_web.js)
