@@ -11,6 +11,7 @@
 #include "progression/TutorialManager.h"
 #include "progression/UserGameData.h"
 #include "scenes/QuickRunScene.h"
+#include "scenes/TutorialAutoplay.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -197,6 +198,29 @@ TEST_F(TutorialRunTest, APlayerWhoDoesNothingSeesTheHintAgainAndCanStillGoOn) {
     EXPECT_EQ(layer()->getCurrentStep(), 2);
     EXPECT_NE(layer()->getCurrentAnimation(), nullptr);
     EXPECT_TRUE(slopeLines().empty());
+}
+
+TEST_F(TutorialRunTest, TheAutoplayPlaysItThroughWithThePlayersInputOnly) {
+    TutorialAutoplay player([&](const eng::Vec2& at) { game.tap(at); },
+                            [&](const eng::Vec2& from, const eng::Vec2& to) { game.drag(from, to); });
+    std::vector<int> stepsSeen;
+    const bool finished = game.platform().stepUntil(
+        [&] {
+            if (TutorialLayer* overlay = layer()) {
+                if (stepsSeen.empty() || stepsSeen.back() != overlay->getCurrentStep())
+                    stepsSeen.push_back(overlay->getCurrentStep());
+            }
+            return !player.step(world);
+        },
+        3000);
+    ASSERT_TRUE(finished);
+    // The closing step begins and ends the tutorial in one frame.
+    EXPECT_EQ(stepsSeen, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_NE(host->getChildByName("tutorialDialog"), nullptr);
+    // One gesture per waiting step: three taps and the slanted line.
+    EXPECT_EQ(player.getGestureCount(), 4);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_TRUE(GameManager::instance()->getUserData()->isTutorialPlayed());
 }
 
 }  // namespace
