@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/io/DataDirLock.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/nodes/ParticleSystem.h"
@@ -230,6 +231,28 @@ bool prepareFiles(const Options& options) {
 
 // --- playing ---------------------------------------------------------------------------------
 
+// The saves have one writer: every mode that plays holds the data directory's lock until exit.
+eng::DataDirLock gDataDirLock;
+
+bool claimDataDir() {
+    const std::string dir = eng::FileUtils::instance().getWritablePath();
+    switch (gDataDirLock.acquire(dir)) {
+        case eng::DataDirLock::Result::Acquired:
+            return true;
+        case eng::DataDirLock::Result::Held:
+            std::fprintf(stderr,
+                         "zigwalk: another Zigwalk is already using the data directory %s\n"
+                         "Close that one first, or give this one a directory of its own with --data-dir.\n",
+                         dir.c_str());
+            return false;
+        case eng::DataDirLock::Result::Failed:
+            break;
+    }
+    std::fprintf(stderr, "zigwalk: cannot lock the data directory (%s): %s\n", gDataDirLock.path().c_str(),
+                 gDataDirLock.error().c_str());
+    return false;
+}
+
 constexpr long kFramesPerMinute = 3600;  // a minute of game time at 60 frames a second
 
 // The process's resident memory in kB (VmRSS), 0 when it cannot be read.
@@ -332,6 +355,7 @@ int runLintScene(const Options& options, const std::string& file) {
 
 int runGame(const Options& options) {
     ENG_LOGD("main: starting Zigwalk");
+    if (!claimDataDir()) return kExitFailure;
     AppDelegate app;  // the single application object of the process
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
@@ -343,11 +367,13 @@ int runOpenScreen(const Options& options, const std::string& value) {
 }
 
 int runQuickRun(const Options& options, const std::string&) {
+    if (!claimDataDir()) return kExitFailure;
     QuickRunApp app(false);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
 int runAutoplay(const Options& options, const std::string&) {
+    if (!claimDataDir()) return kExitFailure;
     AutoplayApp app(options.autoplay);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
@@ -359,6 +385,7 @@ int runQuickRunAutoplay(const Options& options, const std::string&) {
     autoplay.planet = options.autoplay.planet;
     autoplay.dog = options.autoplay.dog;
     autoplay.out = stdout;
+    if (!claimDataDir()) return kExitFailure;
     AutoplayApp app(autoplay);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
@@ -369,6 +396,7 @@ int runQuickRunEffect(const Options& options, const std::string& value) {
         std::fprintf(stderr, "zigwalk: --quick-run-effect takes an item effect type from 1 to 6\n");
         return kExitUsage;
     }
+    if (!claimDataDir()) return kExitFailure;
     QuickRunApp app(true, static_cast<int>(type));
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }

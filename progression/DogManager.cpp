@@ -26,8 +26,10 @@ DogManager* gInstance = nullptr;
 void keepUnreadable(const char* key, const std::string& text) {
     ENG_LOGE("DogManager: stored %s has unreadable lines; kept as %s%s", key, key,
              DogManager::kUnreadableSuffix);
-    if (eng::KeyValueStore* store = eng::KeyValueStore::shared())
+    if (eng::KeyValueStore* store = eng::KeyValueStore::shared()) {
         store->setStringForKey(std::string(key) + DogManager::kUnreadableSuffix, text);
+        store->reportKeptAside();
+    }
 }
 
 }  // namespace
@@ -52,6 +54,15 @@ void DogManager::setup() {
     loadNewDogList();
     loadSuggestRecord();
     selectDog(GameManager::instance()->getUserData()->getSelectedDog(), false);
+    // A stored dog that is unknown or locked gives way to the first dog for this session; nothing
+    // is written until the player chooses one.
+    DogData* selected = getDogData(mSelectedDogID);
+    if ((!selected || isLocked(mSelectedDogID)) && !mDogs.empty()) {
+        const int first = mDogs.begin()->first;
+        ENG_LOGW("DogManager: the selected dog %d is %s; dog %d is shown", mSelectedDogID,
+                 selected ? "locked" : "unknown", first);
+        selectDog(first, false);
+    }
 }
 
 void DogManager::loadData() {

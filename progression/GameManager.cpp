@@ -4,6 +4,7 @@
 
 #include "actors/EnemyFactory.h"
 #include "engine/core/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "progression/DogManager.h"
 #include "progression/MasteryManager.h"
 #include "progression/PlanetManager.h"
@@ -59,6 +60,19 @@ void GameManager::setup() {
     mSuitManager->loadSuitData();
     DogManager::instance()->setup();
     PlanetManager::instance()->setup();
+}
+
+std::string GameManager::takeSaveNotice() {
+    eng::KeyValueStore& store = eng::KeyValueStore::instance();
+    const unsigned notices = store.takeNotices();
+    std::string text;
+    auto add = [&text](const char* line) {
+        if (!text.empty()) text += "\n";
+        text += line;
+    };
+    if (notices & eng::KeyValueStore::kNoticeKeptAside) add(kNoticeSaveKeptAside);
+    if (notices & eng::KeyValueStore::kNoticeDiskFull) add(kNoticeDiskFull);
+    return text;
 }
 
 void GameManager::updatePlayerRecord(PlayerGameResult* result) {

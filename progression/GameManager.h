@@ -21,6 +21,9 @@ class GameManager final {
 public:
     static constexpr int kReviveCostStep = 300;
     static constexpr int kReviveCostMax = 1200;
+    static constexpr const char* kNoticeSaveKeptAside =
+        "Your saved progress could not be read. A copy was kept.";
+    static constexpr const char* kNoticeDiskFull = "Progress cannot be saved: the disk is full.";
 
     static GameManager* instance();
     // Tests start over with a fresh manager (and fresh dog and planet managers).
@@ -41,6 +44,11 @@ public:
     MasteryManager* getMasteryManager() const { return mMasteryManager.get(); }
     IAPManager* getIAPManager() const { return mIAPManager.get(); }
     GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
+
+    // What the player should be told about their saves ("Your saved progress could not be read. A
+    // copy was kept.", "Progress cannot be saved: the disk is full."), each once per session: the
+    // pending message (several on separate lines), then empty until something new happens.
+    std::string takeSaveNotice();
 
     void updatePlayerRecord(PlayerGameResult* result);
     void clearPlayerRecord();

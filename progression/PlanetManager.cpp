@@ -116,6 +116,13 @@ void PlanetManager::loadGameData() {
         return;
     }
     mSelectedPlanet = store->getIntegerForKey(kKeySelected, 1);
+    // A stored planet that the catalogue does not have (an old build's, a damaged value) gives way to
+    // the first planet for this session; nothing is written until the player chooses one.
+    if (!mPlanets.empty() && !mPlanets.count(mSelectedPlanet)) {
+        ENG_LOGW("PlanetManager: the selected planet %d does not exist; planet %d is shown", mSelectedPlanet,
+                 mPlanets.begin()->first);
+        mSelectedPlanet = mPlanets.begin()->first;
+    }
     mLockStatus.clear();
     for (const auto& entry : mPlanets)
         mLockStatus[entry.first] = store->getIntegerForKey(unlockKey(entry.first), 0) != 0;
@@ -139,6 +146,9 @@ std::string PlanetManager::getPlanetName(int planetID) const {
 }
 
 void PlanetManager::selectPlanet(int planetID) {
+    // The screens report the planet they show; only a change is the player's choice. (A stored planet
+    // that did not exist stays stored until the player picks another.)
+    if (planetID == mSelectedPlanet) return;
     mSelectedPlanet = planetID;
     eng::KeyValueStore* store = eng::KeyValueStore::shared();
     if (!store) {

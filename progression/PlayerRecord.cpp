@@ -61,8 +61,10 @@ void PlayerRecord::parseDataContent(const std::string& text) {
     // replaces it, and keep whatever leading part of it can still be read.
     ENG_LOGE("PlayerRecord.parseDataContent: stored record is unreadable; kept as %s%s", mDataKey.c_str(),
              kUnreadableSuffix);
-    if (eng::KeyValueStore* store = eng::KeyValueStore::shared())
+    if (eng::KeyValueStore* store = eng::KeyValueStore::shared()) {
         store->setStringForKey(mDataKey + kUnreadableSuffix, text);
+        store->reportKeptAside();
+    }
     salvage(text);
 }
 

@@ -69,7 +69,17 @@ void UserGameData::saveMoney() {
     store->setIntegerForKey(kKeyTotalCoin, mTotalCoin);
 }
 
+int UserGameData::storedValue(const char* key, int current) {
+    // The data directory has one writer (the instance lock), so the stored value is this process's
+    // own; reading it back makes a change apply to what is saved rather than to a copy held since
+    // start-up. A write still waiting for disk space reads back as the value that waits.
+    eng::KeyValueStore* store = eng::KeyValueStore::shared();
+    return store && store->hasKey(key) ? store->getIntegerForKey(key, current) : current;
+}
+
 void UserGameData::addCoin(int n) {
+    mTotalCoin = storedValue(kKeyTotalCoin, mTotalCoin);
+    if (mTotalCoin < 0) mTotalCoin = 0;
     // Summed in 64 bits so that a huge reward cannot wrap the balance around.
     long long sum = static_cast<long long>(mTotalCoin) + n;
     if (sum <= 0) sum = 0;
@@ -85,7 +95,10 @@ void UserGameData::setScore(int distance, bool countPlay) {
         mBestScore = distance;
         mNewRecord = true;
     }
-    if (countPlay) mPlayCount += 1;
+    if (countPlay) {
+        mPlayCount = storedValue(kKeyPlayCount, mPlayCount);
+        if (mPlayCount < INT_MAX) mPlayCount += 1;
+    }
     saveData();
 }
 

@@ -67,6 +67,8 @@ private:
     // Flags are the integers 0 and 1; they read true only for exactly 1.
     static bool getUserBool(const char* key, bool defaultValue);
     static void setUserBool(const char* key, bool value);
+    // The stored value of key, or current when the store does not have it.
+    static int storedValue(const char* key, int current);
 
     int mDefaultStar = 0;
     int mBestScore = 0;

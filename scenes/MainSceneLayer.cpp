@@ -27,6 +27,7 @@
 #include "scenes/UnlockPlanetLayer.h"
 #include "services/Analytics.h"
 #include "ui/AnimationHelper.h"
+#include "ui/GameUI.h"
 #include "ui/ViewHelper.h"
 
 namespace {
@@ -213,6 +214,7 @@ void MainSceneLayer::onEnter() {
     analytics->logEvent(Analytics::Category::Main, Analytics::Action::OnEnter, "",
                         userData()->getBestScore());
     if (mGmButton) mGmButton->setVisible(userData()->isGmMode());
+    GameUI::showSaveNotice(this);
     checkNewVersion();
 }
 

@@ -27,12 +27,58 @@ std::string utcNow() {
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
 void writeString(Writer& writer, const std::string& text) {
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    const std::string valid = AnalyticsFileService::validUtf8(text);
+    writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
+}
+
+// The length of the valid UTF-8 sequence at text[i], 0 when there is none (RFC 3629: no overlong
+// forms, no surrogates, nothing above U+10FFFF).
+size_t utf8SequenceLength(const std::string& text, size_t i) {
+    const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
 }
 
 }  // namespace
 
-AnalyticsFileService::AnalyticsFileService(const std::string& path) : mPath(path) {}
+AnalyticsFileService::AnalyticsFileService(const std::string& path, long maxFileBytes)
+    : mPath(path), mMaxFileBytes(maxFileBytes > 0 ? maxFileBytes : kMaxFileBytes) {}
+
+std::string AnalyticsFileService::validUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
 
 AnalyticsFileService::~AnalyticsFileService() {
     close();
@@ -106,14 +152,30 @@ bool AnalyticsFileService::ensureOpen() {
         mFailed = true;
         return false;
     }
+    mFileBytes = std::fseek(mFile, 0, SEEK_END) == 0 ? std::ftell(mFile) : 0;
+    if (mFileBytes < 0) mFileBytes = 0;
     return true;
 }
 
 void AnalyticsFileService::writeLine(const std::string& line) {
     if (!ensureOpen()) return;
     const std::string text = line + "\n";
+    if (mFileBytes > 0 && mFileBytes + static_cast<long>(text.size()) > mMaxFileBytes) {
+        // The previous file makes way for this one; a new file starts.
+        std::fclose(mFile);
+        mFile = nullptr;
+        const std::string previous = mPath + ".1";
+        if (std::rename(mPath.c_str(), previous.c_str()) != 0) {
+            // Without a rotation the file starts over rather than grow without end.
+            ENG_LOGE("AnalyticsFileService: cannot rotate %s; it starts over", mPath.c_str());
+            std::remove(mPath.c_str());
+        }
+        if (!ensureOpen()) return;
+    }
     if (std::fwrite(text.data(), 1, text.size(), mFile) != text.size() || std::fflush(mFile) != 0)
         ENG_LOGE("AnalyticsFileService: write to %s failed", mPath.c_str());
+    else
+        mFileBytes += static_cast<long>(text.size());
 }
 
 void AnalyticsFileService::close() {

@@ -5,6 +5,10 @@
 //   {"time":"2026-12-23T10:30:00.123Z","kind":"event","category":"in_game","action":"on_enter",
 //    "label":"Rex","value":120,"dimensions":{"1":"","2":"false"}}
 //   {"time":"...","kind":"screen","screen":"main_screen","dimensions":{...}}
+//
+// Every line is valid JSON: bytes of a text that are not valid UTF-8 are written as U+FFFD. When the
+// file would grow past its size limit it is renamed to "analytics.jsonl.1" (replacing the one before)
+// and a new file started, so the reports take at most twice the limit.
 #pragma once
 
 #include <cstdio>
@@ -16,9 +20,10 @@
 class AnalyticsFileService : public AnalyticsService {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr long kMaxFileBytes = 2L * 1024 * 1024;
 
     // An empty path means kFileName in the writable path, resolved at the first report.
-    explicit AnalyticsFileService(const std::string& path = std::string());
+    explicit AnalyticsFileService(const std::string& path = std::string(), long maxFileBytes = kMaxFileBytes);
     ~AnalyticsFileService() override;
 
     void start() override;
@@ -31,12 +36,17 @@ public:
     const std::string& path() const { return mPath; }
     void close();
 
+    // text with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
+    static std::string validUtf8(const std::string& text);
+
 private:
     void writeLine(const std::string& line);
     bool ensureOpen();
 
     std::string mPath;
     std::FILE* mFile = nullptr;
+    long mMaxFileBytes = kMaxFileBytes;
+    long mFileBytes = 0;
     bool mFailed = false;
     std::map<int, std::string> mDimensions;
 };

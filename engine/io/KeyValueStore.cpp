@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,83 @@ bool isUnusableFile(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return pathExists(path);  // a dangling link
     if (!S_ISREG(st.st_mode)) return true;
     return ::access(path.c_str(), R_OK | W_OK) != 0;
+}
+
+// Parses a whole text as a number: an integer, or a real with a finite value ("4321", " 12 ",
+// "4321.0", "1e3"). false for anything else.
+bool parseNumber(const std::string& text, long long& integer, double& real, bool& isInteger) {
+    const char* begin = text.c_str();
+    if (text.empty() || text.size() != std::strlen(begin)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long asInteger = std::strtoll(begin, &end, 10);
+    auto restIsSpace = [](const char* p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        return *p == '\0';
+    };
+    if (end != begin && errno == 0 && restIsSpace(end)) {
+        integer = asInteger;
+        isInteger = true;
+        return true;
+    }
+    errno = 0;
+    const double asReal = std::strtod(begin, &end);
+    if (end == begin || errno != 0 || !restIsSpace(end) || !std::isfinite(asReal)) return false;
+    real = asReal;
+    isInteger = false;
+    return true;
+}
+
+// The columns our kv table must have: key (the primary key, alone) and value.
+int checkSchema(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv')", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    int columns = 0;
+    bool keyIsPrimary = false, hasValue = false, otherPrimary = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++columns;
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const int pk = sqlite3_column_int(stmt, 1);
+        const std::string column = name ? name : "";
+        if (column == "key") {
+            keyIsPrimary = pk == 1;
+        } else if (column == "value") {
+            hasValue = true;
+            otherPrimary = otherPrimary || pk != 0;
+        } else {
+            otherPrimary = otherPrimary || pk != 0;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc;
+    if (columns == 0) {
+        // No kv table: a fresh file, or a database of something else.
+        rc = sqlite3_prepare_v2(db,
+                                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                                "('wal_restart') AND name NOT LIKE 'sqlite_%'",
+                                -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        int others = 0;
+        if ((rc = sqlite3_step(stmt)) == SQLITE_ROW) others = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) return rc;
+        if (others > 0) {
+            ENG_LOGE("KeyValueStore: the database holds %d tables of something else and no kv table", others);
+            return SQLITE_NOTADB;
+        }
+        return SQLITE_OK;
+    }
+    if (columns != 2 || !keyIsPrimary || !hasValue || otherPrimary) {
+        ENG_LOGE("KeyValueStore: the kv table has another shape (%d columns, key %s the primary key)",
+                 columns, keyIsPrimary && !otherPrimary ? "is" : "is not");
+        return SQLITE_NOTADB;
+    }
+    return SQLITE_OK;
+}
+
+bool isDiskFull(int rc) {
+    return (rc & 0xff) == SQLITE_FULL;
 }
 
 std::string utcTimestamp() {
@@ -199,6 +277,7 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* copy = nullptr;
     Checkpointer checkpointer;
 
     ~Impl() { closeDatabase(); }
@@ -207,7 +286,7 @@ struct KeyValueStore::Impl {
         // The worker's connection goes first, so the main one is the last and closing it
         // checkpoints and removes the WAL.
         checkpointer.stop();
-        for (sqlite3_stmt** stmt : {&select, &upsert, &remove}) {
+        for (sqlite3_stmt** stmt : {&select, &upsert, &remove, &copy}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
@@ -262,6 +341,7 @@ struct KeyValueStore::Impl {
             return SQLITE_CORRUPT;
         }
 
+        if ((rc = checkSchema(db)) != SQLITE_OK) return rc;
         // The value column has no declared type, so integers and texts keep their own types.
         rc = run(
             "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
@@ -277,6 +357,7 @@ struct KeyValueStore::Impl {
             {&select, "SELECT value FROM kv WHERE key = ?1"},
             {&upsert, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)"},
             {&remove, "DELETE FROM kv WHERE key = ?1"},
+            {&copy, "INSERT OR IGNORE INTO kv (key, value) SELECT ?2, value FROM kv WHERE key = ?1"},
         };
         for (const auto& s : statements) {
             rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
@@ -332,6 +413,7 @@ bool KeyValueStore::open() {
         mImpl->closeDatabase();
         const bool unusable = isCorruption(rc) || ((rc & 0xff) == SQLITE_CANTOPEN && isUnusableFile(mPath));
         if (unusable && moveAside(mPath)) {
+            mNotices |= kNoticeKeptAside;
             rc = mImpl->openAt(mPath);
             if (rc != SQLITE_OK) {
                 ENG_LOGE("KeyValueStore: cannot create a fresh store at %s: %s (%s)", mPath.c_str(),
@@ -356,10 +438,19 @@ bool KeyValueStore::recoverFromCorruption(const char* operation) {
         mState = State::Unavailable;
         return false;
     }
+    mNotices |= kNoticeKeptAside;
+    // What waited for a write belongs to the database that is gone.
+    mPending.clear();
     return open();
 }
 
 void KeyValueStore::close() {
+    if (mState == State::Open) writePending("close");
+    if (!mPending.empty()) {
+        ENG_LOGE("KeyValueStore: %zu values could not be saved", mPending.size());
+        mPending.clear();
+    }
+    mPendingLogged = false;
     mImpl->closeDatabase();
     mState = State::Closed;
 }
@@ -372,18 +463,77 @@ bool KeyValueStore::reopen() {
 bool KeyValueStore::resetForTests(const std::string& dir) {
     close();
     mDirectory = dir;
+    mNotices = mNoticesTaken = kNoticeNone;  // a new directory is a new player's saves
     return open();
 }
 
 struct KeyValueStore::Value {
-    enum class Kind { Missing, Integer, Text, Other } kind = Kind::Missing;
+    enum class Kind { Missing, Integer, Real, Text, Other } kind = Kind::Missing;
     sqlite3_int64 integer = 0;
+    double real = 0.0;
     std::string text;
+
+    // The value as an int: integers in range, reals and numeric texts by their value (a fraction
+    // is dropped). false when it is none of these.
+    bool toInt(int& out) const {
+        long long whole = integer;
+        double number = real;
+        bool isInteger = kind == Kind::Integer;
+        if (kind == Kind::Text && !parseNumber(text, whole, number, isInteger)) return false;
+        if (kind != Kind::Integer && kind != Kind::Real && kind != Kind::Text) return false;
+        if (!isInteger) {
+            if (!std::isfinite(number) || number < double(std::numeric_limits<int>::min()) ||
+                number >= double(std::numeric_limits<int>::max()) + 1.0)
+                return false;
+            out = static_cast<int>(number);
+            return true;
+        }
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(whole);
+        return true;
+    }
 };
+
+unsigned KeyValueStore::takeNotices() {
+    const unsigned fresh = mNotices & ~mNoticesTaken;
+    mNoticesTaken |= fresh;
+    return fresh;
+}
+
+void KeyValueStore::keepAside(const std::string& key, const char* why) {
+    std::string copyKey = key + ".unreadable";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3_stmt* stmt = mImpl->copy;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, copyKey.data(), static_cast<int>(copyKey.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) {
+            ENG_LOGE("KeyValueStore: cannot keep the unreadable value of %s aside: %s", key.c_str(),
+                     mImpl->lastError());
+            return;
+        }
+        if (sqlite3_changes(mImpl->db) > 0) {
+            ENG_LOGE("KeyValueStore: %s %s; its value is kept as %s", key.c_str(), why, copyKey.c_str());
+            mNotices |= kNoticeKeptAside;
+            return;
+        }
+        // An earlier copy is there already: this one goes beside it.
+        copyKey = key + ".unreadable-" + utcTimestamp();
+    }
+}
 
 bool KeyValueStore::lookup(const std::string& key, const char* operation, Value& out) {
     out.kind = Value::Kind::Missing;
     if (!ensureOpen()) return false;
+    auto pending = mPending.find(key);
+    if (pending != mPending.end()) {
+        out.kind = pending->second.isText ? Value::Kind::Text : Value::Kind::Integer;
+        out.integer = pending->second.integer;
+        out.text = pending->second.text;
+        return true;
+    }
     sqlite3_stmt* stmt = mImpl->select;
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
@@ -392,6 +542,10 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
             case SQLITE_INTEGER:
                 out.kind = Value::Kind::Integer;
                 out.integer = sqlite3_column_int64(stmt, 0);
+                break;
+            case SQLITE_FLOAT:
+                out.kind = Value::Kind::Real;
+                out.real = sqlite3_column_double(stmt, 0);
                 break;
             case SQLITE_TEXT:
                 out.kind = Value::Kind::Text;
@@ -418,35 +572,42 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
     Value value;
     if (!lookup(key, "getIntegerForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Integer) {
-        ENG_LOGW("KeyValueStore::getIntegerForKey: %s does not hold an integer", key.c_str());
+    int number = 0;
+    if (!value.toInt(number)) {
+        keepAside(key, "does not hold an integer in range");
         return defaultValue;
     }
-    if (value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max()) {
-        ENG_LOGW("KeyValueStore::getIntegerForKey: value of %s is out of range", key.c_str());
-        return defaultValue;
-    }
-    return static_cast<int>(value.integer);
+    return number;
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
     Value value;
     if (!lookup(key, "getStringForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Text) {
-        ENG_LOGW("KeyValueStore::getStringForKey: %s does not hold a text", key.c_str());
-        return defaultValue;
+    switch (value.kind) {
+        case Value::Kind::Text:
+            return value.text;
+        case Value::Kind::Integer:
+            return std::to_string(value.integer);
+        case Value::Kind::Real: {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.17g", value.real);
+            return buffer;
+        }
+        default:
+            keepAside(key, "does not hold a text");
+            return defaultValue;
     }
-    return value.text;
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
     Value value;
     if (!lookup(key, "getBoolForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Integer) {
-        ENG_LOGW("KeyValueStore::getBoolForKey: %s does not hold an integer", key.c_str());
+    int number = 0;
+    if (!value.toInt(number)) {
+        keepAside(key, "does not hold a flag");
         return defaultValue;
     }
-    return value.integer != 0;
+    return number != 0;
 }
 
 bool KeyValueStore::hasKey(const std::string& key) {
@@ -474,19 +635,16 @@ bool KeyValueStore::setValue(const std::string& key, const std::string* text, in
     }
     // One retry: a database found corrupt mid-game is replaced by a fresh one and the write goes there.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3_stmt* stmt = mImpl->upsert;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (text) {
-            sqlite3_bind_text(stmt, 2, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-        } else {
-            sqlite3_bind_int(stmt, 2, integer);
-        }
-        int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc == SQLITE_DONE) return true;
+        const int rc = writeWithPending(key, text, integer);
+        if (rc == SQLITE_OK) return true;
         if (!isCorruption(rc) || attempt > 0) {
-            ENG_LOGE("KeyValueStore::%s: %s not saved: %s", operation, key.c_str(), mImpl->lastError());
+            notePendingFailure(rc, operation, key);
+            // A transaction's writes are all or none: its caller learns of the failure instead.
+            if (!sqlite3_get_autocommit(mImpl->db)) return false;
+            PendingValue& kept = mPending[key];
+            kept.isText = text != nullptr;
+            kept.integer = integer;
+            kept.text = text ? *text : std::string();
             return false;
         }
         if (!recoverFromCorruption(operation)) return false;
@@ -494,8 +652,61 @@ bool KeyValueStore::setValue(const std::string& key, const std::string* text, in
     return false;
 }
 
+int KeyValueStore::writeWithPending(const std::string& key, const std::string* text, int integer) {
+    auto writeOne = [this](const std::string& k, const std::string* t, int n) {
+        sqlite3_stmt* stmt = mImpl->upsert;
+        sqlite3_bind_text(stmt, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+        if (t) {
+            sqlite3_bind_text(stmt, 2, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int(stmt, 2, n);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    // Inside a caller's transaction the write is part of it, and so is its failure.
+    if (mPending.empty() || !sqlite3_get_autocommit(mImpl->db)) return writeOne(key, text, integer);
+
+    // The values that waited go in with this one, all or none.
+    int rc = mImpl->run("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    for (const auto& entry : mPending) {
+        if (entry.first == key) continue;
+        const PendingValue& value = entry.second;
+        if ((rc = writeOne(entry.first, value.isText ? &value.text : nullptr, value.integer)) != SQLITE_OK)
+            break;
+    }
+    if (rc == SQLITE_OK && !key.empty()) rc = writeOne(key, text, integer);
+    if (rc == SQLITE_OK) rc = mImpl->run("COMMIT");
+    if (rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(mImpl->db)) mImpl->run("ROLLBACK");
+        return rc;
+    }
+    ENG_LOGI("KeyValueStore: the %zu values that waited are saved", mPending.size());
+    mPending.clear();
+    mPendingLogged = false;
+    return SQLITE_OK;
+}
+
+void KeyValueStore::writePending(const char* operation) {
+    if (mPending.empty()) return;
+    const int rc = writeWithPending(std::string(), nullptr, 0);
+    if (rc != SQLITE_OK) notePendingFailure(rc, operation, mPending.begin()->first);
+}
+
+void KeyValueStore::notePendingFailure(int rc, const char* operation, const std::string& key) {
+    if (isDiskFull(rc)) mNotices |= kNoticeDiskFull;
+    if (mPendingLogged) return;
+    mPendingLogged = true;
+    ENG_LOGE("KeyValueStore::%s: %s not saved: %s; unsaved values are kept until a write succeeds", operation,
+             key.c_str(), sqlite3_errstr(rc));
+}
+
 bool KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!ensureOpen()) return false;
+    mPending.erase(key);
     sqlite3_stmt* stmt = mImpl->remove;
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
@@ -535,6 +746,7 @@ bool KeyValueStore::runInTransaction(const std::function<bool()>& writes) {
 
 void KeyValueStore::flush() {
     if (!ensureOpen()) return;
+    writePending("flush");
     if (int background = mImpl->checkpointer.takeError()) {
         ENG_LOGW("KeyValueStore: background checkpoint failed: %s", sqlite3_errstr(background));
     }

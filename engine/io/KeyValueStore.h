@@ -10,12 +10,25 @@
 // run on a worker thread with its own connection, so they do not stall the main thread either.
 // Everything else is main-thread only; do not fork while the store is open.
 //
-// A database that turns out corrupt or unreadable is logged, renamed with a ".corrupt-<timestamp>"
-// suffix (kept for inspection) and replaced by a fresh, empty store. When even that fails the store
-// is unavailable: shared() returns nullptr and every operation returns its default.
+// A database that turns out corrupt or unreadable, or whose kv table has another shape than ours
+// (columns key and value, key the primary key), or that holds only tables of something else, is
+// logged, renamed with a ".corrupt-<timestamp>" suffix (kept for inspection) and replaced by a fresh,
+// empty store. When even that fails the store is unavailable: shared() returns nullptr and every
+// operation returns its default.
+//
+// Reads take a value for what it says: an integer stored as a number in text ("4321") or as a real
+// (4321.0) reads as that integer, an integer read as a text gives its digits. A value that cannot be
+// read as the type asked for (a word where a number belongs, a blob, a number out of range) is first
+// copied to "<key>.unreadable" (the raw value, untouched) so that the write that follows cannot
+// destroy it.
+//
+// A write that fails (a full disk, an I/O error) is kept in memory: reads of the key return it, and
+// it is written with the next write that succeeds, in the same transaction, or at the latest by
+// flush() or close(). The failure is logged once until the writes go through again.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -62,11 +75,25 @@ public:
     // Closes and opens again in the same directory (the writable path unless resetForTests chose
     // another); true when the store is usable.
     bool reopen();
-    // Points the store at a database in dir (created when missing); for tests and tools.
+    // Points the store at a database in dir (created when missing) and forgets the notices handed
+    // out; for tests and tools.
     bool resetForTests(const std::string& dir);
 
     // Full path of the database file in use (empty before the first open).
     const std::string& databasePath() const { return mPath; }
+
+    // What the player should be told about their saves, as flags. Each flag is handed out once per
+    // process, by the first takeNotices() after it happened.
+    enum Notice : unsigned {
+        kNoticeNone = 0,
+        kNoticeKeptAside = 1,  // a database moved aside or a value kept aside as unreadable
+        kNoticeDiskFull = 2,   // a write failed because the disk is full
+    };
+    unsigned takeNotices();
+    // For readers above the store that keep an unreadable record aside themselves.
+    void reportKeptAside() { mNotices |= kNoticeKeptAside; }
+    // Writes that failed and wait in memory for the next successful write.
+    size_t pendingWrites() const { return mPending.size(); }
 
     ~KeyValueStore();
 
@@ -86,11 +113,28 @@ private:
     bool setValue(const std::string& key, const std::string* text, int integer, const char* operation);
     // Moves a database found corrupt during use aside and starts fresh; true when the store is usable.
     bool recoverFromCorruption(const char* operation);
+    // Copies the raw value of key to "<key>.unreadable" (or a timestamped name when that is taken).
+    void keepAside(const std::string& key, const char* why);
+    // Writes the pending values, then the given one, in one transaction; SQLite's result code.
+    int writeWithPending(const std::string& key, const std::string* text, int integer);
+    // Tries the pending writes alone (flush, close).
+    void writePending(const char* operation);
+    void notePendingFailure(int rc, const char* operation, const std::string& key);
 
     std::unique_ptr<Impl> mImpl;
     State mState = State::NotOpened;
     std::string mDirectory;  // empty: the writable path at open time
     std::string mPath;
+
+    struct PendingValue {
+        bool isText = false;
+        int integer = 0;
+        std::string text;
+    };
+    std::map<std::string, PendingValue> mPending;
+    bool mPendingLogged = false;
+    unsigned mNotices = kNoticeNone;
+    unsigned mNoticesTaken = kNoticeNone;
 };
 
 }  // namespace eng

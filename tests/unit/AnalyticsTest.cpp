@@ -175,4 +175,74 @@ TEST(AnalyticsFileTest, AnUnwritableDirectoryDropsReportsWithOneLogLine) {
     EXPECT_EQ(log.count("AnalyticsFileService: cannot open"), 1);
 }
 
+// Labels come from catalogues and the player's own names: bytes that are not UTF-8 must not make a
+// line that JSON readers refuse.
+TEST(AnalyticsFileTest, InvalidUtf8IsReplacedSoEveryLineStaysValidJSON) {
+    struct Case {
+        std::string label, written;
+    } cases[] = {
+        {"Rex", "Rex"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xB6", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xB6"},
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"above \xF4\x90\x80\x80", "above \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string("nul \0 inside", 12), std::string("nul \0 inside", 12)},
+    };
+    const std::string dir = zwtest::makeTempDir("zw-analytics");
+    const std::string path = dir + AnalyticsFileService::kFileName;
+    {
+        AnalyticsFileService service(path);
+        service.setCustomDimension(1, "dim \x80");
+        for (const Case& c : cases) service.sendEvent("cat", "act", c.label, 1);
+    }
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        rapidjson::Document event;
+        event.Parse<rapidjson::kParseValidateEncodingFlag>(lines[i].c_str());
+        ASSERT_FALSE(event.HasParseError()) << lines[i];
+        EXPECT_EQ(std::string(event["label"].GetString(), event["label"].GetStringLength()),
+                  cases[i].written);
+        EXPECT_STREQ(event["dimensions"]["1"].GetString(), "dim \xEF\xBF\xBD");
+    }
+    zwtest::removeTree(dir);
+}
+
+// The file is rotated at its size limit, keeping one previous file: the reports take at most about
+// twice the limit however long the game is played.
+TEST(AnalyticsFileTest, TheFileIsRotatedAtItsSizeKeepingOnePreviousFile) {
+    const std::string dir = zwtest::makeTempDir("zw-analytics");
+    const std::string path = dir + AnalyticsFileService::kFileName;
+    constexpr long kLimit = 4096;
+    {
+        AnalyticsFileService service(path, kLimit);
+        for (int i = 0; i < 200; ++i) service.sendEvent("cat", "act", "report " + std::to_string(i), i);
+    }
+    std::ifstream current(path, std::ios::ate), previous(path + ".1", std::ios::ate);
+    ASSERT_TRUE(current.good() && previous.good());
+    EXPECT_LE(static_cast<long>(current.tellg()), kLimit);
+    EXPECT_LE(static_cast<long>(previous.tellg()), kLimit);
+    EXPECT_FALSE(std::ifstream(path + ".2").good());
+    // The newest report is the last line of the current file, the one before it in the previous file
+    // continues without a gap.
+    const std::vector<std::string> now = readLines(path), before = readLines(path + ".1");
+    ASSERT_FALSE(now.empty());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(now.back().find("\"report 199\""), std::string::npos);
+    const int firstNow = 200 - static_cast<int>(now.size());
+    EXPECT_NE(before.back().find("\"report " + std::to_string(firstNow - 1) + "\""), std::string::npos);
+
+    // The next launch appends to the current file and keeps to the limit too.
+    {
+        AnalyticsFileService service(path, kLimit);
+        for (int i = 0; i < 50; ++i) service.sendEvent("cat", "act", "later", i);
+    }
+    std::ifstream after(path, std::ios::ate);
+    EXPECT_LE(static_cast<long>(after.tellg()), kLimit);
+    zwtest::removeTree(dir);
+}
+
 }  // namespace

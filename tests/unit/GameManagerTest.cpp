@@ -22,6 +22,8 @@ size_t firstLine(const zwtest::LogCapture& log, const std::string& text) {
 TEST(GameManagerTest, SetupLoadsEverythingInOrder) {
     zwtest::DataDir dir;
     dir.store().setIntegerForKey(UserGameData::kKeySelectedDog, 2);
+    dir.store().setStringForKey(DogManager::kKeyUnlockDog,
+                                "dogID=1 unlockStatus=2\ndogID=2 unlockStatus=2\n");
     dir.store().setIntegerForKey(UserGameData::kKeyTotalCoin, 77);
     zwtest::LogCapture log;
     GameManager* game = GameManager::instance();

@@ -16,8 +16,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "tests/support/SqlHelper.h"
 
 namespace {
+
+using zwtest::sql;
 
 std::string makeTempDir() {
     char pattern[] = "/tmp/zw-kv-XXXXXX";
@@ -135,19 +138,66 @@ TEST_F(KeyValueStoreTest, AbsentAndDeletedKeysGiveTheDefault) {
     EXPECT_FALSE(store.hasKey("zigwalk.score"));
 }
 
-TEST_F(KeyValueStoreTest, ValuesKeepTheirTypeAndAMismatchGivesTheDefault) {
-    auto& store = openStore();
-    store.setStringForKey("numberAsText", "42");
-    store.setIntegerForKey("integer", 42);
-    EXPECT_EQ(store.getIntegerForKey("numberAsText", -5), -5);
-    EXPECT_FALSE(store.getBoolForKey("numberAsText", false));
-    EXPECT_EQ(store.getStringForKey("integer", "dflt"), "dflt");
-    EXPECT_TRUE(logged("does not hold an integer"));
+// Values stored by another writer (an older build, a tool, a column with its own affinity) are read
+// for what they say; what cannot be read is copied aside before anything may overwrite it.
+TEST_F(KeyValueStoreTest, ValuesAreReadForWhatTheySayAndTheUnreadableAreKeptAside) {
+    struct Case {
+        const char* sqlValue;  // the stored value, as an SQL literal
+        int asInteger;         // getIntegerForKey(key, -7)
+        const char* asText;    // getStringForKey(key, "dflt")
+        bool keptAside;        // the integer read copied the raw value to "<key>.unreadable"
+    } cases[] = {
+        {"4321", 4321, "4321", false},
+        {"'4321'", 4321, "4321", false},
+        {"' 4321 '", 4321, " 4321 ", false},
+        {"4321.0", 4321, "4321", false},
+        {"'4321.0'", 4321, "4321.0", false},
+        {"-12.75", -12, "-12.75", false},
+        {"'-2147483648'", INT_MIN, "-2147483648", false},
+        {"'lots'", -7, "lots", true},
+        {"''", -7, "", true},
+        {"'12abc'", -7, "12abc", true},
+        {"4294967296", -7, "4294967296", true},
+        {"1e300", -7, "1.0000000000000001e+300", true},
+        {"X'0102'", -7, "dflt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sqlValue);
+        auto& store = openStore();
+        store.close();
+        ASSERT_EQ(
+            sql(mDir + "zigwalk.db",
+                std::string("INSERT OR REPLACE INTO kv VALUES ('zigwalk.totalCoin', ") + c.sqlValue + ")"),
+            "");
+        store.reopen();
+        EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", -7), c.asInteger);
+        EXPECT_EQ(store.hasKey("zigwalk.totalCoin.unreadable"), c.keptAside);
+        EXPECT_EQ(store.takeNotices(), c.keptAside ? eng::KeyValueStore::kNoticeKeptAside : 0u);
+        EXPECT_EQ(store.getStringForKey("zigwalk.totalCoin", "dflt"), c.asText);
+        // The game's next write replaces the value; the copy stays as it was stored.
+        EXPECT_TRUE(store.setIntegerForKey("zigwalk.totalCoin", 56));
+        store.close();
+        const std::string copy = sql(
+            mDir + "zigwalk.db", "SELECT quote(value) FROM kv WHERE key = 'zigwalk.totalCoin.unreadable'");
+        if (c.keptAside) {
+            EXPECT_EQ(copy, sql(mDir + "zigwalk.db", std::string("SELECT quote(") + c.sqlValue + ")"));
+        }
+        removeTree(mDir);
+        ASSERT_EQ(::mkdir(mDir.c_str(), 0755), 0);
+    }
+}
 
-    // Overwriting with the other type changes the type, not just the text.
-    store.setIntegerForKey("numberAsText", 43);
-    EXPECT_EQ(store.getIntegerForKey("numberAsText", -5), 43);
-    EXPECT_EQ(store.getStringForKey("numberAsText", "dflt"), "dflt");
+TEST_F(KeyValueStoreTest, ASecondUnreadableValueIsKeptBesideTheFirst) {
+    auto& store = openStore();
+    for (const char* bad : {"first", "second"}) {
+        store.setStringForKey("zigwalk.score", bad);
+        EXPECT_EQ(store.getIntegerForKey("zigwalk.score", 0), 0);
+    }
+    store.close();
+    EXPECT_EQ(sql(mDir + "zigwalk.db",
+                  "SELECT group_concat(value, ',') FROM (SELECT value FROM kv WHERE key "
+                  "LIKE 'zigwalk.score.unreadable%' ORDER BY value)"),
+              "first,second");
 }
 
 TEST_F(KeyValueStoreTest, ValuesSurviveCloseAndReopen) {
@@ -260,6 +310,73 @@ TEST_F(KeyValueStoreTest, CorruptDatabaseIsMovedAsideAndAFreshStoreStarts) {
         ASSERT_TRUE(store.reopen());
         EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", 0), 5);
         store.close();
+    }
+}
+
+// A database whose tables are not the store's own shape is not written into: it is moved aside
+// whole and a fresh store starts. A shape that only changes how values are typed stays in use.
+TEST_F(KeyValueStoreTest, TheTableShapeIsCheckedWhenTheStoreOpens) {
+    struct Case {
+        const char* what;
+        const char* seed;   // two rows, one the balance 4321
+        const char* table;  // where the rows are
+        bool movedAside;
+    } cases[] = {
+        {"our own shape",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+         "INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), ('x', 1)",
+         "kv", false},
+        {"value column of TEXT affinity",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+         "INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), ('x', 1)",
+         "kv", false},
+        {"value column of REAL affinity",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, value REAL);"
+         "INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), ('x', 1)",
+         "kv", false},
+        {"kv without a primary key",
+         "CREATE TABLE kv (key TEXT, value); INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), ('x', 1)",
+         "kv", true},
+        {"primary key over both columns",
+         "CREATE TABLE kv (key TEXT, value, PRIMARY KEY (key, value));"
+         "INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), ('x', 1)",
+         "kv", true},
+        {"a third column",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, value, at INTEGER NOT NULL);"
+         "INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321, 0), ('x', 1, 0)",
+         "kv", true},
+        {"no value column",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, val); INSERT INTO kv VALUES ('zigwalk.totalCoin', 4321), "
+         "('x', 1)",
+         "kv", true},
+        {"another program's database",
+         "CREATE TABLE users (name TEXT, key TEXT, value);"
+         "INSERT INTO users VALUES ('a', 'zigwalk.totalCoin', 4321), ('b', 'x', 1)",
+         "users", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string db = mDir + "zigwalk.db";
+        const std::string table = c.table;
+        ASSERT_EQ(sql(db, c.seed), "");
+        mLog.clear();
+        auto& store = openStore();
+        const auto aside = filesStartingWith(mDir, "zigwalk.db.corrupt-");
+        EXPECT_EQ(!aside.empty(), c.movedAside);
+        EXPECT_EQ(store.takeNotices(), c.movedAside ? eng::KeyValueStore::kNoticeKeptAside : 0u);
+        EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", 0), c.movedAside ? 0 : 4321);
+        EXPECT_TRUE(store.setIntegerForKey("zigwalk.totalCoin", 4322));
+        ASSERT_TRUE(store.reopen());
+        EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", 0), 4322);
+        store.close();
+        if (c.movedAside) {
+            ASSERT_EQ(aside.size(), 1u);
+            // Intact: both rows are still in the file that was moved aside.
+            EXPECT_EQ(sql(mDir + aside[0], "SELECT count(*) FROM " + table), "2");
+            EXPECT_TRUE(logged("moved the unusable database aside"));
+        }
+        removeTree(mDir);
+        ASSERT_EQ(::mkdir(mDir.c_str(), 0755), 0);
     }
 }
 
