@@ -57,6 +57,7 @@
 #include "platform/desktop/GLRenderer.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/Autoplay.h"
+#include "world/GameWorld.h"
 
 #include "bench/AllocationCounter.h"
 
@@ -376,6 +377,16 @@ void play(const RunPlan& plan, FILE* out) {
         updateCpuEnd = threadCpuSeconds();
     });
 
+    // Every stretch the world generates while playing (the first one included), in microseconds.
+    std::vector<double> stretches;
+    Clock::time_point stretchStart;
+    GameWorld::setStretchListener([&](bool begin, int) {
+        if (begin)
+            stretchStart = Clock::now();
+        else
+            stretches.push_back(seconds(stretchStart, Clock::now()) * 1e6);
+    });
+
     const long frames = long(plan.minutes * double(kFramesPerMinute));
     std::vector<double> update, updateCpu, frame;
     update.reserve(size_t(frames));
@@ -429,6 +440,12 @@ void play(const RunPlan& plan, FILE* out) {
                      steadyFrames ? 100.0 * double(allocatingFrames) / double(steadyFrames) : -1.0);
         std::fprintf(out, "peak_rss_MB %.3f\n", double(usage.ru_maxrss) / 1024.0);
         if (view) std::fprintf(out, "draw_calls_last_frame %u\n", renderer.getLastFrameDrawCalls());
+        std::fprintf(out, "stretches %zu\n", stretches.size());
+        if (!stretches.empty()) {
+            std::fprintf(out, "stretch_first_us %.3f\n", stretches.front());
+            for (auto [name, q] : {std::pair<const char*, double>{"p50", 0.5}, {"p99", 0.99}, {"max", 1.0}})
+                std::fprintf(out, "stretch_%s_us %.3f\n", name, percentile(stretches, q));
+        }
     }
     std::fprintf(out, "done 1\n");
 }

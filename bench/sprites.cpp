@@ -1,10 +1,18 @@
-// "Bunnymark": N moving sprites drawn by our GL ES 2 renderer, by SDL_Renderer's batched
-// renderer and by SFML (when built with it), in one run, vsync off, in a 360 x 640 window
-// (SDL_VIDEODRIVER=offscreen works for ours and SDL's; SFML needs an X display, e.g. xvfb-run).
-// All three filter bilinearly. Each iteration is one frame: move every sprite, draw, present, and wait for
-// the GPU so the time includes the rasterising. Two scenes: one texture, and 16 frames of one sprite sheet.
-// At the end a table prints the frame times and ours / faster peer (goal: <= 0.8 at 10k), and the
-// draw calls per frame of the renderer demo scene (goal: < 20).
+// "Bunnymark": N moving sprites drawn by our GL ES 2 renderer and by its peers in one run, vsync
+// off, in a 360 x 640 window (SDL_VIDEODRIVER=offscreen works for ours and SDL's; SFML needs an X
+// display, e.g. xvfb-run). The peers:
+//   - SDL_Renderer's batched GL ES 2 renderer;
+//   - SFML, drawing sprite by sprite (sf::Sprite, one draw() each);
+//   - SFML drawing all quads in one draw of a vertex array (how a careful SFML user draws many sprites).
+// Every one gets the same explicit framebuffer (8-bit RGBA, no depth, no stencil, double-buffered)
+// and filters bilinearly. Each case first makes its own context current past the trackers SDL and
+// SFML keep (each believes its context is still current when another library switched), and after
+// its timed frames draws one more frame and reads the whole of it back: a case whose frame has too
+// few lit pixels did not draw and fails instead of reporting a time.
+// Each iteration is one frame: move every sprite, draw, wait for the rasteriser, present. Two scenes:
+// one texture, and 16 frames of one sprite sheet. At the end a table prints the frame times, the lit
+// pixels and ours / the fastest peer (goal: <= 0.8 at every size), and the draw calls per frame of
+// the renderer demo scene (goal: < 20).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -63,6 +72,14 @@ void move(std::vector<Bunny>& bunnies, float dt) {
     }
 }
 
+// CPU time of every thread of the process: the submitting thread and llvmpipe's rasterising
+// threads. On a shared machine this moves far less with the load than the wall time does.
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 double threadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -71,20 +88,74 @@ double threadCpuSeconds() {
 
 // ms per frame by (renderer, scene, n), filled by the benchmarks for the table: wall time, and
 // the CPU time of the thread that submits the frame (llvmpipe rasterises on threads of its own).
-std::map<std::string, double>& results() {
-    static std::map<std::string, double> r;
+// Every repetition adds its figure; the table shows their median.
+std::map<std::string, std::vector<double>>& results() {
+    static std::map<std::string, std::vector<double>> r;
     return r;
 }
+double median(std::vector<double> v) {
+    if (v.empty()) return -1.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+// The share of a frame's pixels a case must light to count as drawn: 1000 sprites of 16 x 24 cover
+// most of the 360 x 640 frame; a context that was not current leaves it (nearly) black.
+constexpr double kMinLitShare = 0.10;
+
+// Pixels of an RGBA frame with any colour channel above the black clear colour.
+long litPixels(const std::vector<uint8_t>& rgba) {
+    long lit = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) > 8;
+    return lit;
+}
+
+// Fails the case unless its read-back frame shows it drew; true when it did.
+bool provedDrawn(benchmark::State& state, const char* who, bool sheet, const std::vector<uint8_t>& rgba);
+
+// SDL's view of the current GL context is dropped (and whatever context is current on the thread
+// released), so the next SDL_GL_MakeCurrent or SDL_Renderer call really makes its own current.
+void releaseCurrentContext() {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+// The framebuffer every peer gets: 8-bit RGBA, no depth, no stencil, double-buffered.
+void setPeerAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, getenv("ZW_A0") ? 0 : 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 std::string key(const char* who, bool sheet, int n) {
     return std::string(who) + (sheet ? "/sheet/" : "/one/") + std::to_string(n);
 }
-void record(benchmark::State& state, const char* who, bool sheet, double seconds, double cpu, long frames) {
-    double ms = frames ? seconds * 1000.0 / double(frames) : 0.0;
-    double cpuMs = frames ? cpu * 1000.0 / double(frames) : 0.0;
-    results()[key(who, sheet, int(state.range(0)))] = ms;
-    results()[key(who, sheet, int(state.range(0))) + "/cpu"] = cpuMs;
-    state.counters["ms_per_frame"] = ms;
-    state.counters["cpu_ms_per_frame"] = cpuMs;
+void record(benchmark::State& state, const char* who, bool sheet, double seconds, double cpu, double proc,
+            long frames) {
+    const double perFrame = frames ? 1000.0 / double(frames) : 0.0;
+    const std::string k = key(who, sheet, int(state.range(0)));
+    results()[k].push_back(seconds * perFrame);
+    results()[k + "/cpu"].push_back(cpu * perFrame);
+    results()[k + "/proc"].push_back(proc * perFrame);
+    state.counters["ms_per_frame"] = seconds * perFrame;
+    state.counters["cpu_ms_per_frame"] = cpu * perFrame;
+    state.counters["process_cpu_ms_per_frame"] = proc * perFrame;
+}
+
+bool provedDrawn(benchmark::State& state, const char* who, bool sheet, const std::vector<uint8_t>& rgba) {
+    const long lit = litPixels(rgba);
+    results()[key(who, sheet, int(state.range(0))) + "/lit"].push_back(double(lit));
+    state.counters["lit_pixels"] = double(lit);
+    if (double(lit) >= kMinLitShare * kW * kH) return true;
+    const std::string why = std::string(who) + " drew nothing: " + std::to_string(lit) + " lit pixels of " +
+                            std::to_string(kW * kH) + " in its read-back frame";
+    state.SkipWithError(why.c_str());
+    return false;
 }
 
 // --- ours
@@ -102,7 +173,13 @@ struct Ours {
         return o;
     }
     Ours() {
-        view = eng::DesktopView::create("bench: ours", kW, kH, eng::SurfaceAttributes{}, false);
+        // The same framebuffer as the peers': the view takes no depth or stencil whatever it is asked.
+        eng::SurfaceAttributes rgba8;
+        rgba8.depth = 0;
+        if (getenv("ZW_A0")) rgba8.alpha = 0;
+        rgba8.stencil = 0;
+        setPeerAttributes();
+        view = eng::DesktopView::create("bench: ours", kW, kH, rgba8, false);
         if (!view) return;
         window = view->getWindow();
         context = view->getContext();
@@ -123,7 +200,10 @@ struct Ours {
         demoDrawCalls = renderer.getLastFrameDrawCalls();
         demoQuads = renderer.getLastFrameQuads();
     }
-    void makeCurrent() { SDL_GL_MakeCurrent(window, context); }
+    void makeCurrent() {
+        releaseCurrentContext();
+        SDL_GL_MakeCurrent(window, context);
+    }
 };
 
 void BM_Ours(benchmark::State& state, bool sheet) {
@@ -153,10 +233,10 @@ void BM_Ours(benchmark::State& state, bool sheet) {
     d.drawFrame(0.f);
     std::vector<uint8_t> px;
     long frames = 0;
-    double total = 0.0, cpu = 0.0;
+    double total = 0.0, cpu = 0.0, proc = 0.0;
     for (auto _ : state) {
         uint64_t t0 = SDL_GetPerformanceCounter();
-        double c0 = threadCpuSeconds();
+        double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
         move(bunnies, 1.f / 60.f);
         for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setPosition(bunnies[i].x, bunnies[i].y);
         d.drawFrame(1.f / 60.f);
@@ -164,10 +244,17 @@ void BM_Ours(benchmark::State& state, bool sheet) {
         o.view->present();
         total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
         cpu += threadCpuSeconds() - c0;
+        proc += processCpuSeconds() - p0;
         ++frames;
     }
-    record(state, "ours", sheet, total, cpu, frames);
+    // One more frame, read back whole: the proof that it drew.
+    move(bunnies, 1.f / 60.f);
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setPosition(bunnies[i].x, bunnies[i].y);
+    d.drawFrame(1.f / 60.f);
+    o.renderer.readFramebuffer(0, 0, kW, kH, px);
+    o.view->present();
     state.counters["draw_calls"] = o.renderer.getLastFrameDrawCalls();
+    if (provedDrawn(state, "ours", sheet, px)) record(state, "ours", sheet, total, cpu, proc, frames);
     d.runWithScene(eng::Scene::create());
     d.drawFrame(0.f);
 }
@@ -204,6 +291,7 @@ struct SdlPeer {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
         // Bilinear filtering, as our textures have (the game scales most of its pictures).
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        setPeerAttributes();
         window = SDL_CreateWindow("bench: SDL_Renderer", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
         if (!window) return;
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -227,14 +315,14 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
         state.SkipWithError("SDL_Renderer unavailable");
         return;
     }
+    // SDL_Renderer makes its context current on its next call once SDL's current one is not it.
+    releaseCurrentContext();
     auto bunnies = makeBunnies(int(state.range(0)));
     long frames = 0;
-    double total = 0.0, cpu = 0.0;
+    double total = 0.0, cpu = 0.0, proc = 0.0;
     uint32_t pixel = 0;
     SDL_Rect onePx{0, 0, 1, 1};
-    for (auto _ : state) {
-        uint64_t t0 = SDL_GetPerformanceCounter();
-        double c0 = threadCpuSeconds();
+    auto drawFrame = [&] {
         move(bunnies, 1.f / 60.f);
         SDL_SetRenderDrawColor(p.r, 0, 0, 0, 255);
         SDL_RenderClear(p.r);
@@ -249,13 +337,23 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
                 SDL_RenderCopy(p.r, p.one, nullptr, &dst);
             }
         }
-        SDL_RenderReadPixels(p.r, &onePx, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    };
+    for (auto _ : state) {
+        uint64_t t0 = SDL_GetPerformanceCounter();
+        double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
+        drawFrame();
+        SDL_RenderReadPixels(p.r, &onePx, SDL_PIXELFORMAT_RGBA32, &pixel, 4);  // waits for the frame
         SDL_RenderPresent(p.r);
         total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
         cpu += threadCpuSeconds() - c0;
+        proc += processCpuSeconds() - p0;
         ++frames;
     }
-    record(state, "sdl", sheet, total, cpu, frames);
+    drawFrame();
+    std::vector<uint8_t> px(size_t(kW) * kH * 4);
+    SDL_RenderReadPixels(p.r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), kW * 4);
+    SDL_RenderPresent(p.r);
+    if (provedDrawn(state, "sdl", sheet, px)) record(state, "sdl", sheet, total, cpu, proc, frames);
 }
 
 #ifdef ZW_HAVE_SFML
@@ -272,7 +370,10 @@ struct SfmlPeer {
         // SFML opens its own X11 window: only when SDL found an X server too.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::string(driver) != "x11") return;
-        window = new sf::RenderWindow(sf::VideoMode(kW, kH), "bench: SFML");
+        releaseCurrentContext();
+        // The peers' framebuffer: 32-bit colour, no depth, no stencil, no multisampling.
+        sf::ContextSettings settings(0, 0, 0);
+        window = new sf::RenderWindow(sf::VideoMode(kW, kH, 32), "bench: SFML", sf::Style::Default, settings);
         window->setVerticalSyncEnabled(false);
         one = std::make_unique<sf::Texture>();
         sheet = std::make_unique<sf::Texture>();
@@ -280,43 +381,101 @@ struct SfmlPeer {
         one->setSmooth(true);  // bilinear, like ours
         sheet->setSmooth(true);
     }
+    // SFML skips setActive(true) while it believes its context is current, though ours or SDL's
+    // was made current since: deactivating first makes the activation real.
+    void makeCurrent() {
+        releaseCurrentContext();
+        window->setActive(false);
+        window->setActive(true);
+        window->resetGLStates();
+    }
+    std::vector<uint8_t> readBack() {
+        std::vector<uint8_t> px(size_t(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
 };
 
+template <typename DrawAll>
+void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<Bunny>& bunnies, DrawAll drawAll) {
+    SfmlPeer& p = SfmlPeer::get();
+    long frames = 0;
+    double total = 0.0, cpu = 0.0, proc = 0.0;
+    for (auto _ : state) {
+        uint64_t t0 = SDL_GetPerformanceCounter();
+        double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
+        move(bunnies, 1.f / 60.f);
+        p.window->clear(sf::Color::Black);
+        drawAll();
+        glFinish();
+        p.window->display();
+        total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+        cpu += threadCpuSeconds() - c0;
+        proc += processCpuSeconds() - p0;
+        ++frames;
+    }
+    move(bunnies, 1.f / 60.f);
+    p.window->clear(sf::Color::Black);
+    drawAll();
+    std::vector<uint8_t> px = p.readBack();
+    p.window->display();
+    if (provedDrawn(state, who, sheet, px)) record(state, who, sheet, total, cpu, proc, frames);
+}
+
+// Sprite by sprite: one sf::Sprite and one draw() each.
 void BM_Sfml(benchmark::State& state, bool sheet) {
     SfmlPeer& p = SfmlPeer::get();
     if (!p.ok) {
         state.SkipWithError("SFML needs an X display (run under xvfb-run)");
         return;
     }
-    p.window->setActive(true);
+    p.makeCurrent();
     auto bunnies = makeBunnies(int(state.range(0)));
     std::vector<sf::Sprite> sprites(bunnies.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
         int f = int(i % 16);
         sprites[i].setTexture(sheet ? *p.sheet : *p.one);
         if (sheet)
-            sprites[i].setTextureRect(
-                sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
+            sprites[i].setTextureRect(sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
         sprites[i].setOrigin(kSpriteW / 2.f, kSpriteH / 2.f);
     }
-    long frames = 0;
-    double total = 0.0, cpu = 0.0;
-    for (auto _ : state) {
-        uint64_t t0 = SDL_GetPerformanceCounter();
-        double c0 = threadCpuSeconds();
-        move(bunnies, 1.f / 60.f);
-        p.window->clear(sf::Color::Black);
+    timeSfml(state, "sfml", sheet, bunnies, [&] {
         for (size_t i = 0; i < sprites.size(); ++i) {
             sprites[i].setPosition(bunnies[i].x, float(kH) - bunnies[i].y);
             p.window->draw(sprites[i]);
         }
-        glFinish();
-        p.window->display();
-        total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
-        cpu += threadCpuSeconds() - c0;
-        ++frames;
+    });
+}
+
+// Every quad in one vertex array, drawn at once.
+void BM_SfmlVertexArray(benchmark::State& state, bool sheet) {
+    SfmlPeer& p = SfmlPeer::get();
+    if (!p.ok) {
+        state.SkipWithError("SFML needs an X display (run under xvfb-run)");
+        return;
     }
-    record(state, "sfml", sheet, total, cpu, frames);
+    p.makeCurrent();
+    auto bunnies = makeBunnies(int(state.range(0)));
+    sf::VertexArray quads(sf::Quads, bunnies.size() * 4);
+    for (size_t i = 0; i < bunnies.size(); ++i) {
+        const int f = int(i % 16);
+        const float u = sheet ? float((f % 4) * kSpriteW) : 0.f, v = sheet ? float((f / 4) * kSpriteH) : 0.f;
+        quads[i * 4 + 0].texCoords = {u, v};
+        quads[i * 4 + 1].texCoords = {u + kSpriteW, v};
+        quads[i * 4 + 2].texCoords = {u + kSpriteW, v + kSpriteH};
+        quads[i * 4 + 3].texCoords = {u, v + kSpriteH};
+    }
+    sf::RenderStates states(sheet ? p.sheet.get() : p.one.get());
+    timeSfml(state, "sfml_va", sheet, bunnies, [&] {
+        for (size_t i = 0; i < bunnies.size(); ++i) {
+            const float x = bunnies[i].x - kSpriteW / 2.f, y = float(kH) - bunnies[i].y - kSpriteH / 2.f;
+            quads[i * 4 + 0].position = {x, y};
+            quads[i * 4 + 1].position = {x + kSpriteW, y};
+            quads[i * 4 + 2].position = {x + kSpriteW, y + kSpriteH};
+            quads[i * 4 + 3].position = {x, y + kSpriteH};
+        }
+        p.window->draw(quads, states);
+    });
 }
 #endif
 
@@ -338,6 +497,10 @@ void registerAll() {
                 ->Arg(n)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            benchmark::RegisterBenchmark(("sfml_vertex_array/" + sc).c_str(), BM_SfmlVertexArray, sheet)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #endif
         }
     }
@@ -346,7 +509,7 @@ void registerAll() {
 void printTable() {
     auto get = [](const std::string& k) {
         auto it = results().find(k);
-        return it == results().end() ? -1.0 : it->second;
+        return it == results().end() ? -1.0 : median(it->second);
     };
     auto cell = [](double v) {
         char b[16];
@@ -356,25 +519,45 @@ void printTable() {
             std::snprintf(b, sizeof b, "%.2f", v);
         return std::string(b);
     };
-    for (const char* part : {"", "/cpu"}) {
-        std::printf("\n%s\n", *part ? "CPU ms per frame of the submitting thread"
-                                    : "wall ms per frame (move + draw + present + wait for the rasteriser)");
-        std::printf("%-6s %6s %10s %10s %10s %16s\n", "scene", "N", "ours", "SDL", "SFML", "ours/faster");
+    const char* peers[] = {"sdl", "sfml", "sfml_va"};
+    for (const char* part : {"", "/proc", "/cpu"}) {
+        const char* what = !*part             ? "wall ms per frame (move + draw + wait for the rasteriser + present)"
+                           : part[1] == 'p' ? "CPU ms per frame of the whole process (with llvmpipe's threads)"
+                                            : "CPU ms per frame of the submitting thread";
+        std::printf("\n%s\n", what);
+        std::printf("%-6s %6s %9s %9s %9s %9s %18s\n", "scene", "N", "ours", "SDL", "SFML", "SFML-VA",
+                    "ours/fastest peer");
         for (bool sheet : {false, true})
             for (int n : {1000, 10000, 50000}) {
-                double o = get(key("ours", sheet, n) + part), sd = get(key("sdl", sheet, n) + part),
-                       sf = get(key("sfml", sheet, n) + part);
-                double peer = sd;
-                if (sf > 0.0 && (peer < 0.0 || sf < peer)) peer = sf;
+                double o = get(key("ours", sheet, n) + part), peer = -1.0;
+                std::string cells;
+                for (const char* who : peers) {
+                    const double v = get(key(who, sheet, n) + part);
+                    if (v > 0.0 && (peer < 0.0 || v < peer)) peer = v;
+                    char c[16];
+                    std::snprintf(c, sizeof c, " %9s", cell(v).c_str());
+                    cells += c;
+                }
                 std::string ratio = "-";
                 if (o > 0.0 && peer > 0.0) {
                     ratio = cell(o / peer);
-                    if (n == 10000) ratio += o / peer <= 0.8 ? " (goal met)" : " (goal 0.8)";
+                    if (!*part) ratio += o / peer <= 0.8 ? " (goal met)" : " (goal 0.8)";
                 }
-                std::printf("%-6s %6d %10s %10s %10s %16s\n", sheet ? "sheet" : "one", n, cell(o).c_str(),
-                            cell(sd).c_str(), cell(sf).c_str(), ratio.c_str());
+                std::printf("%-6s %6d %9s%s %18s\n", sheet ? "sheet" : "one", n, cell(o).c_str(), cells.c_str(),
+                            ratio.c_str());
             }
     }
+    std::printf("\nlit pixels of %d in each case's read-back frame (fewer than %.0f: it did not draw)\n", kW * kH,
+                kMinLitShare * kW * kH);
+    for (bool sheet : {false, true})
+        for (int n : {1000, 10000, 50000}) {
+            std::printf("%-6s %6d", sheet ? "sheet" : "one", n);
+            for (const char* who : {"ours", "sdl", "sfml", "sfml_va"}) {
+                const double lit = get(key(who, sheet, n) + "/lit");
+                std::printf(" %9s", lit < 0 ? "-" : std::to_string(long(lit)).c_str());
+            }
+            std::printf("\n");
+        }
     Ours& o = Ours::get();
     if (o.ok)
         std::printf("\ndemo scene: %u draw calls per frame (goal < 20), %u quads\n", o.demoDrawCalls,
@@ -386,8 +569,32 @@ void printTable() {
 int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Unless told otherwise: three repetitions of every case, in a random order across all cases,
+    // so that ours and the peers meet the same moments of a shared machine's load; the table and
+    // `make bench` take the medians.
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false, interleaving = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=3";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) args.push_back(kRepetitions);
+    if (!interleaving) args.push_back(kInterleaving);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    // The peers are made up front, in a fixed order, whatever order the cases then run in (SFML
+    // looks at SDL's video driver to know whether there is an X display).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        Ours::get();
+        SdlPeer::get();
+#ifdef ZW_HAVE_SFML
+        SfmlPeer::get();
+#endif
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();

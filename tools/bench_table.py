@@ -8,6 +8,7 @@ Benchmarks only print: the exit code is 0 whatever the figures, unless a program
 import glob
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -19,7 +20,13 @@ for program in sorted(glob.glob(os.path.join(build, "bench", "bench_*"))):
         continue
     name = os.path.basename(program)
     print(f"bench: running {name} ...", file=sys.stderr, flush=True)
-    run = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True)
+    command = [program, "--benchmark_format=json"]
+    if name == "bench_sprites" and not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
+        # SFML's peers need an X display: a virtual one when there is none.
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
+    elif name == "bench_sprites" and not os.environ.get("DISPLAY"):
+        command = ["env", "SDL_VIDEODRIVER=offscreen"] + command
+    run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
         failed.append(name)
         print(run.stderr[-2000:], file=sys.stderr)
@@ -124,6 +131,26 @@ row("  frames per second, fast-forward", counter(windowed, "fps"), "", "-", lamb
 paced = find("bench_windowed_loop", "BM_WindowedAutoplayPaced")
 row("windowed loop without vsync, paced: frames per second", counter(paced, "fps"), "", "<= 61 (60 a second)",
     lambda v: v <= 61)
+def sprite_ms(who, scene, n):
+    """Median wall ms per frame of one sprite case, None when it did not run or did not prove it drew."""
+    for suffix in ("real_time_median", "real_time"):
+        entry = results.get(("bench_sprites", f"{who}/{scene}/{n}/{suffix}"))
+        if entry is not None:
+            return counter(entry, "ms_per_frame")
+    return None
+
+
+peer_names = {"sdl_renderer": "SDL_Renderer", "sfml": "SFML sprites", "sfml_vertex_array": "SFML vertex array"}
+for scene in ("one", "sheet"):
+    for n in (1000, 10000, 50000):
+        ours = sprite_ms("ours", scene, n)
+        peers = {p: sprite_ms(p, scene, n) for p in peer_names}
+        drawn = {p: v for p, v in peers.items() if v}
+        ratio = ours / min(drawn.values()) if ours and drawn else None
+        fastest = peer_names[min(drawn, key=drawn.get)] if drawn else "no peer"
+        label = "one texture" if scene == "one" else "sprite sheet"
+        row(f"sprites {n // 1000}k, {label}: ours / fastest peer ({fastest}; {len(drawn)} of 3 drew)", ratio, "x",
+            "<= 0.8", lambda v: v <= 0.8, digits=2)
 stretch = find("bench_stretch_generate", "BM_GenerateOneStretch")
 row("stretch generation", in_us(stretch) if usable(stretch) else None, "us", "< 200 us", lambda v: v < 200)
 maps = find("bench_map_parse", "BM_LoadAllShippedMaps")

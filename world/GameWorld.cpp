@@ -287,7 +287,19 @@ bool GameWorld::needNewMapData() const {
     return MapLevelManager::instance()->needNewMap(mCameraY);
 }
 
+namespace {
+std::function<void(bool, int)>& stretchListener() {
+    static std::function<void(bool, int)> listener;
+    return listener;
+}
+}  // namespace
+
+void GameWorld::setStretchListener(std::function<void(bool begin, int mapID)> listener) {
+    stretchListener() = std::move(listener);
+}
+
 void GameWorld::generateNewMapData() {
+    if (stretchListener()) stretchListener()(true, -1);
     MapLevelManager* levels = MapLevelManager::instance();
     const int distance = levels->getGeneratedDistance();
     levels->updateMapCycle(distance);
@@ -314,6 +326,7 @@ void GameWorld::generateNewMapData() {
     mMapID = generator.getMapID();
     sLastCapsulePosition = generator.getLastCapsulePos();
     levels->setGeneratedDistance(generator.getRangeEnd());
+    if (stretchListener()) stretchListener()(false, mapID);
 }
 
 void GameWorld::generateTutorialMap() {

@@ -126,6 +126,9 @@ public:
     void updateParallax();
     bool needNewMapData() const;
     void generateNewMapData();
+    // Told around every stretch generateNewMapData makes (begin true before, false after with the
+    // map generated), for the benchmarks that time stretches in a real game; empty: nobody listens.
+    static void setStretchListener(std::function<void(bool begin, int mapID)> listener);
     void generateTutorialMap();
     float getTopMapY() const;
     float getBottomMapY() const { return mCameraY; }

@@ -193,6 +193,27 @@ public:
     }
 };
 
+// Sprites drawn in plain white (no tint, full opacity) need no vertex colour: this program only
+// samples the texture. Besides skipping the multiply, a fragment shader whose colour comes straight
+// from a texture is one Mesa's llvmpipe runs on its linear path (8-bit pixels a row at a time,
+// rectangles without per-pixel triangle tests) instead of its general one.
+const char* kTextureOnlyVertex =
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "uniform mat4 u_mvp;\n"
+    "varying vec2 v_texCoord;\n"
+    "void main() {\n"
+    "    v_texCoord = a_texCoord;\n"
+    "    gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);\n"
+    "}\n";
+const char* kTextureOnlyFragment =
+    "precision mediump float;\n"
+    "uniform sampler2D u_texture;\n"
+    "varying vec2 v_texCoord;\n"
+    "void main() {\n"
+    "    gl_FragColor = texture2D(u_texture, v_texCoord);\n"
+    "}\n";
+
 const char* kAlphaTestFragment =
     "precision mediump float;\n"
     "uniform sampler2D u_texture;\n"
@@ -269,12 +290,13 @@ bool GLRenderer::init() {
     std::string log;
     if (!buildProgram(ShaderProgram::defaultVertexSource(), ShaderProgram::defaultFragmentSource(),
                       mDefault.id, log) ||
-        !buildProgram(ShaderProgram::defaultVertexSource(), kAlphaTestFragment, mAlphaTest.id, log)) {
+        !buildProgram(ShaderProgram::defaultVertexSource(), kAlphaTestFragment, mAlphaTest.id, log) ||
+        !buildProgram(kTextureOnlyVertex, kTextureOnlyFragment, mTextureOnly.id, log)) {
         ENG_LOGE("GLRenderer: cannot build the built-in programs: %s", log.c_str());
         gGLAlive = false;
         return false;
     }
-    for (Program* p : {&mDefault, &mAlphaTest}) {
+    for (Program* p : {&mDefault, &mAlphaTest, &mTextureOnly}) {
         p->mvp = glGetUniformLocation(p->id, "u_mvp");
         p->texture = glGetUniformLocation(p->id, "u_texture");
         p->time = glGetUniformLocation(p->id, "u_time");
@@ -318,6 +340,7 @@ void GLRenderer::shutdown() {
     glDeleteTextures(1, &mWhite);
     glDeleteProgram(mDefault.id);
     glDeleteProgram(mAlphaTest.id);
+    glDeleteProgram(mTextureOnly.id);
     mReady = false;
     gGLAlive = false;
     ShaderProgram::setBackend(nullptr);
@@ -499,10 +522,14 @@ void GLRenderer::growQuadIndices(size_t quadCount) {
     mQuadIboQuads = quads;
 }
 
-bool GLRenderer::batchIsOpaque() const {
-    for (const Vertex& v : mVerts)
-        if (v.color.a != 255) return false;
-    return true;
+GLRenderer::BatchColors GLRenderer::batchColors() const {
+    BatchColors c;
+    for (const Vertex& v : mVerts) {
+        c.opaque = c.opaque && v.color.a == 255;
+        c.white = c.white && v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
+        if (!c.opaque) break;
+    }
+    return c;
 }
 
 void GLRenderer::applyBlend(const BlendFunc& blend) {
@@ -525,10 +552,14 @@ void GLRenderer::flush() {
         return;
     }
     Program* prog = &mDefault;
+    const bool custom = mBatchState.program && mBatchState.program->getHandle();
+    const BatchColors colors = custom ? BatchColors{false, false} : batchColors();
     if (mWritingStencil && mAlphaThreshold < 1.f)
         prog = &mAlphaTest;
-    else if (mBatchState.program && mBatchState.program->getHandle())
+    else if (custom)
         prog = &programFor(mBatchState.program->getHandle());
+    else if (colors.white)
+        prog = &mTextureOnly;
     if (mBoundProgram != prog->id) {
         glUseProgram(prog->id);
         mBoundProgram = prog->id;
@@ -572,9 +603,9 @@ void GLRenderer::flush() {
         mBoundTexture = tex;
     }
     BlendFunc blend = mBatchState.blend;
-    if (prog == &mDefault &&
+    if ((prog == &mDefault || prog == &mTextureOnly) &&
         (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) &&
-        gOpaqueTextures.count(tex) && batchIsOpaque())
+        colors.opaque && gOpaqueTextures.count(tex))
         blend = BlendFunc::DISABLE;  // the same pixels, and a software rasteriser skips reading the target
     applyBlend(blend);
     mStream = (mStream + 1) % kStreamBuffers;
@@ -590,7 +621,11 @@ void GLRenderer::flush() {
     }
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
-    glEnableVertexAttribArray(kColor);
+    // The texture-only program reads no colour: the driver need not fetch it either.
+    if (prog == &mTextureOnly)
+        glDisableVertexAttribArray(kColor);
+    else
+        glEnableVertexAttribArray(kColor);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));

@@ -77,7 +77,11 @@ private:
     };
 
     void flush();
-    bool batchIsOpaque() const;
+    // What the batch's vertex colours allow: opaque (every alpha 255), white (every component 255).
+    struct BatchColors {
+        bool opaque = true, white = true;
+    };
+    BatchColors batchColors() const;
     void growQuadIndices(size_t quadCount);
     void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount) const;
     void applyBlend(const BlendFunc& blend);
@@ -101,7 +105,7 @@ private:
     uint32_t mQuadIbo = 0;
     size_t mQuadIboQuads = 0;
     uint32_t mWhite = 0;
-    Program mDefault, mAlphaTest;
+    Program mDefault, mAlphaTest, mTextureOnly;
     std::unordered_map<uint32_t, Program> mCustom;
 
     std::vector<Vertex> mVerts;
