@@ -47,12 +47,17 @@ void Enemy::setBehaviour(EnemyBehaviour* behaviour) {
     mBehaviour = behaviour;
 }
 
+std::string Enemy::modelNameForResource(int res) {
+    if (res > kMaxResID) res = kMaxResID;
+    char name[32];
+    std::snprintf(name, sizeof name, "monster%02d.csb", res);
+    return name;
+}
+
 void Enemy::setResource(int res) {
     if (res > kMaxResID) res = kMaxResID;
     mResID = res;
-    char name[32];
-    std::snprintf(name, sizeof name, "monster%02d.csb", res);
-    setup(name, Action::Idle);
+    setup(modelNameForResource(res), Action::Idle);
 }
 
 void Enemy::setupAttribute() {

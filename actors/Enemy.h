@@ -54,6 +54,8 @@ public:
 
     // Resource above 13 becomes 13; loads "monster%02d.csb" with the idle action.
     void setResource(int res);
+    // The model file of a resource ID ("monster01.csb" ...), IDs above kMaxResID clamped to it.
+    static std::string modelNameForResource(int res);
     // Speeds from the behaviour and the starting directions.
     void setupAttribute();
     // Without horizontal speed: faces the visible screen's centre.

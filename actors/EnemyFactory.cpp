@@ -1,6 +1,8 @@
 // Enemy catalogue reading and enemy creation.
 #include "actors/EnemyFactory.h"
 
+#include <algorithm>
+
 #include <rapidjson/document.h>
 
 #include "engine/core/Log.h"
@@ -89,6 +91,14 @@ bool EnemyFactory::loadDataFromString(const std::string& text) {
 EnemyData* EnemyFactory::getEnemyDataByType(int monsterID) const {
     auto it = mData.find(monsterID);
     return it == mData.end() ? nullptr : it->second.get();
+}
+
+std::vector<int> EnemyFactory::getResources() const {
+    std::vector<int> resources;
+    for (const auto& entry : mData) resources.push_back(entry.second->getRes());
+    std::sort(resources.begin(), resources.end());
+    resources.erase(std::unique(resources.begin(), resources.end()), resources.end());
+    return resources;
 }
 
 void EnemyFactory::addEnemyData(EnemyData* data) {

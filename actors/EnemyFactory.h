@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "actors/Enemy.h"
 #include "actors/EnemyBehaviour.h"
@@ -28,6 +29,8 @@ public:
     // Stores the entry under its type (replacing an older one).
     void addEnemyData(EnemyData* data);
     size_t getEnemyDataCount() const { return mData.size(); }
+    // The model resources the catalogue's enemies use (each once, in order).
+    std::vector<int> getResources() const;
     void clearData() { mData.clear(); }
 
     // Never null: an unknown ID gives an enemy with resource 1 and no behaviour.

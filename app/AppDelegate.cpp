@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "engine/services/Services.h"
+#include "mapgen/MapDataGenerator.h"
 #include "progression/GameManager.h"
 #include "scenes/MainSceneLayer.h"
 #include "services/AdManager.h"
@@ -67,6 +68,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // 8. Everything persistent and every catalogue, in the game manager's order.
     GameManager::instance()->setup();
+    // Every model a stretch can place, built once now: the first stretches of a run then find
+    // their scene files parsed and their pictures loaded.
+    MapDataGenerator::preloadModels();
 
     // 9.
     Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);

@@ -126,7 +126,7 @@ void setPeerAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, getenv("ZW_A0") ? 0 : 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -176,7 +176,6 @@ struct Ours {
         // The same framebuffer as the peers': the view takes no depth or stencil whatever it is asked.
         eng::SurfaceAttributes rgba8;
         rgba8.depth = 0;
-        if (getenv("ZW_A0")) rgba8.alpha = 0;
         rgba8.stencil = 0;
         setPeerAttributes();
         view = eng::DesktopView::create("bench: ours", kW, kH, rgba8, false);
@@ -397,7 +396,8 @@ struct SfmlPeer {
 };
 
 template <typename DrawAll>
-void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<Bunny>& bunnies, DrawAll drawAll) {
+void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<Bunny>& bunnies,
+              DrawAll drawAll) {
     SfmlPeer& p = SfmlPeer::get();
     long frames = 0;
     double total = 0.0, cpu = 0.0, proc = 0.0;
@@ -436,7 +436,8 @@ void BM_Sfml(benchmark::State& state, bool sheet) {
         int f = int(i % 16);
         sprites[i].setTexture(sheet ? *p.sheet : *p.one);
         if (sheet)
-            sprites[i].setTextureRect(sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
+            sprites[i].setTextureRect(
+                sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
         sprites[i].setOrigin(kSpriteW / 2.f, kSpriteH / 2.f);
     }
     timeSfml(state, "sfml", sheet, bunnies, [&] {
@@ -521,9 +522,10 @@ void printTable() {
     };
     const char* peers[] = {"sdl", "sfml", "sfml_va"};
     for (const char* part : {"", "/proc", "/cpu"}) {
-        const char* what = !*part             ? "wall ms per frame (move + draw + wait for the rasteriser + present)"
-                           : part[1] == 'p' ? "CPU ms per frame of the whole process (with llvmpipe's threads)"
-                                            : "CPU ms per frame of the submitting thread";
+        const char* what = !*part ? "wall ms per frame (move + draw + wait for the rasteriser + present)"
+                           : part[1] == 'p'
+                               ? "CPU ms per frame of the whole process (with llvmpipe's threads)"
+                               : "CPU ms per frame of the submitting thread";
         std::printf("\n%s\n", what);
         std::printf("%-6s %6s %9s %9s %9s %9s %18s\n", "scene", "N", "ours", "SDL", "SFML", "SFML-VA",
                     "ours/fastest peer");
@@ -543,12 +545,12 @@ void printTable() {
                     ratio = cell(o / peer);
                     if (!*part) ratio += o / peer <= 0.8 ? " (goal met)" : " (goal 0.8)";
                 }
-                std::printf("%-6s %6d %9s%s %18s\n", sheet ? "sheet" : "one", n, cell(o).c_str(), cells.c_str(),
-                            ratio.c_str());
+                std::printf("%-6s %6d %9s%s %18s\n", sheet ? "sheet" : "one", n, cell(o).c_str(),
+                            cells.c_str(), ratio.c_str());
             }
     }
-    std::printf("\nlit pixels of %d in each case's read-back frame (fewer than %.0f: it did not draw)\n", kW * kH,
-                kMinLitShare * kW * kH);
+    std::printf("\nlit pixels of %d in each case's read-back frame (fewer than %.0f: it did not draw)\n",
+                kW * kH, kMinLitShare * kW * kH);
     for (bool sheet : {false, true})
         for (int n : {1000, 10000, 50000}) {
             std::printf("%-6s %6d", sheet ? "sheet" : "one", n);
@@ -576,7 +578,8 @@ int main(int argc, char** argv) {
     bool repetitions = false, interleaving = false;
     for (int i = 1; i < argc; ++i) {
         repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+        interleaving =
+            interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
     }
     static char kRepetitions[] = "--benchmark_repetitions=3";
     static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";

@@ -5,8 +5,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "actors/EnemyFactory.h"
 #include "app/AppDelegate.h"
@@ -15,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
+#include "mapgen/MapCycle.h"
 #include "mapgen/MapDataGenerator.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
@@ -90,6 +95,53 @@ void BM_GenerateOneStretch_Goal200us(benchmark::State& state) {
                    std::to_string(map->getItemData().size()) + " items; goal < 200 us");
 }
 BENCHMARK(BM_GenerateOneStretch_Goal200us)->Unit(benchmark::kMicrosecond);
+
+// The maps as the game meets them: stretch after stretch up the course of planet 1, each map the one
+// the course's cycle gives at that height, the climb starting again from the bottom every
+// kStretchesPerRun stretches as runs do. Each iteration is one stretch; the counters give the
+// distribution (p50, p99, max) over every stretch timed.
+void BM_GenerateCourseStretches(benchmark::State& state) {
+    constexpr int kStretchesPerRun = 30;
+    Booted& b = booted();
+    MapLevelManager* levels = MapLevelManager::instance();
+    if (EnemyFactory::instance()->getEnemyDataCount() == 0) {
+        state.SkipWithError("no enemy catalogue");
+        return;
+    }
+    std::vector<double> micros;
+    std::map<int, int> maps;
+    int stretch = 0;
+    for (auto _ : state) {
+        const int height = (stretch++ % kStretchesPerRun) * 600;
+        levels->updateMapCycle(height);
+        MapCycleInfo* cycle = levels->getCurrentCycleInfo();
+        const int mapID = cycle ? cycle->getMapID(height) : b.mapID;
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            MapDataGenerator generator;
+            generator.init(b.world->getMap(), b.world->getPlayer(), height);
+            generator.setLastCapsulePos(height - 1000);
+            generator.generateByMapID(mapID);
+            benchmark::DoNotOptimize(generator.getEnemy().size());
+        }
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        ++maps[mapID];
+        state.PauseTiming();
+        eng::AutoreleasePool::instance().clear();
+        state.ResumeTiming();
+    }
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) {
+        return micros[std::min(micros.size() - 1, size_t(q * double(micros.size() - 1) + 0.5))];
+    };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.back();
+    state.counters["maps"] = double(maps.size());
+    state.SetLabel(std::to_string(maps.size()) + " maps met; goal p99 < 200 us");
+}
+BENCHMARK(BM_GenerateCourseStretches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,14 +2,19 @@
 // come in their own step between the two (stars, potions, then at most one capsule).
 #include "mapgen/MapDataGenerator.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "actors/Capsule.h"
 #include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
 #include "actors/EnergyPotion.h"
+#include "actors/ItemEffect.h"
 #include "actors/Star.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scenefile/SceneLoader.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "util/RandomHelper.h"
@@ -40,6 +45,22 @@ void MapDataGenerator::setPlayer(Player* player) {
 
 void MapDataGenerator::setGameMap(GameMap* map) {
     mMap = map;
+}
+
+int MapDataGenerator::preloadModels() {
+    std::set<std::string> models{Star::kModel, EnergyPotion::kModel};
+    for (int type : {int(ItemEffect::Type::Invulnerable), int(ItemEffect::Type::TimeStop),
+                     int(ItemEffect::Type::Slow), int(ItemEffect::Type::Missile)})
+        models.insert(Capsule::getModelName(type));
+    for (int res : EnemyFactory::instance()->getResources()) models.insert(Enemy::modelNameForResource(res));
+    int built = 0;
+    eng::FileUtils& files = eng::FileUtils::instance();
+    for (const std::string& model : models) {
+        if (model.empty() || files.fullPathForFilename(model).empty()) continue;
+        // Both are auto-released: gone at the end of the frame, their files and pictures kept.
+        if (eng::SceneLoader::createNode(model) && eng::SceneLoader::createTimeline(model)) ++built;
+    }
+    return built;
 }
 
 void MapDataGenerator::generateByMapID(int mapID) {

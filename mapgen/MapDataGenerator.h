@@ -50,6 +50,13 @@ public:
     int getCapsuleType() const { return mCapsuleType; }
     float getCapsuleValue() const { return mCapsuleValue; }
 
+    // Builds once, and throws away, every model a stretch can place (each enemy of the catalogue,
+    // stars, potions, every kind of capsule), so that their scene files are parsed and their sprite
+    // sheets and pictures loaded before the first stretch needs them: a stretch then only builds
+    // node trees from what is in memory. Models whose file is missing are skipped without a word
+    // (the stretch that places one reports it). Returns how many were built.
+    static int preloadModels();
+
     // Lines, then items and capsules, then enemies. A map the cache lacks is logged and generates
     // nothing (getMapID keeps its old value).
     void generateByMapID(int mapID);

@@ -152,7 +152,18 @@ for scene in ("one", "sheet"):
         row(f"sprites {n // 1000}k, {label}: ours / fastest peer ({fastest}; {len(drawn)} of 3 drew)", ratio, "x",
             "<= 0.8", lambda v: v <= 0.8, digits=2)
 stretch = find("bench_stretch_generate", "BM_GenerateOneStretch")
-row("stretch generation", in_us(stretch) if usable(stretch) else None, "us", "< 200 us", lambda v: v < 200)
+row("stretch generation, busiest map, warm", in_us(stretch) if usable(stretch) else None, "us", "< 200 us",
+    lambda v: v < 200)
+course = find("bench_stretch_generate", "BM_GenerateCourseStretches")
+row("stretch generation, the course's maps in order: p99", counter(course, "p99_us"), "us", "< 200 us",
+    lambda v: v < 200)
+for kind, entry, _ in runs:
+    count = counter(entry, "stretches")
+    what = f"stretches in the game ({kind} autoplay, {count:.0f}, the first included)" if count else \
+        f"stretches in the game ({kind} autoplay)"
+    row(f"{what}: p99", counter(entry, "stretch_p99_us"), "us", "<= 200 us", lambda v: v <= 200)
+    for stat in ("first", "p50", "max"):
+        row(f"  {stat}", counter(entry, f"stretch_{stat}_us"), "us", "-", lambda v: True)
 maps = find("bench_map_parse", "BM_LoadAllShippedMaps")
 row("map parsing: every shipped map", in_us(maps) / 1e3 if usable(maps) else None, "ms", "< 20 ms",
     lambda v: v < 20)

@@ -230,3 +230,14 @@ TEST_F(MapDataGeneratorTest, TheGeneratorKeepsItsMapAndDogOnlyWhileItLives) {
 }
 
 }  // namespace
+
+// Every model a stretch can place is built at start-up from the shipped files: the catalogue's two
+// enemy models, stars, potions and the four kinds of capsule; none is missing or misnamed.
+TEST_F(MapDataGeneratorTest, PreloadBuildsEveryModelAStretchCanPlace) {
+    EXPECT_EQ(EnemyFactory::instance()->getResources(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(MapDataGenerator::preloadModels(), 2 + 2 + 4);
+    // An enemy whose resource is past the last model uses the last one: nothing more to build.
+    ASSERT_TRUE(EnemyFactory::instance()->loadDataFromString(
+        R"({"big": {"id": 3, "res": 99, "behaviour": "normal", "active": "always", "speedY": [0]}})"));
+    EXPECT_EQ(MapDataGenerator::preloadModels(), 1 + 2 + 4);
+}
