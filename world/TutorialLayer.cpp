@@ -132,8 +132,7 @@ void TutorialLayer::setCurrentAnimation(eng::Node* node) {
     mCurrentAnimation = node;
 }
 
-eng::Node* TutorialLayer::addLoopAnimation(const std::string& csb, const eng::Vec2& position, float scale) {
-    eng::Node* node = ViewHelper::createAnimationNode(csb, kAnimationName, true, false, {});
+eng::Node* TutorialLayer::placeAnimation(eng::Node* node, const eng::Vec2& position, float scale) {
     if (!node) return nullptr;
     node->setScale(scale);
     node->setPosition(position);
@@ -141,6 +140,11 @@ eng::Node* TutorialLayer::addLoopAnimation(const std::string& csb, const eng::Ve
     addChild(node);
     setCurrentAnimation(node);
     return node;
+}
+
+eng::Node* TutorialLayer::addLoopAnimation(const std::string& csb, const eng::Vec2& position, float scale) {
+    return placeAnimation(ViewHelper::createAnimationNode(csb, kAnimationName, true, false, {}), position,
+                          scale);
 }
 
 eng::Node* TutorialLayer::addOneTimeAnimation(const std::string& csb, const eng::Vec2& position, float scale,
@@ -151,13 +155,7 @@ eng::Node* TutorialLayer::addOneTimeAnimation(const std::string& csb, const eng:
             mCurrentAnimation = nullptr;
             if (callback) callback();
         });
-    if (!node) return nullptr;
-    node->setScale(scale);
-    node->setPosition(position);
-    setCurrentAnimation(nullptr);
-    addChild(node);
-    setCurrentAnimation(node);
-    return node;
+    return placeAnimation(node, position, scale);
 }
 
 void TutorialLayer::gaLogTutorialStep(int step) {

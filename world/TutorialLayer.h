@@ -69,6 +69,8 @@ protected:
     void onTouchEnded(eng::Touch* touch, eng::Event* event);
     void onTouchCancelled(eng::Touch* touch, eng::Event* event);
     void setCurrentAnimation(eng::Node* node);
+    // Scales and places an animation node on this layer as the current one; nullptr passes through.
+    eng::Node* placeAnimation(eng::Node* node, const eng::Vec2& position, float scale);
     void repeatHint();
 
     eng::Node* mCurrentAnimation = nullptr;  // a child while shown
