@@ -12,7 +12,9 @@
 #include "scenes/DogInfoLayer.h"
 #include "scenes/DogSelectionSceneLayer.h"
 #include "scenes/DogSuggestionLayer.h"
+#include "scenes/GameSceneLayer.h"
 #include "scenes/GmSceneLayer.h"
+#include "scenes/QuickRunScene.h"
 #include "scenes/SettingSceneLayer.h"
 #include "scenes/UnlockDogLayer.h"
 #include "scenes/UnlockPlanetLayer.h"
@@ -24,7 +26,11 @@ namespace {
 // The settings, credits and developer screens (the developer ones open whatever the saved mode).
 bool openOptionScreen(const std::string& name) {
     eng::Director& director = eng::Director::instance();
-    if (name == "settings") {
+    if (name == "game") {
+        // A run as the play button starts it (the tutorial when it is due).
+        QuickRunScene::loadCourse();
+        director.pushScene(GameSceneLayer::createScene());
+    } else if (name == "settings") {
         director.pushScene(SettingSceneLayer::createScene());
     } else if (name == "credits" || name == "credits-secret") {
         CreditSceneLayer* credits = CreditSceneLayer::create();
@@ -47,7 +53,7 @@ bool openOptionScreen(const std::string& name) {
 
 const char* names() {
     return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P "
-           "settings credits credits-secret gm gm-maps gm-dogs";
+           "settings credits credits-secret gm gm-maps gm-dogs game";
 }
 
 bool open(const std::string& spec) {

@@ -6,7 +6,7 @@
 //   buy-dog:D        the new-dog announcement;   unlock-dog:D  the unlock announcement after a run
 //   suggestion:D     the offer of dog D;         unlock-planet:P  the announcement of planet P
 //   settings, credits (credits-secret: with the developer panel open), gm (gm-maps, gm-dogs: with
-//   the map or dog chooser over it)
+//   the map or dog chooser over it), game (a run, the tutorial when it is due)
 #pragma once
 
 #include <string>

@@ -1,0 +1,149 @@
+// A new player's first run on the game screen is the tutorial, played with scripted touches: every
+// step reached and ended by its gesture, the HUD's reduced look during it, the closing dialog on the
+// screen, the tutorial marked played, and the next run an ordinary one. And a player who does
+// nothing: the world waits and the hint comes again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "progression/GameManager.h"
+#include "progression/TutorialManager.h"
+#include "progression/UserGameData.h"
+#include "scenes/GameSceneLayer.h"
+#include "scenes/QuickRunScene.h"
+#include "tests/support/HeadlessGame.h"
+#include "world/GameMap.h"
+#include "world/GameWorld.h"
+#include "world/MapLine.h"
+#include "world/Player.h"
+#include "world/StateLogic.h"
+#include "world/TutorialLayer.h"
+
+namespace {
+
+constexpr int kSecond = 60;
+
+class GameScreenTutorialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.booted());
+        ASSERT_TRUE(GameManager::instance()->shouldShowTutorial());
+        QuickRunScene::loadCourse();
+        // Monsters play no part in these cases (the tutorial cannot be lost anyway).
+        GameManager::instance()->setDebugProperty("noCollision", 1);
+        eng::Director::instance().pushScene(GameSceneLayer::createScene());
+        game.step(2);
+        eng::Node* root = game.findNode("GameScene");
+        ASSERT_NE(root, nullptr);
+        screen = dynamic_cast<GameSceneLayer*>(root->getParent());
+        ASSERT_NE(screen, nullptr);
+        world = GameWorld::instance();
+        ASSERT_EQ(world->getState(), GameWorld::State::Tutorial);
+    }
+
+    TutorialLayer* layer() const {
+        auto* state = static_cast<StateLogicTutorial*>(world->getStateLogic(GameWorld::State::Tutorial));
+        return state->getTutorialLayer();
+    }
+    bool waitForStep(int index) {
+        return game.platform().stepUntil(
+            [&] { return layer() && layer()->getCurrentStep() == index && layer()->isWaitForPlayer(); },
+            20 * kSecond);
+    }
+    TutorialData* stepData(int index) const { return TutorialManager::instance()->getTutorialData(index); }
+    eng::Vec2 onScreen(float x, float mapY) const { return eng::Vec2(x, mapY - world->getCameraY()); }
+    bool visible(const std::string& name) const {
+        eng::Node* node = game.findNode(name);
+        return node && node->isVisible();
+    }
+    int slopeLines() const {
+        int count = 0;
+        for (const MapLine* line : world->getMap()->getHoriLines()) count += line->isSlopeLine() ? 1 : 0;
+        return count;
+    }
+    // What a player does with a message: reads it, then taps the middle of the screen.
+    void readAndTap() {
+        game.step(kSecond);
+        const eng::Size visibleSize = eng::Director::instance().getVisibleSize();
+        game.tap({visibleSize.width * 0.5f, visibleSize.height * 0.5f});
+        game.step(1);
+    }
+
+    zwtest::HeadlessGame game;
+    GameSceneLayer* screen = nullptr;
+    GameWorld* world = nullptr;
+};
+
+TEST_F(GameScreenTutorialTest, TheFirstRunIsTheTutorialPlayedThroughThenAnOrdinaryRun) {
+    EXPECT_FALSE(visible("pauseButton")) << "the tutorial's HUD has no pause";
+    ASSERT_TRUE(waitForStep(0));
+    ASSERT_NE(layer()->getCurrentAnimation(), nullptr);
+    readAndTap();
+    ASSERT_TRUE(waitForStep(1));
+    readAndTap();
+
+    ASSERT_TRUE(waitForStep(2));
+    const eng::Rect from = stepData(2)->getHitArea();
+    const eng::Rect to = stepData(2)->getSlopeEndHitArea();
+    // A first drag that misses the end area: nothing drawn, the step waits on.
+    game.drag(onScreen(from.getMidX(), from.getMidY()),
+              onScreen(from.getMidX() - 60.f, from.getMidY() + 40.f));
+    game.step(kSecond);
+    EXPECT_EQ(layer()->getCurrentStep(), 2);
+    EXPECT_EQ(slopeLines(), 0);
+    game.drag(onScreen(from.getMidX(), from.getMidY()), onScreen(to.getMidX(), to.getMidY()));
+    EXPECT_EQ(slopeLines(), 1);
+
+    ASSERT_TRUE(waitForStep(3));
+    // The dog took the line to the other side.
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionX(), world->getClostestLineX(to.getMidX()));
+    readAndTap();
+    game.step(1);
+
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_NE(screen->getChildByName("tutorialDialog"), nullptr) << "the closing dialog on the screen";
+    EXPECT_TRUE(visible("pauseButton"));
+    EXPECT_TRUE(GameManager::instance()->getUserData()->isTutorialPlayed());
+    EXPECT_FALSE(GameManager::instance()->shouldShowTutorial());
+    // The run goes on: the dog climbs past the tutorial's map into generated ones.
+    const float y = world->getPlayer()->getPositionY();
+    game.step(5 * kSecond);
+    EXPECT_GT(world->getPlayer()->getPositionY(), y + 200.f);
+    EXPECT_EQ(screen->getChildByName("tutorialDialog"), nullptr) << "the closing dialog has gone";
+
+    // The end of that run, then play again: an ordinary run, no tutorial.
+    world->handleGameOver();
+    ASSERT_TRUE(
+        game.platform().stepUntil([&] { return screen->getContinueDialog() != nullptr; }, 3 * kSecond));
+    game.step(20);
+    ASSERT_TRUE(game.tapNode("noButton"));
+    ASSERT_TRUE(
+        game.platform().stepUntil([&] { return screen->getGameOverDialog() != nullptr; }, 3 * kSecond));
+    game.step(20);
+    ASSERT_TRUE(game.tapNode("retryButton"));
+    game.step(3);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_EQ(layer(), nullptr);
+    EXPECT_FALSE(world->isShowTutorial());
+}
+
+TEST_F(GameScreenTutorialTest, APlayerWhoDoesNothingIsShownTheHintAgain) {
+    ASSERT_TRUE(waitForStep(0));
+    const float y = world->getPlayer()->getPositionY();
+    game.step(20 * kSecond);
+    EXPECT_EQ(world->getState(), GameWorld::State::Tutorial);
+    EXPECT_EQ(layer()->getCurrentStep(), 0);
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
+    EXPECT_GE(layer()->getHintRepeats(), 4);
+    EXPECT_NE(game.findNode(TutorialLayer::kTapHintName), nullptr);
+    // The back key does not pause the tutorial away, and the tutorial still goes on after a tap.
+    game.pressBack();
+    game.step(2);
+    EXPECT_EQ(world->getState(), GameWorld::State::Tutorial);
+    readAndTap();
+    EXPECT_EQ(layer()->getCurrentStep(), 1);
+}
+
+}  // namespace
