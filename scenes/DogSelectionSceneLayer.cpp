@@ -13,6 +13,7 @@
 #include "progression/PlanetManager.h"
 #include "scenes/DogSelectItemView.h"
 #include "services/Analytics.h"
+#include "ui/SpaceParallaxLayer.h"
 
 eng::Scene* DogSelectionSceneLayer::createScene() {
     return wrapInScene(create());
@@ -32,6 +33,10 @@ void DogSelectionSceneLayer::pushAtPlanet(int planetID) {
 bool DogSelectionSceneLayer::init() {
     setupFirstLastPlanet();
     if (!initWithSceneFile(kSceneFile)) return false;
+    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
+        background->setDrifting(true);
+        addChild(background, -1);
+    }
     mUpperPanel = findWidget<eng::Node>("upperPanel");
     bindButton("backBtn", [this] { close(); });
     mNextButton = bindButton("nextBtn", [this] {

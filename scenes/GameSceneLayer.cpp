@@ -361,7 +361,8 @@ void GameSceneLayer::startGame() {
     if (mParallaxLayer) mParallaxLayer->setDrifting(false);
     GameWorld* world = GameWorld::instance();
     world->resetState();
-    world->changeState(manager->shouldShowTutorial() ? GameWorld::State::Tutorial : GameWorld::State::NewGame);
+    world->changeState(manager->shouldShowTutorial() ? GameWorld::State::Tutorial
+                                                     : GameWorld::State::NewGame);
     world->forceUpdate();
     world->start();
     Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::OnEnter, "",

@@ -10,24 +10,29 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/Node.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
+#include "progression/GameConfig.h"
 #include "progression/GameManager.h"
 #include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
 #include "scenes/CoinShopSceneLayer.h"
 #include "scenes/DogSelectionSceneLayer.h"
+#include "scenes/GameSceneLayer.h"
 #include "scenes/GmSceneLayer.h"
 #include "scenes/PlanetSelectionView.h"
-#include "scenes/QuickRunScene.h"
 #include "scenes/SettingSceneLayer.h"
 #include "scenes/UnlockPlanetLayer.h"
 #include "services/Analytics.h"
+#include "services/GameCenterManager.h"
+#include "services/UpdateChecker.h"
 #include "ui/AnimationHelper.h"
 #include "ui/GameUI.h"
+#include "ui/SpaceParallaxLayer.h"
 #include "ui/ViewHelper.h"
 
 namespace {
@@ -52,6 +57,10 @@ bool MainSceneLayer::init() {
     mRunStarted = false;
     GameSound::playMusic(GameSound::Music::Title);
     if (!initWithSceneFile(kSceneFile)) return false;
+    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
+        background->setDrifting(true);
+        addChild(background, -1);
+    }
     // The course of the selected planet, and every map file parsed once for all runs (before the
     // planet pages, whose selection installs the planet's cycles).
     MapLevelManager* levels = MapLevelManager::instance();
@@ -216,6 +225,8 @@ void MainSceneLayer::onEnter() {
     if (mGmButton) mGmButton->setVisible(userData()->isGmMode());
     GameUI::showSaveNotice(this);
     checkNewVersion();
+    if (GameCenterManager* leaderboard = GameManager::instance()->getGameCenterManager())
+        leaderboard->setup();
 }
 
 void MainSceneLayer::onExit() {
@@ -263,8 +274,7 @@ void MainSceneLayer::startGame() {
 }
 
 void MainSceneLayer::gotoGameScene() {
-    // The run's screen: the development screen until the game screen replaces it.
-    pushScreen(QuickRunScene::create());
+    pushScreen(GameSceneLayer::createScene());
 }
 
 void MainSceneLayer::gotoDogSelection() {
@@ -282,8 +292,8 @@ void MainSceneLayer::gotoOption() {
 }
 
 void MainSceneLayer::gotoLeaderboard() {
-    // GameCenterManager::showBestDistanceLeaderBoard() is called here once the service exists.
-    ENG_LOGI("MainSceneLayer: no leaderboard service yet");
+    if (GameCenterManager* leaderboard = GameManager::instance()->getGameCenterManager())
+        leaderboard->showBestDistanceLeaderBoard();
 }
 
 void MainSceneLayer::gotoGmScene() {
@@ -294,10 +304,16 @@ void MainSceneLayer::gotoGmScene() {
 
 void MainSceneLayer::gotoFacebookPage() {
     ENG_LOGI("Go to facebook");
+    const std::string url = socialPageURL();
+    if (url.empty() || !eng::Services::instance().openURL(url))
+        ENG_LOGW("MainSceneLayer: no social page to open (%s of %s)", kSocialPageKey,
+                 UpdateChecker::kConfigFile);
 }
 
 void MainSceneLayer::checkNewVersion() {
-    // UpdateChecker gets "UpdateNoticeLayer.csb" and starts its check here once the service exists.
+    UpdateChecker* checker = UpdateChecker::instance();
+    checker->setGUIFile("UpdateNoticeLayer.csb");
+    checker->startChecking();
 }
 
 void MainSceneLayer::handleExit() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

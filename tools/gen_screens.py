@@ -70,11 +70,6 @@ def at(x, y):
     return {"percentPosition": [x, y]}
 
 
-def full_background(picture="lowres/BGMain.png"):
-    # The backgrounds are 320 x 720: centred, they cover every screen height up to 720.
-    return sprite("background", picture, zOrder=-10, layout=at(0.5, 0.5))
-
-
 def dim_layer(opacity=170):
     """A modal dialog's shade over the screen beneath."""
     return node("ColorLayer", "shade", color=[8, 10, 30], opacity=opacity, zOrder=-5,
@@ -126,8 +121,8 @@ def main_scene():
                layout={"left": 4, "top": 66}),
         text("versionText", "", 10, DIM, anchor=[1, 0], layout={"right": 6, "bottom": 56}),
     ]
+    # The drifting space background is the screen's own layer beneath the file.
     root = panel("MainSceneLayer", size=[320, 480], children=[
-        full_background(),
         panel("basePanel", layout={"stretch": "both"}),
         center, top] + bottom)
     return scene("The title screen: star total and buttons at the top, the planet pages in the middle, "
@@ -213,7 +208,6 @@ def dog_selection_scene():
         button("nextBtn", G + "btn_right.png", scale=0.6, position=[290, 30]),
     ])
     root = panel("DogSelectionScene", size=[320, 480], children=[
-        full_background(),
         upper,
         node("ListView", "dogListView", size=[310, 376], direction="none", scrollBar=False, bounce=False,
              itemMargin=5, clipping=False, layout={"left": 5, "top": 100}),
@@ -405,7 +399,6 @@ def coin_shop_scene():
         ], size=(260, 240)),
     ])
     root = panel("CoinShopScene", size=[320, 480], children=[
-        full_background(),
         node("ScrollView", "subPanel", size=[304, 360], direction="vertical", scrollBar=False,
              innerSize=[304, 360], layout={"left": 8, "top": 104, "bottom": 8, "stretch": "height"}),
         top,
@@ -430,8 +423,8 @@ def coin_shop_item():
                  position=[0, 32], hAlign="left"),
         ]),
         panel("blueActionInfo", size=[150, 64], position=[86, 10], visible=False),
-        node("ImageView", "alertImage", picture=G + "label_new.png", scale=0.9, position=[40, 74],
-             children=[text("alertText", "", 11, WHITE, position=[30, 14])]),
+        panel("alertImage", size=[84, 18], backgroundColor=[236, 72, 140], anchor=[0.5, 0.5],
+              position=[48, 78], children=[text("alertText", "", 10, WHITE, position=[42, 9])]),
         button("purchaseBtn", G + "btn_small_green.png", "", 16, scale=0.78, position=[252, 42]),
     ])
     return scene("One star pack: its icon, amount and title, a tag and the price button.", root)

@@ -75,6 +75,8 @@ void ScreenLayer::onEnter() {
     // A layer added inside another node (not as a scene's own layer) is a dialog over it.
     if (!mDialog && getParent() && !dynamic_cast<eng::Scene*>(getParent())) mDialog = true;
     eng::Director& director = eng::Director::instance();
+    // A screen uncovered again takes its first click (the click that covered it is long done).
+    mClicked = false;
     // A window resized while this screen was covered by another one.
     if (mView.isLoaded() && director.getVisibleSize() != mFittedSize) onViewSizeChanged();
     if (!mViewListener) {
