@@ -304,10 +304,10 @@ void MainSceneLayer::gotoGmScene() {
 
 void MainSceneLayer::gotoFacebookPage() {
     ENG_LOGI("Go to facebook");
-    const std::string url = socialPageURL();
+    const std::string url = GameConfig::instance()->getFacebookPage();
     if (url.empty() || !eng::Services::instance().openURL(url))
-        ENG_LOGW("MainSceneLayer: no social page to open (%s of %s)", kSocialPageKey,
-                 UpdateChecker::kConfigFile);
+        ENG_LOGW("MainSceneLayer: no social page to open (%s of the game configuration)",
+                 GameConfig::kFacebookPage);
 }
 
 void MainSceneLayer::checkNewVersion() {

@@ -254,14 +254,19 @@ TEST(VideoKindTest, AKindNoProviderRegistersIsRefused) {
 
 // --- leaderboard and rating
 
-TEST_F(ServicesTest, BestDistanceIsSubmittedOnlyWhenSignedInAndOnlyRises) {
-    GameCenterManager* center = GameManager::instance()->getGameCenterManager();
+TEST(ServicesLeaderboardTest, BestDistanceIsSubmittedOnlyWhenSignedInAndOnlyRises) {
+    // Scripted before the launch: the main screen signs in as it is entered.
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    zwtest::HeadlessGame game(options);
     eng::HeadlessGameServices* services = eng::HeadlessServices::gameServices();
     services->setSignedIn(false);
     services->setSignInOutcome(true, 3);
+    ASSERT_TRUE(game.launch());
+    GameCenterManager* center = GameManager::instance()->getGameCenterManager();
     center->setup();
     center->setup();
-    EXPECT_EQ(services->signInRequests(), 1);
+    EXPECT_EQ(services->signInRequests(), 1) << "once per run, however often it is asked";
     center->sendBestDistance(120);
     EXPECT_TRUE(services->submissions().empty());
     game.step(5);
@@ -313,12 +318,16 @@ class UpdateCheckTest : public ::testing::TestWithParam<UpdateCase> {};
 
 TEST_P(UpdateCheckTest, TheAnswerDecidesTheNotice) {
     const UpdateCase& c = GetParam();
-    zwtest::HeadlessGame game;
+    // Scripted before the launch: the main screen starts the check as it is entered.
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    zwtest::HeadlessGame game(options);
     const std::string url = "http://127.0.0.1:9/version.json";
     eng::HeadlessServices::http()->setResponse(url, c.status, c.body);
     UpdateChecker* checker = UpdateChecker::instance();
     checker->setClientVersion(45);
     checker->setCheckURL(url);
+    ASSERT_TRUE(game.launch());
     checker->setGUIFile("UpdateNoticeLayer.csb");
     checker->startChecking();
     game.step(3);
