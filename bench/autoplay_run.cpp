@@ -1,4 +1,4 @@
-// The game as a player runs it, with the autoplay (scenes/Autoplay, seed 1, revives on, runs chained):
+// The game as a player runs it, with the autoplay (autoplay/Autoplay through the real screens, seed 1, revives on, runs chained):
 //   - the start-up floor: reading and decoding the asset files the start-up opens (pictures decoded
 //     to RGBA pixels, sprite sheets and particle files parsed as property lists, scene files and
 //     catalogues parsed as JSON, maps parsed, fonts opened), and nothing else;
@@ -56,7 +56,7 @@
 #include "platform/desktop/DesktopView.h"
 #include "platform/desktop/GLRenderer.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scenes/Autoplay.h"
+#include "autoplay/Autoplay.h"
 #include "world/GameWorld.h"
 
 #include "bench/AllocationCounter.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -30,7 +31,6 @@
 #include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scenes/Autoplay.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
 
@@ -70,7 +70,6 @@ struct Mode {
 int runQuickRun(const Options& options, const std::string& value);
 int runQuickRunEffect(const Options& options, const std::string& value);
 int runAutoplay(const Options& options, const std::string& value);
-int runQuickRunAutoplay(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
@@ -79,15 +78,15 @@ int runOpenScreen(const Options& options, const std::string& value);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
-    // Development host of a run until the game screen exists; goes with it.
-    {"--quick-run", nullptr, "play a run on a plain development screen (P pauses)", runQuickRun},
+    // A development screen for the world's rules (item effects on keys 1-6, free revives).
+    {"--quick-run", nullptr, "play a run on a plain development screen (P pauses, 1-6 give effects)",
+     runQuickRun},
     {"--quick-run-effect", "TYPE", "the same with item effect TYPE (1-6), capsule button pressed after 1 s",
      runQuickRunEffect},
     {"--autoplay", nullptr,
-     "play runs by itself, one JSON line per run (--seed --minutes --planet --dog --revive)", runAutoplay},
-    {"--quick-run-autoplay", nullptr,
-     "the development screen played by the autoplay run after run, reviving, one pause (ends with --frames)",
-     runQuickRunAutoplay},
+     "play runs by itself through the screens, one JSON line per run (--seed --minutes --planet --dog "
+     "--revive --effect)",
+     runAutoplay},
     {"--preview", "FILE.csb", "show a scene file (with --animation, --frames N --screenshot out.png)",
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
@@ -172,8 +171,13 @@ const Flag kFlags[] = {
      "windowed: fixed 1/60 s steps as fast as the machine draws them, each frame finished (autoplay, "
      "benchmarks)",
      [](Options& o, const char*) { return o.fastForward = true; }},
-    {"--revive", nullptr, "autoplay: revive when offered instead of giving up",
+    {"--revive", nullptr, "autoplay: revive when offered (a video, else stars) instead of giving up",
      [](Options& o, const char*) { return o.autoplay.revive = true; }},
+    {"--effect", "TYPE", "autoplay: the dog starts every run with item effect TYPE (1-6)",
+     [](Options& o, const char* v) {
+         long n = 0;
+         return parseLong(v, n) && n >= 1 && n <= 6 && (o.autoplay.startEffect = int(n), true);
+     }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
      [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
 };
@@ -368,25 +372,13 @@ int runOpenScreen(const Options& options, const std::string& value) {
 
 int runQuickRun(const Options& options, const std::string&) {
     if (!claimDataDir()) return kExitFailure;
-    QuickRunApp app(false);
+    QuickRunApp app;
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
 int runAutoplay(const Options& options, const std::string&) {
     if (!claimDataDir()) return kExitFailure;
     AutoplayApp app(options.autoplay);
-    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
-}
-
-// The autoplay as the development screen's self-playing mode; --seed, --planet, --dog still apply.
-int runQuickRunAutoplay(const Options& options, const std::string&) {
-    AutoplayOptions autoplay = AutoplayOptions::forDevelopmentScreen();
-    autoplay.seed = options.autoplay.seed;
-    autoplay.planet = options.autoplay.planet;
-    autoplay.dog = options.autoplay.dog;
-    autoplay.out = stdout;
-    if (!claimDataDir()) return kExitFailure;
-    AutoplayApp app(autoplay);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
@@ -397,7 +389,7 @@ int runQuickRunEffect(const Options& options, const std::string& value) {
         return kExitUsage;
     }
     if (!claimDataDir()) return kExitFailure;
-    QuickRunApp app(true, static_cast<int>(type));
+    QuickRunApp app(static_cast<int>(type));
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 

@@ -9,9 +9,9 @@
 #include "engine/ui/Widget.h"
 #include "progression/GameManager.h"
 #include "progression/UserGameData.h"
+#include "scenes/CoinShopSceneLayer.h"
 #include "scenes/RewardedVideo.h"
 #include "services/Analytics.h"
-#include "ui/ViewHelper.h"
 
 namespace {
 
@@ -79,18 +79,17 @@ void GameContinueDialog::onWatchAdClicked() {
 
 bool GameContinueDialog::playVideoAd() {
     eng::RefPtr<GameContinueDialog> self(this);
-    const bool started = RewardedVideo::showReviveVideo([self](bool rewarded) {
-        self->setInputEnabled(true);
-        if (rewarded) {
-            self->doCallback(GameContinueOption::WatchAd);
-        } else {
-            ENG_LOGI("GameContinueDialog: the video ended without its reward; no revive");
-        }
+    // The choices stay open while the video plays (one may never end); the first answer counts.
+    const bool started = RewardedVideo::showReviveVideo([self] {
+        if (!self->isClosing()) self->doCallback(GameContinueOption::WatchAd);
     });
     Analytics::instance()->logGameContinue("continue_with_star", kVideoReportValue);
-    // No other choice while the video plays.
-    if (started) setInputEnabled(false);
     return started;
+}
+
+void GameContinueDialog::close() {
+    if (!isClosing()) RewardedVideo::forget();
+    ScreenLayer::close();
 }
 
 void GameContinueDialog::onReviveWithCoin() {
@@ -109,11 +108,11 @@ void GameContinueDialog::onNotContinue() {
 }
 
 void GameContinueDialog::showAddCoinDialog() {
-    // The star shop opens here once it exists; until then the player hears why nothing happened.
-    ENG_LOGI("GameContinueDialog: %d stars needed for the revive; no star shop to open", mReviveCost);
-    eng::Director& director = eng::Director::instance();
-    const float top = director.getVisibleOrigin().y + director.getVisibleSize().height;
-    ViewHelper::showFadeAlert(this, "Not enough stars", top - 80.f, 15.f, eng::Color3B{49, 216, 212});
+    // Over the offer, which stays open: stars bought there pay the revive on the next press.
+    CoinShopSceneLayer* shop = CoinShopSceneLayer::create();
+    if (!shop) return;
+    shop->setIsDialogMode(true);
+    shop->showAsDialog(getParent(), getLocalZOrder() + 1);
 }
 
 void GameContinueDialog::onBackKey() {

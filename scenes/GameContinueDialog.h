@@ -1,7 +1,7 @@
 // The continue offer after the dog was hit ("GameContinueDialog.csb", timeline "startup"): revive
-// by a rewarded video, revive paid with stars, or give up. The owner's callback hears the choice
-// and removes the dialog; the dialog never removes itself. A video revives only once it has
-// rewarded the player; while it plays the dialog takes no clicks. The back key gives up.
+// by a rewarded video, revive paid with stars, or give up. The owner's callback hears the first
+// choice only and removes the dialog; the dialog never removes itself. A video revives only once it
+// has rewarded the player. Too few stars open the star shop over the offer. The back key gives up.
 #pragma once
 
 #include <functional>
@@ -33,6 +33,8 @@ public:
     void setCallback(Callback callback) { mCallback = std::move(callback); }
     void doCallback(GameContinueOption option);
     void closeDialog() { close(); }
+    // Also drops the video's late answers.
+    void close() override;
     void runAnimation(const std::string& name);
     // Starts the revive video; false when none could start.
     bool playVideoAd();

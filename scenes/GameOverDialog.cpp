@@ -13,6 +13,7 @@
 #include "progression/PlayerRecord.h"
 #include "scenes/RewardedVideo.h"
 #include "services/Analytics.h"
+#include "services/GameCenterManager.h"
 #include "ui/AnimationHelper.h"
 #include "world/GameWorld.h"
 
@@ -107,7 +108,9 @@ void GameOverDialog::setBonusStarListener(int bonusStar) {
 void GameOverDialog::updateScore() {
     const int distance = GameWorld::instance()->getPlayerDistance();
     setMetres(mScoreText, distance);
-    // The leaderboard hears the distance each time the dialog is built (when its service exists).
+    // The leaderboard hears the distance each time the dialog is built.
+    if (GameCenterManager* leaderboard = GameManager::instance()->getGameCenterManager())
+        leaderboard->sendBestDistance(distance);
     PlayerRecord* record = GameManager::instance()->getPlayerRecord();
     const int best = record ? record->getPlanetRecord(PlayerRecord::KeyBestDistance,
                                                       PlanetManager::instance()->getSelectedPlanet())
@@ -141,34 +144,28 @@ void GameOverDialog::updatePlayerModel() {
 void GameOverDialog::handleRevive() {
     ENG_LOGD("handleRevive!!");
     eng::RefPtr<GameOverDialog> self(this);
-    const bool started = RewardedVideo::showReviveVideo([self](bool rewarded) {
-        self->setInputEnabled(true);
-        if (!rewarded) {
-            ENG_LOGI("GameOverDialog: the revive video ended without its reward");
-            return;
-        }
+    const bool started = RewardedVideo::showReviveVideo([self] {
+        // Once, and never after the player chose something else.
+        if (self->isClosing() || self->mRevived) return;
+        self->mRevived = true;
         if (self->mReviveListener) self->mReviveListener(self.get());
     });
-    if (started) {
-        setInputEnabled(false);
-    } else {
-        RewardedVideo::showFailAlert(this);
-    }
+    if (!started) RewardedVideo::showFailAlert(this);
     Analytics::instance()->logScreen(Analytics::Screen::ReviveVideo);
 }
 
 void GameOverDialog::playBonusVideo() {
     if (mBonusTaken || mBonusStar < 1) return;
     eng::RefPtr<GameOverDialog> self(this);
-    const bool started = RewardedVideo::showReviveVideo([self](bool rewarded) {
-        self->setInputEnabled(true);
-        if (rewarded) self->onWatchVideoForBonusStarDone();
+    const bool started = RewardedVideo::showReviveVideo([self] {
+        if (!self->isClosing()) self->onWatchVideoForBonusStarDone();
     });
-    if (started) {
-        setInputEnabled(false);
-    } else {
-        RewardedVideo::showFailAlert(this);
-    }
+    if (!started) RewardedVideo::showFailAlert(this);
+}
+
+void GameOverDialog::close() {
+    if (!isClosing()) RewardedVideo::forget();
+    ScreenLayer::close();
 }
 
 void GameOverDialog::onWatchVideoForBonusStarDone() {

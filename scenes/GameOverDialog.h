@@ -2,7 +2,7 @@
 // (the records already hold this run), the stars collected, the dog playing "die"; play again,
 // home, share, one more revive by video and bonus stars by video (once per dialog). The game
 // screen passes its handlers as the listeners and removes the dialog. Videos grant only once they
-// have rewarded the player; while one plays the dialog takes no clicks. The back key goes home.
+// have rewarded the player, and nothing after the dialog closed. The back key goes home.
 #pragma once
 
 #include <functional>
@@ -41,6 +41,8 @@ public:
     void updatePlayerModel();
     void handleRevive();
     void onWatchVideoForBonusStarDone();
+    // Also drops the videos' late answers.
+    void close() override;
 
     eng::ui::Button* getOKButton() const { return mOKButton; }
     eng::ui::Button* getDoubleStarButton() const { return mDoubleStarButton; }
@@ -66,6 +68,7 @@ protected:
     GameModel* mPlayerModel = nullptr;  // a child of the model node
     int mBonusStar = 0;
     bool mBonusTaken = false;
+    bool mRevived = false;
     Listener mOKListener;
     Listener mCancelListener;
     Listener mShareListener;

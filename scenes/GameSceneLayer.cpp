@@ -20,9 +20,11 @@
 #include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
+#include "scenes/DogSuggestionLayer.h"
 #include "scenes/GameContinueDialog.h"
 #include "scenes/GameOverDialog.h"
 #include "scenes/PauseDialog.h"
+#include "scenes/UnlockDogLayer.h"
 #include "services/Analytics.h"
 #include "ui/CircularMaskNode.h"
 #include "ui/SpaceParallaxLayer.h"
@@ -463,18 +465,44 @@ void GameSceneLayer::onGameOver() {
     DogManager* dogs = DogManager::instance();
     const std::vector<int> unlocked = dogs->getNewUnlockedDogs();
     if (!unlocked.empty()) {
-        // The unlock screen comes with the dog screens; until then the dogs are only logged.
-        ENG_LOGI("GameScreen: %zu dogs unlocked by this run (first %d); no unlock screen yet",
-                 unlocked.size(), unlocked.front());
+        showUnlockedDogs(unlocked);
     } else if (dogs->shouldShowSuggestion()) {
-        ENG_LOGI("GameScreen: dog %d suggested; no suggestion screen yet", dogs->getSuggestedDogID());
+        showDogSuggestion(dogs->getSuggestedDogID());
+    } else {
+        showGameOverDialog();
     }
-    showGameOverDialog();
 
     Analytics::instance()->logDieMap(mapID, metres);
     if (mParallaxLayer) mParallaxLayer->setDrifting(true);
     hideGameWorld();
     hideGameUI();
+}
+
+void GameSceneLayer::showUnlockedDogs(const std::vector<int>& dogs) {
+    UnlockDogLayer* layer = UnlockDogLayer::create();
+    if (!layer) {
+        showGameOverDialog();
+        return;
+    }
+    layer->setDogQueue(dogs);
+    layer->setCloseCallback([this] {
+        showGameOverDialog();
+        GameManager::instance()->showRateNotice();
+        GameSound::stopSound(GameSound::Sound::MusicUnlock);
+    });
+    layer->showAsDialog(this);
+    GameSound::playSound(GameSound::Sound::MusicUnlock);
+}
+
+void GameSceneLayer::showDogSuggestion(int dogID) {
+    DogSuggestionLayer* offer = DogSuggestionLayer::create();
+    if (!offer) {
+        showGameOverDialog();
+        return;
+    }
+    offer->setDog(dogID);
+    offer->setCallback([this](bool) { showGameOverDialog(); });
+    offer->showAsDialog(this);
 }
 
 void GameSceneLayer::showGameOverDialog() {
@@ -540,6 +568,5 @@ void GameSceneLayer::onGameOverRevive() {
 void GameSceneLayer::onGameOverShare() {
     const int metres = GameWorld::instance()->getPlayerDistance();
     Analytics::instance()->logEvent(Analytics::Category::EndGame, Analytics::Action::Share, "", metres);
-    // The score picture is shared by the sharing service once it is wired in.
-    ENG_LOGI("GameScreen: share %d metres: no sharing service yet", metres);
+    GameManager::instance()->share(metres);
 }

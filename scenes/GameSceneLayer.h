@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -86,7 +87,9 @@ public:
     void onResumeGame();
     void onBackHome();
 
-    // --- the end of a run
+    // --- the end of a run: the dogs this run unlocked (or a dog offered), then the result
+    void showUnlockedDogs(const std::vector<int>& dogs);
+    void showDogSuggestion(int dogID);
     void showGameOverDialog();
     void removeDialog();
     void onGameOverPlayAgain();

@@ -1,4 +1,4 @@
-// The development screen of `zigwalk --quick-run`. Removed when the game screen lands.
+// The development screen of `zigwalk --quick-run`.
 #include "scenes/QuickRunScene.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
 #include "progression/UserGameData.h"
-#include "scenes/Autoplay.h"
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
 #include "world/Player.h"
@@ -57,8 +56,8 @@ bool hit(const eng::Node* node, const eng::Vec2& at) {
 
 }  // namespace
 
-QuickRunScene* QuickRunScene::create(bool autoplay) {
-    return eng::createNode<QuickRunScene>(autoplay);
+QuickRunScene* QuickRunScene::create() {
+    return eng::createNode<QuickRunScene>();
 }
 
 bool QuickRunScene::init() {
@@ -137,19 +136,7 @@ bool QuickRunScene::init() {
             }
         },
         "quickRunFrame");
-    if (mAutoplay && !startAutoplay(AutoplayOptions::forDevelopmentScreen())) return false;
     return true;
-}
-
-Autoplay* QuickRunScene::startAutoplay(const AutoplayOptions& options) {
-    if (mAutoplayer) return mAutoplayer;
-    mAutoplayer = Autoplay::create(this, options);
-    if (!mAutoplayer) {
-        ENG_LOGE("QuickRunScene: cannot create the autoplay");
-        return nullptr;
-    }
-    addChild(mAutoplayer);
-    return mAutoplayer;
 }
 
 void QuickRunScene::loadCourse() {
@@ -360,7 +347,7 @@ void QuickRunScene::giveItemEffect(int type) {
 bool QuickRunApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
     QuickRunScene::loadCourse();
-    QuickRunScene* scene = QuickRunScene::create(mAutoplay);
+    QuickRunScene* scene = QuickRunScene::create();
     if (!scene) {
         ENG_LOGE("QuickRunApp: cannot create the development screen");
         return false;

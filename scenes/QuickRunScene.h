@@ -1,7 +1,8 @@
-// A development screen for playing a run before the real game screen exists (`zigwalk --quick-run`):
-// the game world with distance, energy and stars as plain labels, a pause button and the P key, and
-// plain texts for the continue offer and the end of the run. It is removed when the game screen
-// lands.
+// A development screen for trying the world's rules by hand (`zigwalk --quick-run`): the game world
+// with distance, energy and stars as plain labels, a pause button and the P key, keys 1 to 6 for
+// every item effect, free revives, and plain texts for the continue offer and the end of the run
+// (which goes through the same record update as the game screen). Tests of the world use it as a
+// light host. The game itself runs on GameSceneLayer.
 #pragma once
 
 #include <functional>
@@ -15,15 +16,11 @@ namespace eng {
 class DrawNode;
 class Label;
 }  // namespace eng
-class Autoplay;
 class GameWorld;
-struct AutoplayOptions;
 
 class QuickRunScene : public eng::Scene, public GameWorldUI {
 public:
-    // autoplay: the autoplay plays on the screen, run after run, reviving when offered and pausing
-    // once at 5 s for a second (AutoplayOptions::forDevelopmentScreen; for screenshots and smoke runs).
-    static QuickRunScene* create(bool autoplay = false);
+    static QuickRunScene* create();
     // What the development screen's application loads before the screen: the level configuration,
     // the selected planet's cycles and every map file, as the main screen does.
     static void loadCourse();
@@ -51,9 +48,6 @@ public:
     // (`zigwalk --quick-run-effect TYPE`); 0: none.
     void setStartEffect(int type) { mStartEffect = type; }
     eng::Label* getCapsuleButton() const { return mCapsuleButton; }
-    // Puts an autoplay on the screen (one at most: a second call returns the first); nullptr on failure.
-    Autoplay* startAutoplay(const AutoplayOptions& options);
-    Autoplay* getAutoplay() const { return mAutoplayer; }
     // The run ended for good and the screen waits for a tap to start the next.
     bool isRunOver() const { return mRunOver; }
 
@@ -71,7 +65,7 @@ public:
     // Answers a shown continue offer (the R and G keys, the message tap).
     void answerContinueOffer(GameContinueOption option);
 
-    explicit QuickRunScene(bool autoplay) : mAutoplay(autoplay) {}
+    QuickRunScene() = default;  // use create(): reference counted
 
 protected:
     ~QuickRunScene() override = default;
@@ -79,8 +73,6 @@ protected:
     void onWorldEvent(int event, float value);
     void onKey(int key);
 
-    bool mAutoplay = false;
-    Autoplay* mAutoplayer = nullptr;  // a child when started
     long mFrame = 0;
     GameWorld* mWorld = nullptr;  // the process-wide world, a child while the scene runs
     eng::Label* mDistanceLabel = nullptr;
@@ -100,11 +92,9 @@ protected:
 // The application object of `zigwalk --quick-run`: the launch sequence, then the development screen.
 class QuickRunApp : public AppDelegate {
 public:
-    explicit QuickRunApp(bool autoplay, int startEffect = 0)
-        : mAutoplay(autoplay), mStartEffect(startEffect) {}
+    explicit QuickRunApp(int startEffect = 0) : mStartEffect(startEffect) {}
     bool applicationDidFinishLaunching() override;
 
 private:
-    bool mAutoplay;
     int mStartEffect;
 };

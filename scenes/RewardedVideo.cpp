@@ -1,13 +1,32 @@
 #include "scenes/RewardedVideo.h"
 
+#include <memory>
+
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "services/AdManager.h"
 #include "ui/ViewHelper.h"
 
-bool RewardedVideo::showReviveVideo(std::function<void(bool rewarded)> done) {
-    // No video service is wired in yet: every request fails, as with no video ready.
-    ENG_LOGW("RewardedVideo: no video service; the revive video cannot start");
-    return false;
+bool RewardedVideo::showReviveVideo(std::function<void()> rewarded) {
+    AdManager* ads = AdManager::instance();
+    auto granted = std::make_shared<bool>(false);
+    ads->setVideoRewardedCallback([granted, rewarded](bool earned) {
+        if (!earned) {
+            ENG_LOGI("RewardedVideo: the video was closed before its reward");
+            return;
+        }
+        if (*granted) return;
+        *granted = true;
+        if (rewarded) rewarded();
+    });
+    ads->setVideoFinishedCallback([](bool) {});
+    return ads->showVideoAd(AdManager::VideoRevive, AdManager::Provider::Auto);
+}
+
+void RewardedVideo::forget() {
+    AdManager* ads = AdManager::instance();
+    ads->setVideoRewardedCallback([](bool) {});
+    ads->setVideoFinishedCallback([](bool) {});
 }
 
 void RewardedVideo::showFailAlert(eng::Node* parent) {

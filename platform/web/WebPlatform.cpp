@@ -40,8 +40,8 @@
 #include "platform/desktop/GLRenderer.h"
 #include "platform/web/StbTextRasterizer.h"
 #include "platform/web/WebAudio.h"
+#include "autoplay/Autoplay.h"
 #include "platform/web/WebServices.h"
-#include "scenes/Autoplay.h"
 
 extern "C" {
 void zw_web_install_page_hooks();
@@ -366,7 +366,7 @@ int runWeb(const std::string& query) {
     if (queryValue(query, "autoplay").empty()) {
         game->app = std::make_unique<AppDelegate>();
     } else {
-        AutoplayOptions options = AutoplayOptions::forDevelopmentScreen();
+        AutoplayOptions options = AutoplayOptions::endlessPlay();
         const std::string seed = queryValue(query, "seed");
         if (!seed.empty()) options.seed = std::strtoul(seed.c_str(), nullptr, 10);
         options.out = nullptr;

@@ -1,5 +1,5 @@
 // Runs of the real game on the shipped content, headless: the level configuration and every map
-// loaded as the main screen does, then the development host plays by itself. The course fills with
+// loaded as the main screen does, then the autoplay plays on the game screen. The course fills with
 // the maps' lines and monsters, section after section, and nothing the content names is missing.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <set>
 #include <string>
 
+#include "autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
-#include "scenes/QuickRunScene.h"
+#include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -41,16 +42,16 @@ TEST_P(ContentRunTest, CourseFillsFromThePlanetsSections) {
     MapSection* first = levels->getSectionByID(cycles->getCycleList().at(0)->getSections().at(0));
     ASSERT_NE(first, nullptr);
 
-    auto* screen = eng::createNode<QuickRunScene>(true);  // the autoplay plays on it
-    ASSERT_NE(screen, nullptr);
-    eng::Director::instance().replaceScene(screen);
+    ASSERT_NE(zwtest::openGameScreen(game), nullptr);
+    eng::RefPtr<Autoplay> player = Autoplay::create(AutoplayOptions::endlessPlay());
+    ASSERT_NE(player, nullptr);
     GameWorld* world = GameWorld::instance();
-    game.step(3);
+    game.step(1);
     ASSERT_EQ(world->getState(), GameWorld::State::Running);
 
     std::set<int> maps;
     size_t mostModels = 0, mostLines = 0;
-    // The host pauses once by itself to show the countdown; the run goes on after it.
+    // The autoplay pauses once to show the countdown; the run goes on after it.
     for (int i = 0; i < 1500 && world->getState() != GameWorld::State::GameOver; ++i) {
         game.step(1);
         maps.insert(world->getMapID());

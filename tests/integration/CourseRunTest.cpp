@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(MapLevelDataCache::instance()->hasMap(0));
         GameManager::instance()->setDebugProperty("noCollision", 1);
 
-        eng::Director::instance().replaceScene(QuickRunScene::create(false));
+        eng::Director::instance().replaceScene(QuickRunScene::create());
         world = GameWorld::instance();
         game.step(3);
         ASSERT_EQ(world->getState(), GameWorld::State::Running);

@@ -10,9 +10,11 @@
 
 #include "actors/Enemy.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "platform/headless/HeadlessServices.h"
 #include "progression/GameManager.h"
 #include "progression/PlanetManager.h"
 #include "progression/PlayerRecord.h"
@@ -22,6 +24,7 @@
 #include "scenes/GameSceneLayer.h"
 #include "scenes/PauseDialog.h"
 #include "scenes/QuickRunScene.h"
+#include "scenes/RewardedVideo.h"
 #include "tests/support/HeadlessGame.h"
 #include "ui/CircularMaskNode.h"
 #include "world/GameMap.h"
@@ -32,10 +35,30 @@ namespace {
 
 constexpr int kSecond = 60;
 
+// Whether a label below `node` shows `text` (a fade alert).
+bool showsLabel(const eng::Node* node, const std::string& text) {
+    if (!node) return false;
+    if (auto* label = dynamic_cast<const eng::Label*>(node); label && label->getString() == text) return true;
+    for (eng::Node* child : node->getChildren())
+        if (showsLabel(child, text)) return true;
+    return false;
+}
+
+zwtest::HeadlessGame::Options unlaunched() {
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    return options;
+}
+
 class GameScreenTest : public ::testing::Test {
 protected:
+    // What the video services do, before the launch loads their placements.
+    virtual void scriptVideos() {}
+
     void SetUp() override {
-        ASSERT_TRUE(game.booted());
+        scriptVideos();
+        ASSERT_TRUE(game.launch());
+        game.step(1);
         QuickRunScene::loadCourse();
         // A player who has had the tutorial; nothing on the course hurts the dog unless a test says so.
         GameManager::instance()->turnOffTutorial();
@@ -97,7 +120,7 @@ protected:
         game.step(ScreenLayer::kDoubleTapFrames + 1);
     }
 
-    zwtest::HeadlessGame game;
+    zwtest::HeadlessGame game{unlaunched()};
     GameSceneLayer* screen = nullptr;
     GameWorld* world = nullptr;
 };
@@ -183,17 +206,127 @@ TEST_F(GameScreenTest, StarRevivesCostThreeHundredMoreEachTimeAndARunCountsOnceP
     EXPECT_EQ(record()->getPlayCount(), 1);
 }
 
-TEST_F(GameScreenTest, WithoutEnoughStarsOrAVideoTheOfferStaysOpenAndNothingIsTaken) {
+TEST_F(GameScreenTest, WithoutEnoughStarsTheShopOpensOverTheOfferAndNothingIsTaken) {
     setStars(100);
     world->handleGameOver();
     waitForContinueOffer();
     tap("useStarButton");
     EXPECT_NE(screen->getContinueDialog(), nullptr);
     EXPECT_EQ(user()->getTotalCoin(), 100);
-    tap("useAdButton");  // no video service ready: the fade alert, the offer stays
+    ASSERT_NE(game.findNode("backBtn"), nullptr) << "the star shop over the offer";
+    game.pressBack();  // the shop closes; the offer is still there
+    game.step(ScreenLayer::kDoubleTapFrames + 1);
+    EXPECT_EQ(game.findNode("backBtn"), nullptr);
     EXPECT_NE(screen->getContinueDialog(), nullptr);
     EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
     EXPECT_EQ(world->getReviveCount(), 0);
+}
+
+// How the revive video ends, and what the offer does then (AdColony's kind of video: it tells
+// whether the player earned the reward; the other provider has no fill).
+struct VideoCase {
+    const char* name;
+    eng::VideoEnding ending;
+    bool revives;
+};
+
+class GameScreenVideoTest : public GameScreenTest, public ::testing::WithParamInterface<VideoCase> {
+protected:
+    void scriptVideos() override {
+        eng::HeadlessServices::cachedVideo()->setFill(false);
+        eng::HeadlessServices::zoneVideo()->setEnding(GetParam().ending);
+    }
+};
+
+TEST_P(GameScreenVideoTest, TheVideoRevivesOnlyWhenItRewarded) {
+    world->handleGameOver();
+    waitForContinueOffer();
+    const int stars = user()->getTotalCoin();
+    tap("useAdButton");
+    game.step(2 * kSecond);
+    EXPECT_EQ(world->getReviveCount(), GetParam().revives ? 1 : 0);
+    EXPECT_EQ(screen->getContinueDialog() == nullptr, GetParam().revives);
+    if (!GetParam().revives) {
+        // The offer still answers: give up ends the run, and no late video answer revives it.
+        tap("noButton");
+        waitForGameOverDialog();
+        game.step(2 * kSecond);
+        EXPECT_NE(screen->getGameOverDialog(), nullptr);
+        EXPECT_EQ(world->getReviveCount(), 0);
+    }
+    EXPECT_GE(user()->getTotalCoin(), stars) << "a video revive costs no stars";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GameScreenVideoTest,
+                         ::testing::Values(VideoCase{"Completed", eng::VideoEnding::Completed, true},
+                                           VideoCase{"ClosedEarly", eng::VideoEnding::ClosedEarly, false},
+                                           VideoCase{"NeverEnds", eng::VideoEnding::NeverEnds, false}),
+                         [](const ::testing::TestParamInfo<VideoCase>& info) { return info.param.name; });
+
+class GameScreenNoVideoTest : public GameScreenTest {
+protected:
+    void scriptVideos() override {
+        eng::HeadlessServices::cachedVideo()->setFill(false);
+        eng::HeadlessServices::zoneVideo()->setFill(false);
+    }
+};
+
+TEST_F(GameScreenNoVideoTest, NoVideoLeavesTheOfferOpenAndTheResultsVideosGrantNothing) {
+    world->handleGameOver();
+    waitForContinueOffer();
+    ASSERT_TRUE(game.tapNode("useAdButton"));
+    game.step(2);
+    EXPECT_TRUE(showsLabel(screen, RewardedVideo::kFailText));
+    game.step(ScreenLayer::kDoubleTapFrames);
+    EXPECT_NE(screen->getContinueDialog(), nullptr);
+    tap("noButton");
+    waitForGameOverDialog();
+    const int stars = user()->getTotalCoin();
+    tap("onemoreButton");
+    if (visible("starBtn")) tap("starBtn");
+    game.step(kSecond);
+    EXPECT_NE(screen->getGameOverDialog(), nullptr);
+    EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
+    EXPECT_EQ(user()->getTotalCoin(), stars);
+}
+
+TEST_F(GameScreenTest, TheResultsVideosReviveTheSameRunAndGrantTheBonusOnce) {
+    game.step(30 * kSecond);  // past the bonus's 30 metres
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    waitForGameOverDialog();
+    const int metres = world->getPlayerDistance();
+    ASSERT_GE(metres, GameWorld::kBonusStarMinDistance);
+    ASSERT_TRUE(visible("starBtn"));
+    const int stars = user()->getTotalCoin();
+    const int collected = world->getPlayerCollectedCoins();
+    const eng::Vec2 bonus = zwtest::HeadlessGame::centreOf(game.findNode("starBtn"));
+    game.tap(bonus);
+    game.step(ScreenLayer::kDoubleTapFrames + 1);
+    game.tap(bonus);  // again while the first video plays
+    game.step(2 * kSecond);
+    EXPECT_EQ(user()->getTotalCoin(), stars + metres) << "the bonus is the run's metres, once";
+    EXPECT_EQ(world->getPlayerCollectedCoins(), collected + metres);
+    EXPECT_FALSE(visible("starBtn"));
+    game.step(kSecond);  // the count-up ends
+    EXPECT_EQ(text("collectedCoinsText"), std::to_string(collected + metres));
+
+    // One more life: the same run goes on and counts one play when it ends again.
+    tap("onemoreButton");
+    game.step(2 * kSecond);
+    EXPECT_EQ(screen->getGameOverDialog(), nullptr);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    EXPECT_TRUE(visible("worldParent"));
+    game.step(3 * kSecond);
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    waitForGameOverDialog();
+    EXPECT_EQ(user()->getPlayCount(), 1);
+    EXPECT_EQ(record()->getPlayCount(), 1);
+    EXPECT_EQ(planetBest(), world->getPlayerDistance());
+    EXPECT_GT(world->getPlayerDistance(), metres);
 }
 
 TEST_F(GameScreenTest, PauseAndResumeCountDownAndPauseIsRefusedWhileTheDogDies) {

@@ -1,6 +1,6 @@
-// Item effects in real runs on the shipped content, headless: the development screen gives the dog
-// each effect and presses the capsule button while it shows (as `zigwalk --quick-run-effect`), the
-// run plays itself; and capsules of the selected suit come with the generated course.
+// Item effects in real runs on the shipped content, headless: the autoplay gives the dog each effect
+// and presses the capsule button while it shows (as `zigwalk --autoplay --effect TYPE`) on the game
+// screen; and capsules of the selected suit come with the generated course.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +13,16 @@
 #include "actors/Enemy.h"
 #include "actors/ItemEffect.h"
 #include "actors/Star.h"
+#include "autoplay/Autoplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/ui/Button.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/PlanetManager.h"
-#include "scenes/QuickRunScene.h"
+#include "scenes/GameSceneLayer.h"
+#include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -66,12 +69,14 @@ TEST_P(ItemEffectRunTest, EffectPlaysInARunOfTheDevelopmentScreen) {
     zwtest::HeadlessGame game;
     ASSERT_TRUE(game.booted());
     loadCourse();
-    QuickRunScene* host = QuickRunScene::create(true);
+    GameSceneLayer* host = zwtest::openGameScreen(game);
     ASSERT_NE(host, nullptr);
-    host->setStartEffect(c.type);
-    eng::Director::instance().replaceScene(host);
+    AutoplayOptions options = AutoplayOptions::endlessPlay();
+    options.startEffect = c.type;
+    eng::RefPtr<Autoplay> player = Autoplay::create(options);
+    ASSERT_NE(player, nullptr);
     GameWorld* world = GameWorld::instance();
-    game.step(3);
+    game.step(2);
     Player* dog = world->getPlayer();
     ASSERT_NE(dog, nullptr);
     ASSERT_NE(dog->getItemEffect(), nullptr);
@@ -112,17 +117,16 @@ TEST(ItemCourseRun, CapsulesOfTheSuitComeWithTheCourseAtMostOnePerStretch) {
     zwtest::HeadlessGame game;
     ASSERT_TRUE(game.booted());
     loadCourse();
-    QuickRunScene* host = QuickRunScene::create(true);
-    ASSERT_NE(host, nullptr);
-    eng::Director::instance().replaceScene(host);
+    ASSERT_NE(zwtest::openGameScreen(game), nullptr);
+    eng::RefPtr<Autoplay> player = Autoplay::create(AutoplayOptions::endlessPlay());
+    ASSERT_NE(player, nullptr);
     GameWorld* world = GameWorld::instance();
-    game.step(3);
+    game.step(1);
     // A minute and a half of autoplay (with revives offered and refused, a new run starts).
     int capsules = 0;
     std::vector<float> heights;
     for (int i = 0; i < 90 * 60; ++i) {
         game.step(1);
-        if (host->isContinueOfferShown()) host->answerContinueOffer(GameContinueOption::UseStar);
         for (GameModel* item : world->getModelLayer()->getItems()) {
             auto* capsule = dynamic_cast<Capsule*>(item);
             if (!capsule) continue;

@@ -37,7 +37,7 @@ namespace {
 // test can try to answer twice.
 class CountingScreen : public QuickRunScene {
 public:
-    CountingScreen() : QuickRunScene(false) {}
+    CountingScreen() : QuickRunScene() {}
     void showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) override {
         ++offers;
         lastAllowVideo = allowVideo;
@@ -398,39 +398,11 @@ TEST_F(RunTest, NoOfferOnceTheRevivesAreUsedUp) {
 
 namespace {
 
-TEST(QuickRunHost, AutoplayDrawsLinesAndTheDogCrossesThem) {
-    zwtest::HeadlessGame game;
-    ASSERT_TRUE(game.booted());
-    // The autoplay draws lines to dodge monsters and reach stars: the shipped course gives it both.
-    QuickRunScene::loadCourse();
-    QuickRunScene* host = QuickRunScene::create(true);
-    ASSERT_NE(host, nullptr);
-    eng::Director::instance().replaceScene(host);
-    GameWorld* world = GameWorld::instance();
-    std::vector<float> xs;
-    for (int i = 0; i < 1200; ++i) {  // includes its pause and countdown
-        game.step(1);
-        if (Player* dog = world->getPlayer()) {
-            if (xs.empty() || xs.back() != dog->getPositionX()) xs.push_back(dog->getPositionX());
-        }
-    }
-    EXPECT_EQ(world->getState(), GameWorld::State::Running);
-    EXPECT_GE(world->getLineNumberDrawn(), 4);
-    // It left its first line, and the slopes it walked are gone from the ladder.
-    EXPECT_GT(xs.size(), 3u);
-    int slopes = 0;
-    for (const MapLine* line : world->getMap()->getHoriLines()) slopes += line->isSlopeLine() ? 1 : 0;
-    EXPECT_LE(slopes, 2);
-    const int metres = world->getPlayerDistance();
-    EXPECT_GT(metres, 5);
-    EXPECT_EQ(host->getDistanceLabel()->getString(), "Distance: " + std::to_string(metres) + " m");
-}
-
 TEST(QuickRunHost, RunsHeadlessFromTheCommandLine) {
     char dir[] = "/tmp/zw-quickrun-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     zwtest::ProcessResult run =
-        zwtest::runZigwalk({"--headless", "--quick-run-autoplay", "--frames", "300", "--data-dir", dir});
+        zwtest::runZigwalk({"--headless", "--quick-run-effect", "3", "--frames", "300", "--data-dir", dir});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     zwtest::ProcessResult help = zwtest::runZigwalk({"--help"});
     EXPECT_NE(help.output.find("--quick-run"), std::string::npos);

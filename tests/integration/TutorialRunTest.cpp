@@ -25,7 +25,7 @@ namespace {
 // A host that counts what the world asks of its tutorial look.
 class TutorialHost : public QuickRunScene {
 public:
-    TutorialHost() : QuickRunScene(false) {}
+    TutorialHost() : QuickRunScene() {}
     void setTutorialUI(bool on) override { tutorialUI.push_back(on); }
     std::vector<bool> tutorialUI;
 };

@@ -1,5 +1,5 @@
 // The autoplay: plans a few seconds ahead from what is on screen and plays through touches only.
-#include "scenes/Autoplay.h"
+#include "autoplay/Autoplay.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,16 +9,23 @@
 #include "actors/Enemy.h"
 #include "actors/EnemyBehaviour.h"
 #include "actors/Item.h"
+#include "actors/ItemEffect.h"
+#include "actors/ItemEffectFactory.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/nodes/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
+#include "progression/GameManager.h"
 #include "progression/PlanetManager.h"
-#include "scenes/QuickRunScene.h"
+#include "scenes/GameContinueDialog.h"
+#include "scenes/GameSceneLayer.h"
+#include "scenes/MainSceneLayer.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/MapLine.h"
@@ -42,6 +49,12 @@ constexpr float kSecondStep = 35.f;
 constexpr float kSecondEarliest = 0.3f;
 constexpr size_t kSecondTries = 4;  // staying and the three first lines that stay safe longest
 constexpr long kPlanEvery = 3;      // frames between looks
+// AutoplayOptions::startEffect: the capsule button is pressed this often while it shows, and the
+// effect's typical value per type (1 to 6: seconds, charges, seconds, percent, seconds, missiles).
+constexpr long kStartEffectPressEvery = 60;
+// Frames a revive video may take before the autoplay answers the offer otherwise.
+constexpr long kVideoPatience = 180;
+constexpr float kTypicalEffectValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
@@ -250,10 +263,12 @@ struct Autoplay::Scratch {
     }
 };
 
-Autoplay::Autoplay(QuickRunScene* host, const AutoplayOptions& options)
-    : mHost(host), mOptions(options), mScratch(std::make_unique<Scratch>()) {}
+Autoplay::Autoplay(const AutoplayOptions& options)
+    : mOptions(options), mScratch(std::make_unique<Scratch>()) {}
 
-Autoplay::~Autoplay() = default;
+Autoplay::~Autoplay() {
+    stop();
+}
 
 std::string AutoplayRunSummary::toJson() const {
     char text[384];
@@ -265,32 +280,44 @@ std::string AutoplayRunSummary::toJson() const {
     return text;
 }
 
-AutoplayOptions AutoplayOptions::forDevelopmentScreen() {
+AutoplayOptions AutoplayOptions::endlessPlay() {
     AutoplayOptions options;
     options.endless = true;
-    options.revive = true;  // the development screen's revives are free
+    options.revive = true;
     options.pauseAt = 300;
     options.out = nullptr;
     return options;
 }
 
-Autoplay* Autoplay::create(QuickRunScene* host, const AutoplayOptions& options) {
-    return eng::createNode<Autoplay>(host, options);
+Autoplay* Autoplay::create(const AutoplayOptions& options) {
+    auto* autoplay = new Autoplay(options);
+    if (!autoplay->start()) {
+        autoplay->release();
+        return nullptr;
+    }
+    autoplay->autorelease();
+    return autoplay;
 }
 
-bool Autoplay::init() {
-    if (!eng::Node::init() || !mHost) return false;
+bool Autoplay::start() {
+    eng::Scheduler* scheduler = eng::Director::instance().getScheduler();
+    if (!scheduler) return false;
     mRunSeed = mOptions.seed;
     seedRun();
-    schedule(
-        [this](float) {
-            const auto start = std::chrono::steady_clock::now();
-            step();
-            mLastStepSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        },
-        "autoplay");
+    scheduler->scheduleUpdate(this, 0, false, [this](float) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        mLastStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    mScheduled = true;
     return true;
+}
+
+void Autoplay::stop() {
+    if (!mScheduled) return;
+    mScheduled = false;
+    if (eng::Scheduler* scheduler = eng::Director::instance().getScheduler())
+        scheduler->unscheduleUpdate(this);
 }
 
 void Autoplay::seedRun() {
@@ -298,11 +325,26 @@ void Autoplay::seedRun() {
     eng::seedRandomEngine(static_cast<uint32_t>(mRunSeed));
 }
 
+GameSceneLayer* Autoplay::findGameScreen() {
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* screen = dynamic_cast<GameSceneLayer*>(child)) return screen;
+    return nullptr;
+}
+
 void Autoplay::step() {
     GameWorld* world = GameWorld::instance();
     ++mTotalFrames;
+    mHost = findGameScreen();
+    if (!mHost) {
+        startFromMainScreen();
+        return;
+    }
+    mPlayTappedAt = -1;
+    if (!mRunStarted) onRunStarted();
     if (pauseOnce(world)) return;
-    if (mHost->isRunOver()) {
+    if (mHost->getGameOverDialog()) {
         if (!mReported) finishRun();
         return;
     }
@@ -320,30 +362,87 @@ void Autoplay::step() {
         mLastGenerated = generated;
         mStretches.push_back({static_cast<float>(generated - kMapHeight), world->getMapID()});
     }
-    if (mHost->isContinueOfferShown()) {
-        // The offer's left half revives (with stars), its right half gives up.
-        eng::Label* offer = mHost->getMessageLabel();
-        const eng::Rect box = offer->getBoundingBox();
-        const float x =
-            mOptions.revive ? box.getMinX() + box.size.width * 0.25f : box.getMinX() + box.size.width * 0.75f;
-        tap({x, box.getMidY()});
+    if (mHost->getContinueDialog()) {
+        answerContinueOffer();
+        return;
+    }
+    if (world->getState() == GameWorld::State::GameOver && world->isPlayerRecordWritten() &&
+        mTotalFrames % kPlanEvery == 0) {
+        closeAnnouncements();
         return;
     }
     if (!world->isGameRunning()) return;
+    if (mOptions.startEffect > 0 && mRunFrames % kStartEffectPressEvery == 0 &&
+        mHost->getCapsuleEffectType() > 0)
+        tapNode(mHost->getCapsuleButton());
     if (mCooldown > 0) --mCooldown;
     if (mCooldown == 0 && mRunFrames % kPlanEvery == 0) play();
 }
 
+void Autoplay::startFromMainScreen() {
+    // A player starts from the main screen's play button once it shows at full strength (the planet
+    // pages have settled); a planet still closed to this player has none to press, so then the game
+    // screen is opened as the main screen would.
+    if (mPlayTappedAt < 0) mPlayTappedAt = mTotalFrames;
+    const long waited = mTotalFrames - mPlayTappedAt;
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    eng::Node* play = scene ? scene->findDescendantByName("playButton") : nullptr;
+    if (play && play->getOpacity() == 255 && tapWidget("playButton")) return;
+    if (waited < kMainScreenPatience) return;
+    ENG_LOGW("Autoplay: the main screen started no run; opening the game screen");
+    mPlayTappedAt = mTotalFrames;
+    eng::Director::instance().pushScene(GameSceneLayer::createScene());
+}
+
+void Autoplay::onRunStarted() {
+    mRunStarted = true;
+    if (mOptions.startEffect <= 0) return;
+    Player* dog = GameWorld::instance()->getPlayer();
+    ItemEffect* effect = ItemEffectFactory::createEffectByType(mOptions.startEffect);
+    if (!dog || !effect) return;
+    effect->setMainProperty(kTypicalEffectValues[mOptions.startEffect]);
+    dog->attachItemEffect(effect);
+}
+
+void Autoplay::answerContinueOffer() {
+    GameContinueDialog* offer = mHost->getContinueDialog();
+    // The offer's buttons take clicks once it runs.
+    if (!offer || !offer->isRunning() || !offer->isInputEnabled()) return;
+    if (offer != mOfferSeen) {
+        mOfferSeen = offer;
+        mVideoTappedAt = -1;
+    }
+    if (mOptions.revive) {
+        // A video first (free), then stars; a video that does not revive soon is given up on.
+        if (mVideoTappedAt < 0 && tapWidget("useAdButton")) {
+            mVideoTappedAt = mTotalFrames;
+            return;
+        }
+        if (mVideoTappedAt >= 0 && mTotalFrames - mVideoTappedAt < kVideoPatience) return;
+        if (offer->haveEnoughCoin() && tapWidget("useStarButton")) return;
+    }
+    tapWidget("noButton");
+}
+
+void Autoplay::closeAnnouncements() {
+    // Dogs this run unlocked, or a dog offered for stars: read, then on to the result.
+    if (tapWidget("okBtn")) return;
+    tapWidget("closeButton");
+}
+
 bool Autoplay::pauseOnce(GameWorld* world) {
-    // The pause button, as a player taps it: once the run is under way, and a second later to
-    // resume (the countdown follows).
+    // The pause button, as a player taps it: once the run is under way, and a second later the
+    // pause dialog's resume button (the countdown follows).
     const bool pauseNow = mOptions.pauseAt >= 0 && mResumeAt < 0 && mTotalFrames >= mOptions.pauseAt &&
                           world->getState() == GameWorld::State::Running;
     const bool resumeNow = mTotalFrames == mResumeAt && world->getState() == GameWorld::State::Pause;
     if (!pauseNow && !resumeNow) return false;
-    if (pauseNow) mResumeAt = mTotalFrames + static_cast<long>(kFps);
-    const eng::Rect box = mHost->getPauseButton()->getBoundingBox();
-    tap({box.getMidX(), box.getMidY()});
+    if (pauseNow) {
+        mResumeAt = mTotalFrames + static_cast<long>(kFps);
+        tapNode(mHost->getPauseButton());
+    } else {
+        tapWidget("resumeButton");
+    }
     return true;
 }
 
@@ -363,7 +462,7 @@ void Autoplay::finishRun() {
     if (Player* dog = world->getPlayer()) s.capsules = dog->getNumberOfCapsuleUsed();
     s.frames = mRunFrames;
     // The stretch under the place the dog was last hurt (or is, when the time ran out).
-    const bool over = mHost->isRunOver();
+    const bool over = mHost && mHost->getGameOverDialog();
     Player* dog = world->getPlayer();
     const float deathY = !dog ? 0.f : over ? dog->getDeathPosition().y : dog->getPositionY();
     for (const Stretch& stretch : mStretches)
@@ -406,14 +505,14 @@ void Autoplay::startRun() {
     mLastGenerated = -1;
     mCooldown = 0;
     mReported = false;
-    // The run-over text starts the next run when tapped.
-    eng::Label* message = mHost->getMessageLabel();
-    const eng::Rect box = message->getBoundingBox();
-    tap({box.getMidX(), box.getMidY()});
-    if (mHost->isRunOver()) {
-        ENG_LOGE("Autoplay: the run-over text did not start a new run; stopping");
+    mRunStarted = false;
+    // The game-over dialog's play again starts the next run on the same screen.
+    if (!tapWidget("retryButton") || (mHost && mHost->getGameOverDialog())) {
+        ENG_LOGE("Autoplay: play again did not start a new run; stopping");
         eng::Director::instance().end();
+        return;
     }
+    onRunStarted();
 }
 
 void Autoplay::play() {
@@ -687,8 +786,8 @@ void Autoplay::play() {
             std::fprintf(stderr, " [%d %.0f,%.0f d=%.2f/%.2f r=%.1f]", candidates[i].plan.draw,
                          candidates[i].plan.to.x, candidates[i].plan.to.y, candidates[i].plan.danger,
                          candidates[i].effective, candidates[i].plan.reward);
-        if (mHost->getCapsuleButton() && mHost->getCapsuleButton()->isVisible())
-            std::fprintf(stderr, " CAP(%s)", mHost->getCapsuleButton()->getString().c_str());
+        if (mHost->getCapsuleEffectType() > 0)
+            std::fprintf(stderr, " CAP(%d)", mHost->getCapsuleEffectType());
         for (const MapLine* line : map->getHoriLines())
             if (line->isSlopeLine())
                 std::fprintf(stderr, " S(%.0f,%.0f-%.0f,%.0f)", line->getStartPoint().x,
@@ -712,17 +811,29 @@ void Autoplay::play() {
 }
 
 void Autoplay::useCapsule(float danger, bool monstersAround) {
-    eng::Label* capsule = mHost->getCapsuleButton();
-    if (!capsule || !capsule->isVisible()) return;
+    const int type = mHost->getCapsuleEffectType();
+    if (type <= 0) return;
     // What the button shows: the magnet pays at once, missiles once there is something to hit, the
     // others (invulnerable, shield, time stop, slow) when no line gets the dog out of the way.
-    const std::string& name = capsule->getString();
-    const bool magnet = name.find("magnet") != std::string::npos;
-    const bool missiles = name.find("missile") != std::string::npos;
+    const bool magnet = type == static_cast<int>(ItemEffect::Type::GrabStar);
+    const bool missiles = type == static_cast<int>(ItemEffect::Type::Missile);
     const bool use = magnet || (missiles ? monstersAround : danger < 1.0f);
-    if (!use) return;
-    const eng::Rect box = capsule->getBoundingBox();
-    tap({box.getMidX(), box.getMidY()});
+    if (use) tapNode(mHost->getCapsuleButton());
+}
+
+bool Autoplay::tapWidget(const char* name) {
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    eng::Node* node = scene ? scene->findDescendantByName(name) : nullptr;
+    if (!node || !node->isVisible() || !node->isRunning()) return false;
+    if (auto* widget = dynamic_cast<eng::ui::Widget*>(node); widget && !widget->isEnabled()) return false;
+    tapNode(node);
+    return true;
+}
+
+void Autoplay::tapNode(const eng::Node* node) {
+    if (!node) return;
+    const eng::Size& size = node->getContentSize();
+    tap(node->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f}));
 }
 
 void Autoplay::tap(const eng::Vec2& at) {
@@ -743,17 +854,14 @@ void Autoplay::drag(const eng::Vec2& from, const eng::Vec2& to) {
 
 bool AutoplayApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
-    // What the player would pick on the planet and dog screens before the run.
-    if (mOptions.planet > 0) PlanetManager::instance()->selectPlanet(mOptions.planet);
-    if (mOptions.dog > 0) DogManager::instance()->selectDog(mOptions.dog, false);
-    QuickRunScene::loadCourse();
-    QuickRunScene* scene = QuickRunScene::create(false);
-    if (!scene) {
-        ENG_LOGE("AutoplayApp: cannot create the run screen");
-        return false;
+    // A player who knows the game: the tutorial is behind it. The planet and dog are picked as on
+    // the planet and dog screens, and the main screen is built anew to show them.
+    GameManager::instance()->turnOffTutorial();
+    if (mOptions.planet > 0 || mOptions.dog > 0) {
+        if (mOptions.planet > 0) PlanetManager::instance()->selectPlanet(mOptions.planet);
+        if (mOptions.dog > 0) DogManager::instance()->selectDog(mOptions.dog, false);
+        eng::Director::instance().replaceScene(MainSceneLayer::createScene());
     }
-    mAutoplay = scene->startAutoplay(mOptions);
-    if (!mAutoplay) return false;
-    eng::Director::instance().replaceScene(scene);
-    return true;
+    mAutoplay = Autoplay::create(mOptions);
+    return mAutoplay != nullptr;
 }

@@ -1,9 +1,10 @@
-// The autoplay of `zigwalk --autoplay`, `--quick-run-autoplay` and the development screen's
-// self-playing runs: a player that plays runs by itself on the development run screen. Every frame it looks
-// at what a player sees (the dog, the segments, the enemies and items ahead, the energy bar, the capsule
-// button) and acts only through the player's input: drags between lines, taps on the capsule button and on
-// the continue offer. It never writes the world's state. Each finished run prints one JSON line. It seeds the
-// random generators itself, so a seed replays a run.
+// The autoplay of `zigwalk --autoplay` (the playtest, the soak, the benchmarks): a player that plays runs
+// by itself through the real screens. It taps the main screen's play button, then on the game screen
+// every frame looks at what a player sees (the dog, the segments, the enemies and items ahead, the energy
+// bar, the capsule button) and acts only through the player's input: drags between lines, taps on the
+// named buttons (pause and resume, the capsule, revive or give up on the continue offer, play again on
+// the game-over dialog). It never writes the world's state. Each finished run prints one JSON line. It
+// seeds the random generators itself, so a seed replays a run.
 #pragma once
 
 #include <cstdio>
@@ -13,10 +14,13 @@
 
 #include "app/AppDelegate.h"
 #include "engine/core/Math.h"
-#include "engine/nodes/Node.h"
+#include "engine/core/Ref.h"
 
+namespace eng {
+class Node;
+}
+class GameSceneLayer;
 class GameWorld;
-class QuickRunScene;
 
 struct AutoplayOptions {
     unsigned long seed = 1;
@@ -25,17 +29,20 @@ struct AutoplayOptions {
     double minutes = 0.0;
     int planet = 0;       // 0: the saved selection
     int dog = 0;          // 0: the saved selection
-    bool revive = false;  // take the continue offer (otherwise give up at once)
+    bool revive = false;  // take the continue offer: a video, else stars when they cover it
     // Start run after run until something else ends the process (--frames, the window, a test);
     // minutes are then ignored.
     bool endless = false;
     // Taps the pause button once this many frames after the start, and again a second later, so the
     // pause and its countdown are played too; < 0: never.
     long pauseAt = -1;
+    // For trying an item effect (1-6) in real runs: the dog gets it at the start of every run and the
+    // capsule button is pressed every second while it shows; 0: none.
+    int startEffect = 0;
     FILE* out = stdout;  // where the per-run JSON lines go; nullptr: nowhere
 
-    // The development screen's self-playing runs: endless, reviving, one pause, quiet.
-    static AutoplayOptions forDevelopmentScreen();
+    // Self-playing runs for tests and screenshots: endless, reviving, one pause, quiet.
+    static AutoplayOptions endlessPlay();
 };
 
 // What one run came to; also printed as the JSON line.
@@ -56,15 +63,18 @@ struct AutoplayRunSummary {
     std::string toJson() const;
 };
 
-class Autoplay : public eng::Node {
+class Autoplay : public eng::Ref {
 public:
     // Dog ahead this far (points) is what the planner looks at.
     static constexpr float kHorizon = 420.f;
     static constexpr int kTouchId = 11;
+    // Frames the main screen has to start a run after its play button was tapped; then the autoplay
+    // opens the game screen itself (a planet the player has not opened yet).
+    static constexpr long kMainScreenPatience = 90;
 
-    // Usually made by QuickRunScene::startAutoplay, which puts it on the screen.
-    static Autoplay* create(QuickRunScene* host, const AutoplayOptions& options);
-    bool init() override;
+    // Plays every frame from the next one on, on whatever screen runs (until stop() or its release).
+    static Autoplay* create(const AutoplayOptions& options);
+    void stop();
 
     const AutoplayOptions& getOptions() const { return mOptions; }
     const std::vector<AutoplayRunSummary>& getSummaries() const { return mSummaries; }
@@ -72,7 +82,7 @@ public:
     // Seconds the autoplay spent thinking in its last frame (benchmarks leave it out of the game's cost).
     double getLastStepSeconds() const { return mLastStepSeconds; }
 
-    Autoplay(QuickRunScene* host, const AutoplayOptions& options);
+    explicit Autoplay(const AutoplayOptions& options);
 
     // One choice of a look: keep going, or drag a slope from `from` to `to`.
     struct Plan {
@@ -86,20 +96,39 @@ public:
 protected:
     ~Autoplay() override;
 
+    bool start();
     void step();
+    // The game screen of the running scene, or null.
+    static GameSceneLayer* findGameScreen();
+    // No game screen: the main screen's play button, or the game screen opened directly.
+    void startFromMainScreen();
     // Plays the one pause of AutoplayOptions::pauseAt; true when it tapped this frame.
     bool pauseOnce(GameWorld* world);
+    // The continue offer when reviving is wanted: the video, else stars when they cover it;
+    // otherwise give up.
+    void answerContinueOffer();
+    // The unlocked-dog and dog-offer layers before the result.
+    void closeAnnouncements();
     void finishRun();
     void startRun();
+    void onRunStarted();
     void play();
     // Taps the capsule button when what it holds helps now (danger: seconds to the nearest contact).
     void useCapsule(float danger, bool monstersAround);
+    // Taps the centre of the named widget of the running scene when it shows; false otherwise.
+    bool tapWidget(const char* name);
+    void tapNode(const eng::Node* node);
     void tap(const eng::Vec2& at);
     void drag(const eng::Vec2& from, const eng::Vec2& to);
     void seedRun();
 
-    QuickRunScene* mHost;  // the parent; not retained
+    GameSceneLayer* mHost = nullptr;  // the game screen of this frame; not retained
     AutoplayOptions mOptions;
+    bool mScheduled = false;
+    long mPlayTappedAt = -1;           // the frame the main screen's play button was tapped
+    bool mRunStarted = false;          // the current run has been set up (effect, seed)
+    const void* mOfferSeen = nullptr;  // the continue offer being answered (compared only)
+    long mVideoTappedAt = -1;
     std::vector<AutoplayRunSummary> mSummaries;
     unsigned long mRunSeed = 0;
     long mRunFrames = 0;
@@ -126,16 +155,16 @@ protected:
     bool mReported = false;
 };
 
-// The application object of `zigwalk --autoplay`: the launch sequence, the chosen planet and dog,
-// then the development run screen with the autoplay on it.
+// The application object of `zigwalk --autoplay`: the launch sequence (the main screen first), the
+// chosen planet and dog as a player picks them, the tutorial taken as seen, then the autoplay.
 class AutoplayApp : public AppDelegate {
 public:
     explicit AutoplayApp(const AutoplayOptions& options) : mOptions(options) {}
     bool applicationDidFinishLaunching() override;
-    // Filled once the screen is shown; empty if start-up failed.
-    const Autoplay* getAutoplay() const { return mAutoplay; }
+    // Filled once launched; empty if start-up failed.
+    const Autoplay* getAutoplay() const { return mAutoplay.get(); }
 
 private:
     AutoplayOptions mOptions;
-    Autoplay* mAutoplay = nullptr;  // a child of the screen
+    eng::RefPtr<Autoplay> mAutoplay;
 };
