@@ -54,21 +54,47 @@ bool premultiplyInto(const uint8_t* src, uint8_t* dst, size_t pixels) {
     return allAlpha == 255;
 }
 
-void uploadPremultiplied(GLuint tex, const uint8_t* pm, int w, int h) {
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1  // GL_EXT_texture_format_BGRA8888
+#endif
+
+// Set at init: the context takes BGRA textures (GL_EXT_texture_format_BGRA8888).
+bool gBgraTextures = false;
+
+// Whether the current context lists the extension (a whole word of GL_EXTENSIONS).
+bool hasExtension(const char* name) {
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t n = std::strlen(name);
+    for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += n)
+        if ((at == list || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) return true;
+    return false;
+}
+
+// Pictures are uploaded in BGRA order where the context takes it: Mesa's llvmpipe only runs a
+// texture's sampling on its linear path (rows of 8-bit pixels instead of its general per-pixel
+// code) for BGRA textures in the versions Debian ships. Render targets stay RGBA (the colour
+// attachment every GL ES 2 context can render to).
+void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm);
+    if (bgra) {
+        for (size_t i = 0, n = size_t(w) * size_t(h) * 4; i < n; i += 4) std::swap(pm[i], pm[i + 2]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pm);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm);
+    }
 }
 
-// Uploads a texture's pending pixels, if it has any (binding it to the active unit).
-void uploadPending(GLuint tex) {
+// Uploads a texture's pending pixels, if it has any (binding it to the active unit); the pending
+// pixels are used up.
+void uploadPending(GLuint tex, bool bgra = gBgraTextures) {
     auto it = gPendingTextures.find(tex);
     if (it == gPendingTextures.end()) return;
-    uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height);
+    uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height, bgra);
     gPendingTextures.erase(it);
 }
 
@@ -253,7 +279,7 @@ public:
         if (!tex) return false;
         tex->setFlippedVertically(true);
         mTexture = tex;
-        uploadPending(tex->getHandle());  // attached now, so made now
+        uploadPending(tex->getHandle(), false);  // attached now, so made now
         GLuint fbo = 0, rb = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -313,6 +339,7 @@ bool GLRenderer::init() {
     mVerts.reserve(kMaxBatchVertices);
     mIndices.reserve(kMaxBatchVertices / 4 * 6);
     if (const char* trace = std::getenv("ZW_RENDER_TRACE")) mTraceFrame = std::atol(trace);
+    gBgraTextures = hasExtension("GL_EXT_texture_format_BGRA8888");
     GLint stencilBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
