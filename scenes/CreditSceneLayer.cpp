@@ -12,6 +12,7 @@
 #include "progression/GameManager.h"
 #include "progression/UserGameData.h"
 #include "services/Analytics.h"
+#include "ui/SpaceParallaxLayer.h"
 #include "ui/ViewHelper.h"
 
 namespace {
@@ -29,6 +30,8 @@ CreditSceneLayer* CreditSceneLayer::create() {
 
 bool CreditSceneLayer::init() {
     if (!initWithSceneFile(kSceneFile)) return false;
+    mBackground = SpaceParallaxLayer::create();
+    if (mBackground) addChild(mBackground, -1);
     setupUI(view().root());
     updateVersion();
     return true;
@@ -38,6 +41,14 @@ void CreditSceneLayer::onEnter() {
     ScreenLayer::onEnter();
     mClickCount = 0;
     Analytics::instance()->logScreen(Analytics::Screen::Credit);
+    scheduleUpdate();
+}
+
+void CreditSceneLayer::update(float dt) {
+    // One scroll for the whole application run: the credits go on where they were left.
+    static float scroll = 0.f;
+    if (mBackground) mBackground->setScrollY(scroll);
+    scroll += kBackgroundSpeed * dt;
 }
 
 void CreditSceneLayer::setupUI(eng::Node* root) {

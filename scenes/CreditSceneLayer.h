@@ -7,6 +7,7 @@
 
 #include "ui/ScreenLayer.h"
 
+class SpaceParallaxLayer;
 namespace eng {
 class Scene;
 namespace ui {
@@ -24,11 +25,14 @@ public:
     // The tap that announces the rest, and the taps after which the panel opens.
     static constexpr int kAnnounceClick = 4;
     static constexpr int kSecretClicks = 7;
+    static constexpr float kBackgroundSpeed = 100.f;
 
     static eng::Scene* createScene();
     static CreditSceneLayer* create();
     bool init() override;
     void onEnter() override;
+    // The background's scroll.
+    void update(float dt) override;
 
     void setupUI(eng::Node* root);
     void setupButtonListener(eng::Node* mainPanel);
@@ -52,6 +56,7 @@ protected:
 private:
     void showAlert(const std::string& text, float y);
 
+    SpaceParallaxLayer* mBackground = nullptr;  // a child
     eng::Node* mSecretPanel = nullptr;
     eng::ui::TextField* mSecretTextField = nullptr;
     eng::ui::Button* mVersionButton = nullptr;

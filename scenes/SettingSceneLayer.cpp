@@ -10,6 +10,7 @@
 #include "progression/UserGameData.h"
 #include "scenes/CreditSceneLayer.h"
 #include "services/Analytics.h"
+#include "ui/SpaceParallaxLayer.h"
 #include "ui/ViewHelper.h"
 
 namespace {
@@ -32,6 +33,11 @@ SettingSceneLayer* SettingSceneLayer::create() {
 
 bool SettingSceneLayer::init() {
     if (!initWithSceneFile(kSceneFile)) return false;
+    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
+        background->setSpeed(kBackgroundSpeed);
+        background->setDrifting(true);
+        addChild(background, -1);
+    }
     setupUI();
     setupListener();
     return true;

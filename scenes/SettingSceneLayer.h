@@ -14,6 +14,7 @@ class Button;
 class SettingSceneLayer : public ScreenLayer {
 public:
     static constexpr const char* kSceneFile = "Option.csb";
+    static constexpr float kBackgroundSpeed = 100.f;
     static constexpr const char* kTutorialAlert = "The tutorial plays at the start of your next run";
 
     static eng::Scene* createScene();

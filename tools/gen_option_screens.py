@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_screens import (CYAN, DIM, FONT, GOLD, WHITE, G, at, button, dim_layer,  # noqa: E402
-                         full_background, node, panel, scene, sprite, text, write)
+                         node, panel, scene, sprite, text, write)
 
 GM_BUTTONS = [
     ("mapBtn", "Debug map", "blue"),
@@ -53,8 +53,8 @@ def switch_row(name, label, y):
 
 
 def option_scene():
+    # The drifting space background is the screen's own (SpaceParallaxLayer).
     root = panel("Option", size=[320, 480], children=[
-        full_background(),
         title("Settings"),
         back_button(),
         switch_row("musicPanel", "Music", 0.70),
@@ -91,7 +91,7 @@ def credit_scene():
         button("confirmBtn", G + "btn_small_green.png", "OK", 17, layout=at(0.68, 0.42)),
         button("secretBackBtn", G + "btn_small_grey.png", "Back", 17, layout=at(0.32, 0.42)),
     ])
-    root = panel("CreditScene", size=[320, 480], children=[full_background(), main, secret])
+    root = panel("CreditScene", size=[320, 480], children=[main, secret])
     return scene("The credits with the version, the social pages and the hidden developer panel.", root)
 
 
