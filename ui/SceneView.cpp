@@ -27,6 +27,9 @@ bool SceneView::load(const std::string& file) {
     eng::Node* root = eng::SceneLoader::createNode(file);
     if (!root) return false;
     mRoot = root;
+    // Screens without animations have no timeline: no need to ask for one (and to log its absence).
+    auto document = eng::SceneLoader::loadDocument(file);
+    if (!document || !document->hasTimeline) return true;
     if (eng::Timeline* timeline = eng::SceneLoader::createTimeline(file)) {
         mTimeline = timeline;
         root->runAction(timeline);
