@@ -60,6 +60,26 @@ GameSceneLayer* GameSceneLayer::create() {
     return eng::createNode<GameSceneLayer>();
 }
 
+bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
+    if (dialog != "pause" && dialog != "continue" && dialog != "over") return false;
+    GameManager::instance()->turnOffTutorial();
+    GameSceneLayer* screen = create();
+    if (!screen) return false;
+    screen->pushAsScreen();
+    screen->scheduleOnce(
+        [screen, dialog](float) {
+            GameWorld* world = GameWorld::instance();
+            if (dialog == "pause") {
+                screen->pauseGame();
+                return;
+            }
+            if (dialog == "over") world->setReviveCount(kMaxReviveCount);
+            world->handleGameOver();
+        },
+        1.f, "openDialog");
+    return true;
+}
+
 GameSceneLayer::~GameSceneLayer() = default;
 
 bool GameSceneLayer::init() {

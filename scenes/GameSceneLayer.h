@@ -45,6 +45,10 @@ public:
 
     static eng::Scene* createScene();
     static GameSceneLayer* create();
+    // For looking at the dialogs (`zigwalk --open-screen game-pause`): pushes the screen for a
+    // player who has had the tutorial and, a second into the run, opens "pause", "continue" or
+    // "over" (a run ended with the revives used up). False for another name.
+    static bool pushWithDialog(const std::string& dialog);
     bool init() override;
     void onEnter() override;
     void onExit() override;

@@ -30,6 +30,8 @@ bool openOptionScreen(const std::string& name) {
         // A run as the play button starts it (the tutorial when it is due).
         QuickRunScene::loadCourse();
         director.pushScene(GameSceneLayer::createScene());
+    } else if (name.rfind("game-", 0) == 0) {
+        return GameSceneLayer::pushWithDialog(name.substr(5));
     } else if (name == "settings") {
         director.pushScene(SettingSceneLayer::createScene());
     } else if (name == "credits" || name == "credits-secret") {
@@ -53,7 +55,7 @@ bool openOptionScreen(const std::string& name) {
 
 const char* names() {
     return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P "
-           "settings credits credits-secret gm gm-maps gm-dogs game";
+           "settings credits credits-secret gm gm-maps gm-dogs game game-pause game-continue game-over";
 }
 
 bool open(const std::string& spec) {

@@ -67,7 +67,9 @@ def ribbon(title, width, y):
 
 
 def game_scene():
-    top = node("Panel", "topPanel", size=[320, 64], backgroundPicture="guiImage/panel_top.png",
+    # The top bar is drawn after the rest of the HUD: the GL renderer loses a progress bar drawn
+    # after a clip (the metre ring) in the same frame.
+    top = node("Panel", "topPanel", size=[320, 64], backgroundPicture="guiImage/panel_top.png", zOrder=1,
                layout={"left": 0, "top": 0, "stretch": "width"}, children=[
                    node("Node", "distanceBar", size=[56, 56], anchor=[0.5, 0.5], position=[34, 32],
                         scale=0.8),
@@ -157,9 +159,9 @@ def game_over_dialog():
                      labelled("bestScoreLabel", "Best on this planet", "bestScoreText", "0 metres", 190, ACCENT),
                      labelled("collectedCoinsLabel", "Stars", "collectedCoinsText", "0", 130, GOLD),
                      button("starBtn", "btn_wide_yellow.png", position=[140, 46], children=[
-                         node("Sprite", "starBtnIcon", picture="guiImage/btn_video.png", position=[28, 28],
-                              scale=0.6),
-                         text("starBtnText", "Bonus stars", 17, position=[92, 28], color=[90, 52, 0]),
+                         node("Sprite", "starBtnIcon", picture="guiImage/btn_video.png", position=[24, 28],
+                              scale=0.55),
+                         text("starBtnText", "Bonus stars", 17, position=[96, 28], color=[90, 52, 0]),
                      ]),
                  ])
     lower = node("Node", "lowerPanel", size=[300, 110], position=[0, 0], children=[

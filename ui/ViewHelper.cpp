@@ -114,7 +114,9 @@ void ViewHelper::drawPie(eng::DrawNode* drawNode, float radius, float startAngle
     if (!drawNode) return;
     const float range = endAngle - startAngle;
     const int segments = pieSegmentCount(range);
-    std::vector<eng::Vec2> points;
+    // Kept between calls: a pie redrawn every frame (a progress ring) allocates nothing once warm.
+    static std::vector<eng::Vec2> points;
+    points.clear();
     points.reserve(static_cast<size_t>(segments) + 2);
     points.push_back(centre);
     for (int i = 0; i <= segments; ++i) {
