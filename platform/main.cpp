@@ -31,6 +31,7 @@
 #include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "progression/ContentChecker.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
 
@@ -73,6 +74,7 @@ int runAutoplay(const Options& options, const std::string& value);
 int runPreview(const Options& options, const std::string& file);
 int runLintScene(const Options& options, const std::string& file);
 int runCheckMaps(const Options& options, const std::string& value);
+int runCheckContent(const Options& options, const std::string& value);
 int runPreviewMap(const Options& options, const std::string& value);
 int runOpenScreen(const Options& options, const std::string& value);
 
@@ -91,6 +93,10 @@ const std::vector<Mode> kModes = {
      runPreview},
     {"--lint-scene", "FILE...", "check scene files; exit 1 on any fault", runLintScene},
     {"--check-maps", nullptr, "check level.json and every map file it needs, then exit", runCheckMaps},
+    {"--check-content", nullptr,
+     "check every catalogue (members, types, ranges, references between them) and the maps; exit 1 on any "
+     "fault",
+     runCheckContent},
     {"--preview-map", "ID OUT.png", "draw map ID (ladder, lines, enemies, items) into a PNG", runPreviewMap},
     {"--open-screen", "NAME[:ID]",
      "the game with a menu screen open over the main screen (see scenes/MenuScreens.h)", runOpenScreen},
@@ -365,6 +371,7 @@ int runGame(const Options& options) {
 }
 
 int runOpenScreen(const Options& options, const std::string& value) {
+    if (!claimDataDir()) return kExitFailure;
     OpenScreenApp app(value);
     int rc = options.headless ? runHeadless(app, options) : runWindowed(app, options);
     return app.failed() ? kExitFailure : rc;
@@ -401,6 +408,21 @@ int runCheckMaps(const Options&, const std::string&) {
     for (const std::string& error : report.errors) std::fprintf(stderr, "check-maps: %s\n", error.c_str());
     std::printf("check-maps: %d maps checked, %zu problems\n", report.mapsChecked, report.errors.size());
     return report.ok() ? kExitOk : kExitFailure;
+}
+
+// One line per fault on stderr ("check-content: <file>: <entry>: <rule>"), the count on stdout.
+int runCheckContent(const Options&, const std::string&) {
+    eng::setLogThreshold(eng::LogLevel::Error);  // the readers' own complaints repeat the report
+    setupSearchPath();
+    const ContentReport content = ContentChecker::checkAll();
+    const MapCheckReport maps = MapChecker::checkAll();
+    eng::AutoreleasePool::instance().clear();  // no frame loop drains it in this mode
+    for (const std::string& fault : content.faults)
+        std::fprintf(stderr, "check-content: %s\n", fault.c_str());
+    for (const std::string& error : maps.errors) std::fprintf(stderr, "check-content: %s\n", error.c_str());
+    std::printf("check-content: %d catalogue entries and %d maps checked, %zu problems\n",
+                content.entriesChecked, maps.mapsChecked, content.faults.size() + maps.errors.size());
+    return content.ok() && maps.ok() ? kExitOk : kExitFailure;
 }
 
 int runPreviewMap(const Options& options, const std::string& value) {

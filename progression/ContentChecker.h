@@ -1,0 +1,26 @@
+// The content checker: every catalogue the game reads (dogs, suits, masteries, planets, enemies,
+// products, the store's product list) against what the game needs of it: the members it requires,
+// their types, ranges a run survives (progression/ContentLimits.h), and the references between
+// catalogues and files (dog -> suit, masteries, animation and pictures; planet -> dogs and
+// backgrounds; enemy -> model file; store -> product). The game itself falls back quietly where it
+// can; this is where an author learns what is wrong. Run by `zigwalk --check-content` (with the
+// map checker, for level -> maps) and by a CTest test on the shipped assets.
+//
+// Every fault is one line: "<file>: <entry>: <rule>", e.g.
+//   json/dog.json: dog 3: suit 9 (from "suit": 903) is not in json/suit.json
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ContentReport {
+    std::vector<std::string> faults;
+    int entriesChecked = 0;
+    bool ok() const { return faults.empty(); }
+};
+
+class ContentChecker {
+public:
+    // Reads the catalogues through the engine's file utilities and search paths.
+    static ContentReport checkAll();
+};
