@@ -34,6 +34,7 @@
 #include "progression/ContentChecker.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
+#include "services/ServiceDemo.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int runCheckMaps(const Options& options, const std::string& value);
 int runCheckContent(const Options& options, const std::string& value);
 int runPreviewMap(const Options& options, const std::string& value);
 int runOpenScreen(const Options& options, const std::string& value);
+int runServiceDemo(const Options& options, const std::string& value);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
@@ -100,6 +102,8 @@ const std::vector<Mode> kModes = {
     {"--preview-map", "ID OUT.png", "draw map ID (ladder, lines, enemies, items) into a PNG", runPreviewMap},
     {"--open-screen", "NAME[:ID]",
      "the game with a menu screen open over the main screen (see scenes/MenuScreens.h)", runOpenScreen},
+    {"--service-demo", "NAME",
+     "the game, calling store|video|leaderboard|rate|update|share 2.5 s after launch", runServiceDemo},
 };
 
 // --- general flags ---------------------------------------------------------------------------
@@ -448,6 +452,16 @@ int runPreviewMap(const Options& options, const std::string& value) {
     }
     std::printf("preview-map: map %ld drawn to %s\n", id, out.c_str());
     return kExitOk;
+}
+
+int runServiceDemo(const Options& options, const std::string& value) {
+    if (!ServiceDemoApp::isKnown(value)) {
+        std::fprintf(stderr,
+                     "zigwalk: --service-demo takes store, video, leaderboard, rate, update or share\n");
+        return kExitUsage;
+    }
+    ServiceDemoApp app(value);
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
 }  // namespace

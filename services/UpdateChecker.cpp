@@ -73,6 +73,8 @@ void UpdateChecker::sendRequest() {
     request.url = mCheckURL;
     request.tag = "Get the version info";
     request.maxBodyBytes = kMaxAnswerBytes;
+    request.connectTimeoutMs = mConnectTimeoutMs;
+    request.totalTimeoutMs = mTotalTimeoutMs;
     mPending = true;
     std::weak_ptr<int> alive = mAlive;
     http->send(request, [this, alive](const eng::HttpResponse& response) {

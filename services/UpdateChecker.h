@@ -18,6 +18,8 @@ public:
     static constexpr const char* kConfigFile = "json/services.json";
     // Answers above this size are refused (a version document is a few hundred bytes).
     static constexpr size_t kMaxAnswerBytes = 64 * 1024;
+    static constexpr long kConnectTimeoutMs = 5000;
+    static constexpr long kTotalTimeoutMs = 10000;
 
     static UpdateChecker* instance();
     static void destroyInstance();
@@ -26,6 +28,10 @@ public:
     const std::string& getGUIFile() const { return mGUIFile; }
     void setCheckURL(const std::string& url) { mCheckURL = url; }
     const std::string& getCheckURL() const { return mCheckURL; }
+    void setTimeouts(long connectMs, long totalMs) {
+        mConnectTimeoutMs = connectMs;
+        mTotalTimeoutMs = totalMs;
+    }
 
     void startChecking();
     void sendRequest();
@@ -65,6 +71,8 @@ private:
     eng::RefPtr<eng::Node> mPopup;
     bool mChecked = false;
     bool mPending = false;
+    long mConnectTimeoutMs = kConnectTimeoutMs;
+    long mTotalTimeoutMs = kTotalTimeoutMs;
     // Answers to a checker that is gone (tests destroy it) are dropped.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -6,7 +6,7 @@ PKGS="build-essential cmake pkg-config git clang libclang-rt-14-dev \
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev \
 libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri rapidjson-dev libsqlite3-dev \
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-comfortaa \
-zlib1g-dev libsfml-dev valgrind python3"
+zlib1g-dev libsfml-dev valgrind python3 libcurl4-openssl-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -13,7 +13,8 @@ namespace eng {
 class DesktopView : public View {
 public:
     // Opens a resizable, high-DPI aware window with the surface attributes' colour sizes (no depth
-    // or stencil buffer, see the .cpp) and makes its context current. nullptr (with a log line) when SDL cannot give a GL ES 2 context.
+    // or stencil buffer, see the .cpp) and makes its context current. nullptr (with a log line) when SDL
+    // cannot give a GL ES 2 context.
     static DesktopView* create(const std::string& title, int width, int height,
                                const SurfaceAttributes& attrs, bool vsync);
     ~DesktopView() override;

@@ -1,0 +1,150 @@
+// The desktop's local test store across process deaths: a purchase whose process is killed
+// (SIGKILL) between the payment and the grant, or between the grant and the consumption, is
+// granted exactly once by the next process. Each process is a forked child running the real game
+// headless on one shared data directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/services/Services.h"
+#include "platform/desktop/LocalTestStore.h"
+#include "progression/GameManager.h"
+#include "progression/UserGameData.h"
+#include "services/IAPManager.h"
+#include "tests/support/HeadlessGame.h"
+
+namespace {
+
+std::string makeTempDir() {
+    char pattern[] = "/tmp/zw-ledger-XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    return dir ? std::string(dir) + "/" : std::string();
+}
+
+void removeTree(const std::string& dir) {
+    std::error_code ec;
+    if (dir.rfind("/tmp/zw-ledger-", 0) == 0) std::filesystem::remove_all(dir, ec);
+}
+
+enum class KillPoint { None, AfterPayment, BeforeConsume };
+
+// Runs `body` in a child process; returns its wait status.
+int inChild(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int code = body();
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+int readNumber(const std::string& path) {
+    std::ifstream in(path);
+    int value = -1;
+    in >> value;
+    return value;
+}
+
+void writeNumber(const std::string& path, int value) {
+    std::ofstream out(path);
+    out << value << "\n";
+}
+
+// One process of the game on `dir`: boots with the local store, optionally buys starpack1 (and is
+// killed at `kill`), steps, writes its star balance to <dir>/<report>, and exits 0 when the ledger
+// holds nothing unconsumed.
+int playOnce(const std::string& dir, bool buy, KillPoint kill, const std::string& report) {
+    auto store = std::make_unique<eng::LocalTestStore>();
+    eng::LocalTestStore* local = store.get();
+    if (kill == KillPoint::AfterPayment)
+        local->setAfterPaymentHook([](const std::string&) { ::raise(SIGKILL); });
+    if (kill == KillPoint::BeforeConsume)
+        local->setBeforeConsumeHook([](const std::string&) { ::raise(SIGKILL); });
+    eng::Services::instance().setPurchase(std::move(store));
+
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    zwtest::HeadlessGame game(options);
+    eng::FileUtils::instance().setWritablePath(dir);
+    eng::KeyValueStore::instance().resetForTests(dir);
+    if (!game.launch()) return 20;
+    game.step(5);
+    const int coins = GameManager::instance()->getUserData()->getTotalCoin();
+    if (buy) {
+        writeNumber(dir + "before", coins);
+        GameManager::instance()->getIAPManager()->purchase("starpack1");
+        game.step(2);
+        if (!game.tapNode("storeBuyButton")) return 21;
+        game.step(5);
+    }
+    writeNumber(dir + report, GameManager::instance()->getUserData()->getTotalCoin());
+    return local->pendingOrders().empty() ? 0 : 22;
+}
+
+class StoreLedgerTest : public ::testing::TestWithParam<KillPoint> {};
+
+TEST_P(StoreLedgerTest, APurchaseKilledMidwayIsGrantedExactlyOnceByTheNextProcess) {
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+
+    int status = inChild([&] { return playOnce(dir, true, GetParam(), "killed"); });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int before = readNumber(dir + "before");
+    ASSERT_GE(before, 0);
+
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the order is still unconsumed";
+    EXPECT_EQ(readNumber(dir + "second"), before + 300);
+
+    // And never again.
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "third"); });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readNumber(dir + "third"), before + 300);
+    removeTree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, StoreLedgerTest,
+                         ::testing::Values(KillPoint::AfterPayment, KillPoint::BeforeConsume),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) {
+                             return std::string(info.param == KillPoint::AfterPayment
+                                                    ? "BetweenPaymentAndGrant"
+                                                    : "BetweenGrantAndConsumption");
+                         });
+
+TEST(StoreLedgerFaultTest, AnUnreadableLedgerRowIsLeftAloneAndNeverGranted) {
+    const std::string dir = makeTempDir();
+    int status = inChild([&] { return playOnce(dir, false, KillPoint::None, "first"); });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        // Hand-damaged rows: an unknown state, and a paid one without a product.
+        eng::LocalTestStore ledger(dir + eng::KeyValueStore::kDatabaseName);
+        ASSERT_TRUE(ledger.pendingOrders().empty());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir + eng::KeyValueStore::kDatabaseName).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO purchase_ledger VALUES ('x1', 'starpack5', 'refunded?', 0, NULL);"
+                               "INSERT INTO purchase_ledger VALUES ('x2', '', 'paid', 0, NULL);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_TRUE(ledger.pendingOrders().empty());
+    }
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(readNumber(dir + "second"), readNumber(dir + "first"));
+    removeTree(dir);
+}
+
+}  // namespace
