@@ -307,12 +307,16 @@ TEST_P(UpdateCheckHttpTest, TheServersAnswerDecidesTheNotice) {
     });
     ASSERT_GT(server.port(), 0);
     eng::Services::instance().setHttp(std::make_unique<eng::CurlHttpClient>());
-    zwtest::HeadlessGame game;
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    zwtest::HeadlessGame game(options);
+    // Set up before the main screen's own startChecking() at its entry.
     UpdateChecker* checker = UpdateChecker::instance();
     checker->setClientVersion(45);
     checker->setCheckURL(server.url(c.path));
-    checker->setGUIFile("UpdateNoticeLayer.csb");
     checker->setTimeouts(500, 500);
+    ASSERT_TRUE(game.launch());
+    checker->setGUIFile("UpdateNoticeLayer.csb");
     checker->startChecking();
     EXPECT_TRUE(checker->isRequestPending());
     // Frames go on while the request is out; the answer arrives on the main thread.
