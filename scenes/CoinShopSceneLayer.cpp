@@ -61,11 +61,7 @@ CoinShopSceneLayer::~CoinShopSceneLayer() {
 bool CoinShopSceneLayer::init() {
     mDialogMode = true;
     if (!initWithSceneFile(kSceneFile)) return false;
-    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
-        background->setSpeed(kBackgroundSpeed);
-        background->setDrifting(true);
-        addChild(background, -1);
-    }
+    SpaceParallaxLayer::addDrifting(this, kBackgroundSpeed);
     setupUI();
     scheduleUpdate();
     mErrorShown = false;

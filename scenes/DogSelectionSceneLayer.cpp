@@ -33,10 +33,7 @@ void DogSelectionSceneLayer::pushAtPlanet(int planetID) {
 bool DogSelectionSceneLayer::init() {
     setupFirstLastPlanet();
     if (!initWithSceneFile(kSceneFile)) return false;
-    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
-        background->setDrifting(true);
-        addChild(background, -1);
-    }
+    SpaceParallaxLayer::addDrifting(this);
     mUpperPanel = findWidget<eng::Node>("upperPanel");
     bindButton("backBtn", [this] { close(); });
     mNextButton = bindButton("nextBtn", [this] {

@@ -57,10 +57,7 @@ bool MainSceneLayer::init() {
     mRunStarted = false;
     GameSound::playMusic(GameSound::Music::Title);
     if (!initWithSceneFile(kSceneFile)) return false;
-    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
-        background->setDrifting(true);
-        addChild(background, -1);
-    }
+    SpaceParallaxLayer::addDrifting(this);
     // The course of the selected planet, and every map file parsed once for all runs (before the
     // planet pages, whose selection installs the planet's cycles).
     MapLevelManager* levels = MapLevelManager::instance();

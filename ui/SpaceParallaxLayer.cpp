@@ -22,6 +22,16 @@ SpaceParallaxLayer* SpaceParallaxLayer::create() {
     return layer;
 }
 
+SpaceParallaxLayer* SpaceParallaxLayer::addDrifting(eng::Node* parent, float speed) {
+    if (!parent) return nullptr;
+    SpaceParallaxLayer* layer = create();
+    if (!layer) return nullptr;
+    layer->setSpeed(speed);
+    layer->setDrifting(true);
+    parent->addChild(layer, -1);
+    return layer;
+}
+
 bool SpaceParallaxLayer::init(const eng::Color4B& color, const eng::Size& size) {
     if (!ParallaxLayer::init(color, size)) return false;
     setBackground("BGMain.png", "BGMain.png", 1);

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kBackgroundFolder = "lowres";
 
     static SpaceParallaxLayer* create();
+    // A menu screen's background: a new layer drifting at `speed`, behind `parent`'s own content.
+    static SpaceParallaxLayer* addDrifting(eng::Node* parent, float speed = kDefaultSpeed);
     bool init(const eng::Color4B& color, const eng::Size& size) override;
 
     virtual const std::string& getBg1() const { return mBg1; }
