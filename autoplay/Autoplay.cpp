@@ -264,7 +264,10 @@ struct Autoplay::Scratch {
 };
 
 Autoplay::Autoplay(const AutoplayOptions& options)
-    : mOptions(options), mScratch(std::make_unique<Scratch>()) {}
+    : mOptions(options),
+      mScratch(std::make_unique<Scratch>()),
+      mTutorial([this](const eng::Vec2& at) { tap(at); },
+                [this](const eng::Vec2& from, const eng::Vec2& to) { drag(from, to); }) {}
 
 Autoplay::~Autoplay() {
     stop();
@@ -343,6 +346,12 @@ void Autoplay::step() {
     }
     mPlayTappedAt = -1;
     if (!mRunStarted) onRunStarted();
+    // A first run is the tutorial: played step by step before anything else (its frames are the
+    // run's).
+    if (mTutorial.step(world)) {
+        ++mRunFrames;
+        return;
+    }
     if (pauseOnce(world)) return;
     if (mHost->getGameOverDialog()) {
         if (!mReported) finishRun();
@@ -854,9 +863,8 @@ void Autoplay::drag(const eng::Vec2& from, const eng::Vec2& to) {
 
 bool AutoplayApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
-    // A player who knows the game: the tutorial is behind it. The planet and dog are picked as on
-    // the planet and dog screens, and the main screen is built anew to show them.
-    GameManager::instance()->turnOffTutorial();
+    // A new player starts with the tutorial; the planet and dog are picked as on the planet and dog
+    // screens, and the main screen is built anew to show them.
     if (mOptions.planet > 0 || mOptions.dog > 0) {
         if (mOptions.planet > 0) PlanetManager::instance()->selectPlanet(mOptions.planet);
         if (mOptions.dog > 0) DogManager::instance()->selectDog(mOptions.dog, false);

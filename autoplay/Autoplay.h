@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "autoplay/TutorialAutoplay.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -151,12 +152,14 @@ protected:
         int mapID;
     };
     std::vector<Stretch> mStretches;  // the run's stretches from the bottom up
+    TutorialAutoplay mTutorial;       // plays the first run's tutorial
     int mLastGenerated = -1;          // enemies by object ID at the last look
     bool mReported = false;
 };
 
 // The application object of `zigwalk --autoplay`: the launch sequence (the main screen first), the
-// chosen planet and dog as a player picks them, the tutorial taken as seen, then the autoplay.
+// chosen planet and dog as a player picks them, then the autoplay (on a fresh data directory its
+// first run is the tutorial, which it plays too).
 class AutoplayApp : public AppDelegate {
 public:
     explicit AutoplayApp(const AutoplayOptions& options) : mOptions(options) {}

@@ -4,9 +4,11 @@
 // nothing: the world waits and the hint comes again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "progression/GameManager.h"
 #include "progression/TutorialManager.h"
@@ -144,6 +146,46 @@ TEST_F(GameScreenTutorialTest, APlayerWhoDoesNothingIsShownTheHintAgain) {
     EXPECT_EQ(world->getState(), GameWorld::State::Tutorial);
     readAndTap();
     EXPECT_EQ(layer()->getCurrentStep(), 1);
+}
+
+TEST(AutoplayTutorial, OnAFreshDataDirectoryTheAutoplayPlaysTheTutorialFirstThenOrdinaryRuns) {
+    zwtest::HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    ASSERT_TRUE(GameManager::instance()->shouldShowTutorial());
+    AutoplayOptions options = AutoplayOptions::endlessPlay();
+    options.pauseAt = -1;
+    eng::RefPtr<Autoplay> player = Autoplay::create(options);
+    ASSERT_NE(player, nullptr);
+    GameWorld* world = GameWorld::instance();
+    // From the main screen's play button into the tutorial.
+    ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::Tutorial; },
+                                          10 * kSecond));
+    std::vector<int> steps;
+    const bool done = game.platform().stepUntil(
+        [&] {
+            auto* state = static_cast<StateLogicTutorial*>(world->getStateLogic(GameWorld::State::Tutorial));
+            if (TutorialLayer* overlay = state->getTutorialLayer()) {
+                if (steps.empty() || steps.back() != overlay->getCurrentStep())
+                    steps.push_back(overlay->getCurrentStep());
+            }
+            return world->getState() != GameWorld::State::Tutorial;
+        },
+        60 * kSecond);
+    ASSERT_TRUE(done) << "the autoplay finishes the tutorial";
+    // Every step in order (the closing one may be seen for the frame it lasts).
+    if (steps.size() == 5u) {
+        EXPECT_EQ(steps.back(), 4);
+    }
+    steps.resize(std::min<size_t>(steps.size(), 4u));
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(GameManager::instance()->getUserData()->isTutorialPlayed());
+    // Then it plays on as usual: lines drawn, the dog climbing.
+    const int lines = world->getLineNumberDrawn();
+    const float y = world->getPlayer()->getPositionY();
+    game.step(10 * kSecond);
+    EXPECT_GT(world->getLineNumberDrawn(), lines);
+    EXPECT_GT(world->getPlayer()->getPositionY(), y);
+    EXPECT_FALSE(world->isShowTutorial());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "progression/TutorialManager.h"
 #include "progression/UserGameData.h"
 #include "scenes/QuickRunScene.h"
-#include "scenes/TutorialAutoplay.h"
+#include "autoplay/TutorialAutoplay.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"

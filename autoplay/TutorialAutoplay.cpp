@@ -1,5 +1,5 @@
 // The autoplay's tutorial player.
-#include "scenes/TutorialAutoplay.h"
+#include "autoplay/TutorialAutoplay.h"
 
 #include "progression/TutorialData.h"
 #include "world/GameWorld.h"
