@@ -48,10 +48,14 @@ void CoinShopSceneLayer::pushForMissingStars(int missing) {
     if (!shop) return;
     shop->setIsDialogMode(false);
     shop->pushAsScreen();
+    shop->showMissingStars(missing);
+}
+
+void CoinShopSceneLayer::showMissingStars(int missing) {
     char text[64];
     std::snprintf(text, sizeof text, "You need %d more stars", missing);
     const float top = eng::Director::instance().getVisibleSize().height;
-    ViewHelper::showFadeAlert(shop, text, top - 120.f, 15.f, eng::Color3B{49, 216, 212});
+    ViewHelper::showFadeAlert(this, text, top - 120.f, 15.f, eng::Color3B{49, 216, 212});
 }
 
 CoinShopSceneLayer::~CoinShopSceneLayer() {

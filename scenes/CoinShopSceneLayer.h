@@ -33,6 +33,8 @@ public:
     static CoinShopSceneLayer* create();
     // Opens the full-screen shop because `missing` more stars are needed, and says so.
     static void pushForMissingStars(int missing);
+    // The fading line that says how many stars a purchase lacked.
+    void showMissingStars(int missing);
     bool init() override;
     void onEnter() override;
     void update(float dt) override;

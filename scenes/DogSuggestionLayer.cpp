@@ -69,6 +69,7 @@ void DogSuggestionLayer::showCoinShop() {
     if (!shop) return;
     shop->setCloseCallback([this] { updateStarValue(); });
     shop->showAsDialog(this);
+    shop->showMissingStars(mPrice - GameManager::instance()->getUserData()->getTotalCoin());
 }
 
 void DogSuggestionLayer::unlockDogByStar() {

@@ -297,24 +297,24 @@ def dialog_panel(name, children, size=(280, 340), title=None, y=0.5):
 
 def dog_info_layer():
     passive_extra = [
-        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.8, position=[200, -34], children=[
+        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.8, position=[200, -28], children=[
             sprite("costStar", G + "icon_star.png", scale=0.55, position=[22, 22]),
             text("cost", "0", 20, [90, 60, 0], anchor=[0, 0.5], position=[38, 22], hAlign="left"),
         ]),
-        button("selectBtn", G + "btn_small_blue.png", "Select", 18, scale=0.8, position=[200, -34]),
-        button("InUseBtn", G + "btn_small_grey.png", "In use", 18, scale=0.8, position=[200, -34]),
+        button("selectBtn", G + "btn_small_blue.png", "Select", 18, scale=0.8, position=[200, -28]),
+        button("InUseBtn", G + "btn_small_grey.png", "In use", 18, scale=0.8, position=[200, -28]),
     ]
     main = dialog_panel("mainPanel", [
-        panel("activePanel", size=[268, 120], position=[6, 200],
+        panel("activePanel", size=[268, 120], position=[6, 186],
               children=skill_panel("activeInner", "Suit skill", height=120)["children"]),
-        panel("passivePanel", size=[268, 120], position=[6, 74],
+        panel("passivePanel", size=[268, 120], position=[6, 62],
               children=skill_panel("passiveInner", "Mastery", passive_extra, height=120)["children"]),
-    ], size=(280, 360), title="Dog info", y=0.52)
+        button("cancelBtn", G + "btn_close.png", scale=0.7, position=[262, 322]),
+    ], size=(280, 340), title="Dog info", y=0.47)
     root = panel("DogInfoLayer", size=[320, 480], children=[
         dim_layer(),
         star_counter(layout={"left": 8, "top": 8}),
         main,
-        button("cancelBtn", G + "btn_close.png", scale=0.8, layout={"right": 10, "top": 8}),
     ])
     return scene("A dog's details: its suit skill and first mastery with level steps, and buy / select "
                  "/ in use.", root)

@@ -148,6 +148,23 @@ TEST_F(MainScreenTest, ACompletedTeamOpensItsPlanetWithAnAnnouncementOnReturn) {
     EXPECT_TRUE(button("playButton")->isEnabled());
 }
 
+TEST_F(MainScreenTest, AResizedWindowRefitsThePagesAndKeepsThePlanet) {
+    ASSERT_TRUE(game.booted());
+    ASSERT_TRUE(game.tapNode("rightButton"));
+    game.step(40);
+    game.platform().setFrameSize({640.f, 1560.f});  // 20:9
+    game.step(2);
+    PlanetSelectionView* planets = mainScreen()->getPlanetSelectionView();
+    EXPECT_EQ(planets->getContentSize().height, 780.f);
+    EXPECT_EQ(planets->getPlanetItemViewAtPage(1)->getContentSize().height, 780.f);
+    EXPECT_EQ(planets->getCurrentPage(), 1);
+    // The play button still hangs above the bottom buttons.
+    const eng::Vec2 play = HeadlessGame::centreOf(button("playButton"));
+    EXPECT_NEAR(play.y, 90.f, 1.f);
+    const eng::Vec2 top = HeadlessGame::centreOf(game.findNode("topPanel"));
+    EXPECT_NEAR(top.y, 750.f, 1.f);
+}
+
 TEST_F(MainScreenTest, TheBackKeyAsksOnceThenEndsTheGame) {
     ASSERT_TRUE(game.booted());
     const size_t children = mainScreen()->getChildrenCount();
