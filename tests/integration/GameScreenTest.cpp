@@ -432,3 +432,50 @@ TEST_F(GameScreenTest, StarsCollectedShowOnTheHudAndTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOrMidDialog) {
+    setStars(1000);
+    game.step(kSecond);
+    const float y = world->getPlayer()->getPositionY();
+    // Away: no frames, and nothing moves while away.
+    game.platform().enterBackground();
+    game.step(30);
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
+    game.platform().enterForeground();
+    game.step(kSecond);
+    EXPECT_GT(world->getPlayer()->getPositionY(), y);
+
+    // A taller window mid-run: the HUD hangs from the new top, the energy bar stays at the bottom.
+    game.platform().setFrameSize({640.f, 1386.f});  // 320 x 693 design points
+    game.step(2);
+    const float height = eng::Director::instance().getVisibleSize().height;
+    ASSERT_GT(height, 600.f);
+    eng::Node* top = game.findNode("topPanel");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NEAR(top->convertToWorldSpace({0.f, top->getContentSize().height}).y, height, 1.f);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+
+    // Mid-offer: resized back and sent away, the offer is still there and pays once.
+    world->handleGameOver();
+    waitForContinueOffer();
+    game.platform().setFrameSize({640.f, 960.f});
+    game.platform().enterBackground();
+    game.step(10);
+    game.platform().enterForeground();
+    game.step(2);
+    ASSERT_NE(screen->getContinueDialog(), nullptr);
+    eng::Node* panel = game.findNode("mainPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(zwtest::HeadlessGame::centreOf(panel).y,
+                eng::Director::instance().getVisibleSize().height / 2.f, 2.f)
+        << "the offer is centred in the new size";
+    const int stars = user()->getTotalCoin();
+    ASSERT_TRUE(game.tapNode("useStarButton"));
+    EXPECT_EQ(user()->getTotalCoin(), stars - 300);
+    game.step(2);
+    EXPECT_EQ(world->getState(), GameWorld::State::Running);
+}
+
+}  // namespace
