@@ -1,17 +1,17 @@
 // The tutorial played in the world with the player's input only: every step reached and ended by its
 // gesture, the world held still while a step waits, the closing dialog, the tutorial marked played
-// and the run going on as a normal one. Hosted by the development run screen.
+// and the run going on as a normal one. Hosted by a bare screen (GameScreenTutorialTest plays it on
+// the game screen).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "autoplay/TutorialAutoplay.h"
 #include "engine/core/Director.h"
 #include "progression/GameManager.h"
 #include "progression/TutorialManager.h"
 #include "progression/UserGameData.h"
-#include "scenes/QuickRunScene.h"
-#include "autoplay/TutorialAutoplay.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -22,10 +22,25 @@
 
 namespace {
 
-// A host that counts what the world asks of its tutorial look.
-class TutorialHost : public QuickRunScene {
+// The least a screen does to host the world, counting what the world asks of its tutorial look.
+class TutorialHost : public eng::Scene, public GameWorldUI {
 public:
-    TutorialHost() : QuickRunScene() {}
+    void onEnter() override {
+        eng::Scene::onEnter();
+        GameWorld* world = GameWorld::instance();
+        if (world->getParent()) world->removeFromParentAndCleanup(false);
+        addChild(world);
+        world->setGameUILayer(this);
+        world->start();
+    }
+    void onExit() override {
+        GameWorld* world = GameWorld::instance();
+        world->stop();
+        world->setGameUILayer(nullptr);
+        world->removeFromParentAndCleanup(false);
+        eng::Scene::onExit();
+    }
+    eng::Node* getUINode() override { return this; }
     void setTutorialUI(bool on) override { tutorialUI.push_back(on); }
     std::vector<bool> tutorialUI;
 };
