@@ -72,6 +72,14 @@ void GmSceneLayer::fitScrollContent() {
     scrollView->scrollToTop(0.f, false);
 }
 
+void GmSceneLayer::onBackKey() {
+    if (eng::Node* console = getChildByName("consoleView")) {
+        console->removeFromParent();
+        return;
+    }
+    close();
+}
+
 void GmSceneLayer::setupUI() {
     bindButton("backBtn", [this] { close(); });
     bindButton("mapBtn", [this] { showDebugMapView(); });

@@ -41,6 +41,8 @@ public:
 
 protected:
     void onViewSizeChanged() override;
+    // The back key closes the record console first.
+    void onBackKey() override;
 
 private:
     void fitScrollContent();

@@ -391,6 +391,13 @@ TEST_F(GmScreenTest, ResetsAndGrantsChangeTheSavedData) {
     EXPECT_EQ(console->getText(), GameManager::instance()->infoPlayerRecord());
     tapWidget(console->getCloseButton());
     EXPECT_EQ(game.findNode("consoleView"), nullptr);
+    // The back key closes an open console before the screen.
+    tapNamed("showRecordBtn");
+    ASSERT_NE(game.findNode("consoleView"), nullptr);
+    game.pressBack();
+    game.step(2);
+    EXPECT_EQ(game.findNode("consoleView"), nullptr);
+    EXPECT_NE(screen<GmSceneLayer>(), nullptr);
     tapNamed("resetRecordBtn");
     EXPECT_EQ(record->getRecordData(PlayerRecord::KeyPlayCount), 0);
     EXPECT_TRUE(hasLabel(screen<GmSceneLayer>(), GmSceneLayer::kRecordClearedAlert));
