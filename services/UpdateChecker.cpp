@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -160,11 +161,15 @@ void UpdateChecker::setupButtonListener(eng::Node* root, bool forced) {
             close->setVisible(false);
             close->setEnabled(false);
         } else {
-            close->addClickEventListener([this](eng::Ref*) { closePopupDialog(); });
+            close->addClickEventListener([this](eng::Ref*) {
+                GameSound::playSound(GameSound::Sound::ButtonClick);
+                closePopupDialog();
+            });
         }
     }
     if (auto* update = dynamic_cast<eng::ui::Button*>(findDescendant(panel, "updateButton"))) {
         update->addClickEventListener([this](eng::Ref*) {
+            GameSound::playSound(GameSound::Sound::ButtonClick);
             gotoDownloadLink();
             closePopupDialog();
         });

@@ -1,0 +1,99 @@
+// Sharing a score on the desktop: the game renders the score picture off screen (GL, SDL's
+// offscreen driver), writes it as a PNG into the XDG pictures directory and hands it to the
+// desktop's viewer. The written file is checked: its size, and the score's golden text on it.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/RunProcess.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // Pixels in the band of rows [top, bottom) (top row 0) that pass `test`.
+    template <class F>
+    int count(int top, int bottom, F test) const {
+        int n = 0;
+        for (int y = top; y < bottom && y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+                if (test(p[0], p[1], p[2])) ++n;
+            }
+        return n;
+    }
+};
+
+bool loadPicture(const std::string& path, Picture& out) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return false;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba.resize(size_t(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&out.rgba[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+TEST(SharePictureTest, TheScorePictureIsWrittenToThePicturesDirectoryAndShowsTheScore) {
+    char pattern[] = "/tmp/zw-share-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    const std::string config = home + "/config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
+    const std::string opened = home + "/opened.txt";
+    // The "viewer" records what it was asked to open.
+    const std::string viewer = home + "/viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    ::chmod(viewer.c_str(), 0755);
+
+    zwtest::ProcessResult run =
+        zwtest::runZigwalk({"--service-demo", "share", "--data-dir", home + "/data", "--window", "360x640",
+                            "--frames", "200", "--screenshot", home + "/screen.png"},
+                           {"DISPLAY", "WAYLAND_DISPLAY"},
+                           {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "ZIGWALK_OPENER=" + viewer,
+                            "SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string path = home + "/Shots/Zigwalk/orbipup_share.png";
+    ASSERT_NE(run.output.find("GameManager::share: file saved [" + path + "]"), std::string::npos)
+        << run.output;
+
+    Picture picture;
+    ASSERT_TRUE(loadPicture(path, picture)) << IMG_GetError();
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 480);
+    // "321 metres" in gold around y = 120 from the bottom; nowhere gold in the title band.
+    auto gold = [](int r, int g, int b) { return r > 200 && g > 160 && b < 150; };
+    EXPECT_GT(picture.count(480 - 145, 480 - 95, gold), 300);
+    EXPECT_LT(picture.count(480 - 450, 480 - 390, gold), 20);
+    // The picture is opaque (the space background everywhere).
+    EXPECT_EQ(picture.count(0, 480, [](int, int, int) { return true; }), 320 * 480);
+    int transparent = 0;
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) transparent += picture.rgba[i] < 250;
+    EXPECT_EQ(transparent, 0);
+
+    // Handed to the desktop's viewer.
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i) ::usleep(20000);
+    std::ifstream in(opened);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, path);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+}  // namespace
