@@ -46,6 +46,7 @@
 extern "C" {
 void zw_web_install_page_hooks();
 void zw_web_first_frame();
+void zw_web_ended();
 }
 
 namespace eng {
@@ -149,6 +150,13 @@ public:
 
     // One animation frame of the browser.
     void frame() {
+        // The game asked to quit (the main screen's second back): a page cannot close itself, so
+        // the loop stops and the page offers to start again.
+        if (Director::instance().isEnding()) {
+            emscripten_cancel_main_loop();
+            zw_web_ended();
+            return;
+        }
         const double start = emscripten_get_now();
         mView.refreshFrameSize();  // cheap; catches CSS changes no resize event reports
         deliverInput();

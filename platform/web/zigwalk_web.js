@@ -26,6 +26,19 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new Event('zigwalk-first-frame'));
   },
 
+  // The game has quit: the canvas is covered with an offer to start again.
+  zw_web_ended: function () {
+    var z = (window.zigwalk = window.zigwalk || {});
+    z.ended = true;
+    var el = document.getElementById('loading');
+    if (!el) return;
+    el.textContent = 'Zigwalk has closed. Tap to play again.';
+    el.style.display = 'flex';
+    el.style.pointerEvents = 'auto';
+    el.style.background = 'rgba(0, 0, 0, 0.8)';
+    el.onclick = function () { window.location.reload(); };
+  },
+
   zw_web_open_url: function (urlPtr) {
     var url = UTF8ToString(urlPtr);
     // Only web links leave the game; anything else (javascript:, data:) is refused.

@@ -84,6 +84,11 @@ async function openPage(query = '') {
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
   await page.emulate(phone);
+  // A first run would open with the tutorial, which waits for its own gestures: marked as played.
+  await page.evaluateOnNewDocument(() => {
+    if (localStorage.getItem('zigwalk:zigwalk.tutorialPlayed') === null)
+      localStorage.setItem('zigwalk:zigwalk.tutorialPlayed', 'i:1');
+  });
   await page.goto(base + query);
   await page.waitForFunction(() => window.zigwalk && (window.zigwalk.firstFrameMs || window.zigwalk.errors.length),
                              { timeout: 30000 });
@@ -167,10 +172,12 @@ try {
   const balance = Number(await nodeText(page, 'totalCoinText'));
   check(Number.isFinite(balance), 'the star total is shown', String(balance));
 
-  // A touch on play starts a run.
+  // A touch on play starts a run. Its energy: the game screen's "energyText", or the development
+  // run screen's "Energy: N".
+  const energyText = async () => (await nodeText(page, 'energyText')) || (await findText(page, 'Energy:'));
   await page.touchscreen.tap(centre(play).x, centre(play).y);
   await waitFor(page, 'the run to start', async () => !(await nodeRect(page, 'playButton')) &&
-                (await findText(page, 'Energy:')), 30000);
+                (await energyText()), 30000);
   check(true, 'a touch on the play button starts a run');
   // Sound starts with the first touch (browsers keep it off until then).
   const sound = await waitFor(page, 'sound', () => page.evaluate(() => {
@@ -184,7 +191,7 @@ try {
   await shot(page, 'run.png');
 
   // A drag between the second and third line, above the dog, draws a slope: it costs energy.
-  const energy = async () => Number((await findText(page, 'Energy:')).replace(/\D+/g, ''));
+  const energy = async () => Number(((await energyText()).match(/\d+/) || ['NaN'])[0]);
   const before = await waitFor(page, 'full energy', async () => { const e = await energy(); return e >= 40 && e; }, 30000);
   await drag(page, await designToCss(page, 119, 240), await designToCss(page, 205, 300));
   const after = await waitFor(page, 'the slope', async () => { const e = await energy(); return e < before && e + 1; }, 15000) - 1;
@@ -207,6 +214,15 @@ try {
   const reloaded = await storedStars(page);
   const shown = Number(await nodeText(page, 'totalCoinText'));
   check(shown === reloaded && shown >= stored, 'a reload shows the same star balance', `${shown} (stored ${reloaded})`);
+
+  // The browser's back is the back key: on the main screen a first one warns, a second one quits
+  // (the page then offers to start again).
+  await page.evaluate(() => history.back());
+  const warning = await waitFor(page, 'the exit warning', () => findText(page, 'Click back again'), 10000);
+  check(true, "the browser's back is the game's back key", warning);
+  await page.keyboard.press('Escape');
+  await waitFor(page, 'the game to close', () => page.evaluate(() => window.zigwalk.ended), 10000);
+  check(true, 'Escape as a second back closes the game, the page offers to start again');
   await page.close();
 
   if (measureSeconds > 0) await measure(measureSeconds);
