@@ -5,10 +5,18 @@
 // Every key is stored under "zigwalk:" + key, its value tagged with its type: "i:" + the decimal
 // integer or "t:" + the text. localStorage writes are synchronous and belong to the page once
 // setItem returns, so a write that has returned survives closing the tab, as on the desktop.
-// Storage the browser refuses (switched off, private modes, full quota) makes the store
-// unavailable or the write fail with a log line, never an exception.
+// Storage the browser refuses (switched off, private modes) makes the store unavailable; a write it
+// refuses (a full quota) fails with a log line and is kept in memory as on the desktop: reads
+// return it and it is written with the next write that succeeds, or by flush() or close().
+// Reads take a value for what it says (a number stored as text reads as that integer, an integer
+// read as text gives its digits); a value that cannot be read as asked is first copied to
+// "<key>.unreadable", so the write that follows cannot destroy it.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <optional>
@@ -63,7 +71,49 @@ struct KeyValueStore::Value {
     enum class Kind { Missing, Integer, Text, Other } kind = Kind::Missing;
     long long integer = 0;
     std::string text;
+
+    // Integers in range, and texts that are a number (a fraction is dropped); false otherwise.
+    bool toInt(int& out) const {
+        long long whole = integer;
+        if (kind == Kind::Text) {
+            const char* begin = text.c_str();
+            char* end = nullptr;
+            errno = 0;
+            whole = std::strtoll(begin, &end, 10);
+            if (end == begin || *end != '\0' || errno == ERANGE) {
+                const double real = std::strtod(begin, &end);
+                if (end == begin || *end != '\0' || !std::isfinite(real) ||
+                    real < double(std::numeric_limits<int>::min()) ||
+                    real >= double(std::numeric_limits<int>::max()) + 1.0)
+                    return false;
+                out = static_cast<int>(real);
+                return true;
+            }
+        } else if (kind != Kind::Integer) {
+            return false;
+        }
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(whole);
+        return true;
+    }
 };
+
+namespace {
+
+std::string encode(const std::string* text, int integer) {
+    return text ? "t:" + *text : "i:" + std::to_string(integer);
+}
+
+std::string utcTimestamp() {
+    char buf[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+}  // namespace
 
 KeyValueStore& KeyValueStore::instance() {
     static KeyValueStore store;
@@ -107,6 +157,12 @@ bool KeyValueStore::recoverFromCorruption(const char*) {
 }
 
 void KeyValueStore::close() {
+    if (mState == State::Open) writePending("close");
+    if (!mPending.empty()) {
+        ENG_LOGE("KeyValueStore: %zu values could not be saved", mPending.size());
+        mPending.clear();
+    }
+    mPendingLogged = false;
     mState = State::Closed;
 }
 
@@ -118,6 +174,7 @@ bool KeyValueStore::reopen() {
 bool KeyValueStore::resetForTests(const std::string& dir) {
     close();
     mDirectory = dir;
+    mNotices = mNoticesTaken = kNoticeNone;  // a new directory is a new player's saves
     return open();
 }
 
@@ -130,6 +187,8 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
     if (it != mImpl->pending.end()) {
         if (!it->second) return true;
         staged = it->second;
+    } else if (auto kept = mPending.find(key); kept != mPending.end()) {
+        staged = encode(kept->second.isText ? &kept->second.text : nullptr, kept->second.integer);
     }
     int failed = 0;
     char* raw = staged ? nullptr : zw_store_get(storageKey.c_str(), &failed);
@@ -159,38 +218,60 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
     return true;
 }
 
+unsigned KeyValueStore::takeNotices() {
+    const unsigned fresh = mNotices & ~mNoticesTaken;
+    mNoticesTaken |= fresh;
+    return fresh;
+}
+
+void KeyValueStore::keepAside(const std::string& key, const char* why) {
+    const std::optional<std::string> raw = readRaw(mImpl->storageKey(key));
+    if (!raw) return;
+    std::string copyKey = key + ".unreadable";
+    // An earlier copy is there already: this one goes beside it.
+    if (readRaw(mImpl->storageKey(copyKey))) copyKey = key + ".unreadable-" + utcTimestamp();
+    if (!zw_store_set(mImpl->storageKey(copyKey).c_str(), raw->c_str())) {
+        ENG_LOGE("KeyValueStore: cannot keep the unreadable value of %s aside", key.c_str());
+        return;
+    }
+    ENG_LOGE("KeyValueStore: %s %s; its value is kept as %s", key.c_str(), why, copyKey.c_str());
+    mNotices |= kNoticeKeptAside;
+}
+
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
     Value value;
     if (!lookup(key, "getIntegerForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Integer) {
-        ENG_LOGW("KeyValueStore::getIntegerForKey: %s does not hold an integer", key.c_str());
+    int number = 0;
+    if (!value.toInt(number)) {
+        keepAside(key, "does not hold an integer in range");
         return defaultValue;
     }
-    if (value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max()) {
-        ENG_LOGW("KeyValueStore::getIntegerForKey: value of %s is out of range", key.c_str());
-        return defaultValue;
-    }
-    return static_cast<int>(value.integer);
+    return number;
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
     Value value;
     if (!lookup(key, "getStringForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Text) {
-        ENG_LOGW("KeyValueStore::getStringForKey: %s does not hold a text", key.c_str());
-        return defaultValue;
+    switch (value.kind) {
+        case Value::Kind::Text:
+            return value.text;
+        case Value::Kind::Integer:
+            return std::to_string(value.integer);
+        default:
+            keepAside(key, "does not hold a text");
+            return defaultValue;
     }
-    return value.text;
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
     Value value;
     if (!lookup(key, "getBoolForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    if (value.kind != Value::Kind::Integer) {
-        ENG_LOGW("KeyValueStore::getBoolForKey: %s does not hold an integer", key.c_str());
+    int number = 0;
+    if (!value.toInt(number)) {
+        keepAside(key, "does not hold a flag");
         return defaultValue;
     }
-    return value.integer != 0;
+    return number != 0;
 }
 
 bool KeyValueStore::hasKey(const std::string& key) {
@@ -221,20 +302,58 @@ bool KeyValueStore::setValue(const std::string& key, const std::string* text, in
         ENG_LOGE("KeyValueStore::%s: %s not saved: the text holds a NUL byte", operation, key.c_str());
         return false;
     }
-    std::string stored = text ? "t:" + *text : "i:" + std::to_string(integer);
+    std::string stored = encode(text, integer);
     if (mImpl->inTransaction) {
         mImpl->pending[mImpl->storageKey(key)] = std::move(stored);
         return true;
     }
     if (!zw_store_set(mImpl->storageKey(key).c_str(), stored.c_str())) {
-        ENG_LOGE("KeyValueStore::%s: %s not saved: the browser refused the write", operation, key.c_str());
+        notePendingFailure(0, operation, key);
+        PendingValue& kept = mPending[key];
+        kept.isText = text != nullptr;
+        kept.integer = integer;
+        kept.text = text ? *text : std::string();
         return false;
     }
+    mPending.erase(key);
+    writePending(operation);  // the browser took a write: those refused before may go through now
     return true;
+}
+
+int KeyValueStore::writeWithPending(const std::string& key, const std::string* text, int integer) {
+    if (!key.empty() && !zw_store_set(mImpl->storageKey(key).c_str(), encode(text, integer).c_str()))
+        return 1;
+    for (auto it = mPending.begin(); it != mPending.end();) {
+        const PendingValue& v = it->second;
+        if (!zw_store_set(mImpl->storageKey(it->first).c_str(),
+                          encode(v.isText ? &v.text : nullptr, v.integer).c_str()))
+            return 1;
+        it = mPending.erase(it);
+    }
+    mPendingLogged = false;
+    return 0;
+}
+
+void KeyValueStore::writePending(const char* operation) {
+    if (mPending.empty()) return;
+    if (writeWithPending(std::string(), nullptr, 0) != 0)
+        notePendingFailure(0, operation, mPending.begin()->first);
+}
+
+// The browser refuses a write when the page's quota is used up: the desktop's full disk.
+void KeyValueStore::notePendingFailure(int, const char* operation, const std::string& key) {
+    mNotices |= kNoticeDiskFull;
+    if (mPendingLogged) return;
+    mPendingLogged = true;
+    ENG_LOGE(
+        "KeyValueStore::%s: %s not saved: the browser refused the write; unsaved values are kept until a "
+        "write succeeds",
+        operation, key.c_str());
 }
 
 bool KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!ensureOpen()) return false;
+    mPending.erase(key);
     if (mImpl->inTransaction) {
         mImpl->pending[mImpl->storageKey(key)] = std::nullopt;
         return true;
@@ -276,7 +395,9 @@ bool KeyValueStore::runInTransaction(const std::function<bool()>& writes) {
     return true;
 }
 
-// Every write is already the page's when it returns.
-void KeyValueStore::flush() {}
+// Every write the browser took is the page's already; this retries those it refused.
+void KeyValueStore::flush() {
+    if (ensureOpen()) writePending("flush");
+}
 
 }  // namespace eng

@@ -225,6 +225,24 @@ try {
   check(true, 'Escape as a second back closes the game, the page offers to start again');
   await page.close();
 
+  // Saved values are read for what they say (a balance stored as text), and one that cannot be
+  // read is kept aside before anything overwrites it.
+  for (const [stored, shows, keptAside] of [['t:250', '250', null], ['t:lots', null, 't:lots']]) {
+    const p = await openPage();
+    await p.evaluate((v) => {
+      localStorage.removeItem('zigwalk:zigwalk.totalCoin.unreadable');
+      localStorage.setItem('zigwalk:zigwalk.totalCoin', v);
+    }, stored);
+    await p.reload();
+    await p.waitForFunction(() => window.zigwalk && window.zigwalk.firstFrameMs, { timeout: 30000 });
+    await waitFor(p, 'the main screen', () => nodeRect(p, 'playButton'), 30000);
+    const text = await nodeText(p, 'totalCoinText');
+    const aside = await p.evaluate(() => localStorage.getItem('zigwalk:zigwalk.totalCoin.unreadable'));
+    if (shows) check(text === shows, `a balance stored as ${stored} reads as ${shows}`, text);
+    if (keptAside) check(aside === keptAside, `an unreadable balance (${stored}) is kept aside`, `${aside}, shows ${text}`);
+    await p.close();
+  }
+
   if (measureSeconds > 0) await measure(measureSeconds);
 } catch (e) {
   check(false, 'the browser test', e.stack || String(e));
