@@ -1,7 +1,8 @@
 #!/bin/sh
 # Regenerates every generated asset from its sources: SVG art -> PNG pictures and sprite sheets,
 # sound recipes -> MP3 effects and music, fonts copied from Debian's fonts-comfortaa, map files and
-# model scene files from tools/gen_maps.py and tools/gen_models.py, menu screens from tools/gen_screens.py.
+# model scene files from tools/gen_maps.py and tools/gen_models.py, menu screens from tools/gen_screens.py,
+# the game screen and its dialogs from tools/gen_game_screens.py.
 # Deterministic: running it twice gives the same files. Usage: tools/build_assets.sh [art|sound|fonts]...
 set -e
 cd "$(dirname "$0")/.."
@@ -31,7 +32,7 @@ for part in $parts; do
     fonts) tools/build_fonts.sh ;;
     sound) tools/build_sound.sh ;;
     art) tools/build_art.sh ;;
-    content) $PY tools/gen_maps.py && $PY tools/gen_models.py && $PY tools/gen_screens.py && $PY tools/gen_option_screens.py ;;  # maps, models, menu and option screens
+    content) $PY tools/gen_maps.py && $PY tools/gen_models.py && $PY tools/gen_screens.py && $PY tools/gen_option_screens.py && $PY tools/gen_game_screens.py ;;  # maps, models, menu, option and game screens
     *) echo "unknown part: $part (use art, sound, fonts or content)" >&2; exit 2 ;;
   esac
 done

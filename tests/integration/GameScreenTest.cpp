@@ -478,4 +478,25 @@ TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOr
     EXPECT_EQ(world->getState(), GameWorld::State::Running);
 }
 
+TEST(DevelopmentScreen, ARunEndedThereIsWrittenIntoTheRecordsLikeOnTheGameScreen) {
+    zwtest::HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    QuickRunScene::loadCourse();
+    QuickRunScene* host = QuickRunScene::create();
+    ASSERT_NE(host, nullptr);
+    eng::Director::instance().pushScene(host);
+    game.step(2 * kSecond);
+    GameWorld* world = GameWorld::instance();
+    world->handleGameOver();
+    ASSERT_TRUE(game.platform().stepUntil([&] { return host->isContinueOfferShown(); }, 3 * kSecond));
+    const int metres = world->getPlayerDistance();
+    host->answerContinueOffer(GameContinueOption::NotContinue);
+    game.step(2);
+    ASSERT_TRUE(host->isRunOver());
+    UserGameData* user = GameManager::instance()->getUserData();
+    EXPECT_EQ(user->getPlayCount(), 1);
+    EXPECT_EQ(user->getLastScore(), metres);
+    EXPECT_EQ(GameManager::instance()->getPlayerRecord()->getPlayCount(), 1);
+}
+
 }  // namespace
