@@ -7,6 +7,7 @@
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/SceneLoader.h"
@@ -141,7 +142,26 @@ void UpdateChecker::showPopup(bool forced) {
     eng::SceneLoader::fitToSize(popup, eng::Director::instance().getVisibleSize());
     scene->addChild(popup, kPopupZOrder);
     mPopup = popup;
+    makeModal(popup, forced);
     setupButtonListener(popup, forced);
+}
+
+void UpdateChecker::makeModal(eng::Node* popup, bool forced) {
+    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
+    if (!dispatcher) return;
+    // The screen below is out of reach while the notice is up (a forced one must be answered).
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, popup);
+    // The back key closes an optional notice and does nothing to a forced one.
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this, forced](eng::KeyCode key, eng::Event* event) {
+        if (key != eng::KeyCode::Back) return;
+        event->stopPropagation();
+        if (!forced) closePopupDialog();
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, popup);
 }
 
 void UpdateChecker::setupButtonListener(eng::Node* root, bool forced) {

@@ -41,6 +41,8 @@ public:
     void handleCheckVersion();
     void showPopup(bool forced);
     void setupButtonListener(eng::Node* root, bool forced);
+    // Touches stop at the notice; the back key closes an optional one.
+    void makeModal(eng::Node* popup, bool forced);
     void gotoDownloadLink();
     void closePopupDialog();
     std::string info() const;

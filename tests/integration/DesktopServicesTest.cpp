@@ -72,6 +72,35 @@ TEST(LocalTestStoreTest, TheSheetsButtonsGiveTheirOutcomes) {
     iap->setPurchaseCallback(nullptr);
 }
 
+TEST(LocalTestStoreTest, ASheetWhoseScreenGoesAwayIsACancelledPurchase) {
+    auto owned = std::make_unique<eng::LocalTestStore>();
+    eng::LocalTestStore* store = owned.get();
+    eng::Services::instance().setPurchase(std::move(owned));
+    zwtest::HeadlessGame game;
+    eng::Director::instance().pushScene(eng::Scene::create());
+    game.step(2);
+    IAPManager* iap = GameManager::instance()->getIAPManager();
+    std::vector<int> codes;
+    iap->setPurchaseCallback(
+        [&](GameProduct*, IAPStatusCode code, const std::string&) { codes.push_back(code); });
+    const int start = GameManager::instance()->getUserData()->getTotalCoin();
+    iap->purchase("starpack1");
+    game.step(1);
+    ASSERT_TRUE(store->isSheetOpen());
+    eng::Director::instance().popScene();
+    game.step(3);
+    EXPECT_FALSE(store->isSheetOpen());
+    EXPECT_EQ(codes, std::vector<int>{IAPStatusCancelled});
+    EXPECT_EQ(GameManager::instance()->getUserData()->getTotalCoin(), start);
+    // The store takes the next purchase as usual.
+    iap->purchase("starpack1");
+    game.step(1);
+    ASSERT_TRUE(game.tapNode("storeBuyButton"));
+    game.step(3);
+    EXPECT_EQ(GameManager::instance()->getUserData()->getTotalCoin(), start + 300);
+    iap->setPurchaseCallback(nullptr);
+}
+
 // --- videos
 
 struct Recorded {

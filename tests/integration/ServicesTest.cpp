@@ -337,6 +337,17 @@ TEST_P(UpdateCheckTest, TheAnswerDecidesTheNotice) {
         eng::Node* close = game.findNode("closeButton");
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->isVisible(), !c.forced);
+        // Nothing below the notice can be reached; the back key leaves a forced one up.
+        const size_t screens = eng::Director::instance().getSceneStackSize();
+        if (eng::Node* play = game.findNode("playButton")) game.tap(zwtest::HeadlessGame::centreOf(play));
+        game.pressBack();
+        game.step(3);
+        EXPECT_EQ(eng::Director::instance().getSceneStackSize(), screens);
+        EXPECT_EQ(checker->getPopup() != nullptr, c.forced);
+        if (!c.forced) {
+            checker->showPopup(false);
+            game.step(1);
+        }
         ASSERT_TRUE(game.tapNode("updateButton"));
         game.step(2);
         EXPECT_EQ(checker->getPopup(), nullptr);
