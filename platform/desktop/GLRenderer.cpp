@@ -99,12 +99,41 @@ void uploadPending(GLuint tex, bool bgra = gBgraTextures) {
 }
 
 // Straight-alpha pixels become a texture's pending pixels; a new GL name when tex is 0.
+// The texels a texture shows: the smallest rectangle holding every texel that is not fully
+// transparent, for textures with a fully transparent margin around it (most pictures are cut out
+// with one). Render targets never have one: the GPU draws into them.
+struct TexelBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+    int width = 0, height = 0;
+};
+std::unordered_map<uint32_t, TexelBounds> gTrimBounds;
+
+void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
+    gTrimBounds.erase(tex);
+    TexelBounds b{w, h, -1, -1, w, h};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = pm.data() + size_t(y) * size_t(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+        }
+    }
+    if (b.x1 < 0) return;  // nothing but transparent texels: drawn as it is
+    if (b.x0 > 0 || b.y0 > 0 || b.x1 < w - 1 || b.y1 < h - 1) gTrimBounds[tex] = b;
+}
+
 GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, int w, int h) {
     if (!tex) glGenTextures(1, &tex);
-    if (opaque)
+    if (opaque) {
         gOpaqueTextures.insert(tex);
-    else
+        gTrimBounds.erase(tex);
+    } else {
         gOpaqueTextures.erase(tex);
+        noteTrimBounds(tex, premultiplied, w, h);
+    }
     PendingPixels& p = gPendingTextures[tex];
     p.rgba = std::move(premultiplied);
     p.width = w;
@@ -151,6 +180,7 @@ public:
         GLuint t = handle;
         gOpaqueTextures.erase(t);
         gPendingTextures.erase(t);
+        gTrimBounds.erase(t);
         if (gGLAlive && t) glDeleteTextures(1, &t);
     }
     bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
@@ -280,6 +310,7 @@ public:
         tex->setFlippedVertically(true);
         mTexture = tex;
         uploadPending(tex->getHandle(), false);  // attached now, so made now
+        gTrimBounds.erase(tex->getHandle());     // drawn into: whatever it holds may show
         GLuint fbo = 0, rb = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -360,6 +391,7 @@ void GLRenderer::shutdown() {
     mSceneTargetFramesLeft = 0;
     TextureCache::instance().removeAllTextures();
     gPendingTextures.clear();
+    gTrimBounds.clear();
     gOpaqueTextures.clear();
     glDeleteBuffers(kStreamBuffers, mVbos);
     glDeleteBuffers(kStreamBuffers, mIbos);
@@ -439,6 +471,52 @@ void GLRenderer::endFrame() {
     mLastQuads = mQuads;
 }
 
+namespace {
+
+// A quad (corners bottom-left, bottom-right, top-left, top-right: a parallelogram whose u runs
+// along its bottom edge and v along its left one, as sprites make them) cut down to the part whose
+// pixels can sample a texel that is not fully transparent. With bilinear filtering a pixel whose
+// texture coordinate lies more than half a texel outside the shown texels blends only transparent
+// ones: zero in every channel (premultiplied), which leaves the target as it was with every blend
+// function but a constant colour's. So the cut quad draws the same pixels with less rasterising.
+// False (out untouched) when the quad is not of that shape or nothing is cut.
+bool trimQuad(const Vertex in[4], const TexelBounds& b, Vertex out[4]) {
+    const Vertex &bl = in[0], &br = in[1], &tl = in[2], &tr = in[3];
+    if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
+    if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+    const float ex = br.x - bl.x, ey = br.y - bl.y, fx = tl.x - bl.x, fy = tl.y - bl.y;
+    const float tol = 1e-3f * (std::fabs(ex) + std::fabs(ey) + std::fabs(fx) + std::fabs(fy));
+    if (std::fabs(bl.x + ex + fx - tr.x) > tol || std::fabs(bl.y + ey + fy - tr.y) > tol) return false;
+    // The range of the quad's parameter along one edge whose coordinate c0 + (c1 - c0) s lies in
+    // [lo, hi] (texels), clamped to [0, 1].
+    auto range = [](float c0, float c1, float size, float lo, float hi, float& s0, float& s1) {
+        const float a = c0 * size, d = (c1 - c0) * size;
+        if (d == 0.f) return a >= lo && a <= hi;
+        s0 = (lo - a) / d;
+        s1 = (hi - a) / d;
+        if (s0 > s1) std::swap(s0, s1);
+        s0 = std::max(s0, 0.f);
+        s1 = std::min(s1, 1.f);
+        return s0 < s1;
+    };
+    float s0 = 0.f, s1 = 1.f, t0 = 0.f, t1 = 1.f;
+    if (!range(bl.u, br.u, float(b.width), float(b.x0) - 0.5f, float(b.x1) + 1.5f, s0, s1)) return false;
+    if (!range(bl.v, tl.v, float(b.height), float(b.y0) - 0.5f, float(b.y1) + 1.5f, t0, t1)) return false;
+    if (s0 <= 0.f && s1 >= 1.f && t0 <= 0.f && t1 >= 1.f) return false;
+    const float du = br.u - bl.u, dv = tl.v - bl.v;
+    const float ss[4] = {s0, s1, s0, s1}, ts[4] = {t0, t0, t1, t1};
+    for (int i = 0; i < 4; ++i) {
+        out[i].x = bl.x + ss[i] * ex + ts[i] * fx;
+        out[i].y = bl.y + ss[i] * ey + ts[i] * fy;
+        out[i].u = bl.u + ss[i] * du;
+        out[i].v = bl.v + ts[i] * dv;
+        out[i].color = bl.color;
+    }
+    return true;
+}
+
+}  // namespace
+
 void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
                         bool quads) {
     if (!mReady || vc == 0) return;
@@ -464,7 +542,30 @@ void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, cons
         appendQuadIndices(0, mVerts.size() / 4);
     }
     const uint16_t base = uint16_t(mVerts.size());
-    mVerts.insert(mVerts.end(), v, v + vc);
+    // Quads of a picture with a transparent margin are cut to what can show (not while writing the
+    // stencil, where every covered pixel counts, nor with a program of the caller's).
+    const TexelBounds* trim = nullptr;
+    // A transparent texel draws zero, which leaves the target alone only where the blend keeps all
+    // of the target for it (one, one minus the source's alpha or colour).
+    const BlendFactor keep = state.blend.dst;
+    const bool zeroKeepsTarget = keep == BlendFactor::One || keep == BlendFactor::OneMinusSrcAlpha ||
+                                 keep == BlendFactor::OneMinusSrcColor;
+    if (quads && zeroKeepsTarget && !gTrimBounds.empty() && state.texture && !mWritingStencil &&
+        !(state.program && state.program->getHandle())) {
+        auto it = gTrimBounds.find(state.texture->getHandle());
+        if (it != gTrimBounds.end()) trim = &it->second;
+    }
+    if (trim) {
+        for (size_t q = 0; q < vc; q += 4) {
+            Vertex cut[4];
+            if (trimQuad(v + q, *trim, cut))
+                mVerts.insert(mVerts.end(), cut, cut + 4);
+            else
+                mVerts.insert(mVerts.end(), v + q, v + q + 4);
+        }
+    } else {
+        mVerts.insert(mVerts.end(), v, v + vc);
+    }
     if (quads) {
         if (!mBatchQuadsOnly) appendQuadIndices(base, vc / 4);
         mQuads += unsigned(vc / 4);

@@ -2,8 +2,10 @@
 // opacity cascade, additive blending, stencil pies at 0/50/100 percent, label wrapping, scissor
 // clipping, custom programs, batching, and a render texture saved to PNG.
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -416,3 +418,54 @@ TEST_F(DrawingTest, AlphaThresholdCutsATexturedStencil) {
 }
 
 }  // namespace
+
+// Quads of a picture with a transparent margin are cut to what can show: the bunny's one-texel
+// clear border is left out of the rasterising. Drawn at fractional places, scaled, turned and
+// tinted over a coloured layer, with the premultiplied and the additive blend, every pixel is the
+// same as when the quads are drawn whole (a program of the caller's, even with the default shader
+// code, is never cut).
+TEST_F(DrawingTest, PicturesWithATransparentMarginDrawTheSameWhenTheirQuadsAreCut) {
+    ShaderProgram* whole =
+        ShaderProgram::create(ShaderProgram::defaultVertexSource(), ShaderProgram::defaultFragmentSource());
+    ASSERT_NE(whole, nullptr);
+    whole->retain();
+    auto draw = [&](bool cut) {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(40, 90, 160, 255)));
+        const struct {
+            float x, y, scale, rotation;
+            uint8_t opacity;
+            bool additive;
+        } cases[] = {{20.3f, 30.7f, 1.f, 0.f, 255, false},    {60.5f, 40.25f, 2.37f, 0.f, 255, false},
+                     {120.8f, 60.1f, 0.61f, 0.f, 255, false}, {180.4f, 90.6f, 3.1f, 27.f, 255, false},
+                     {240.2f, 70.9f, 1.7f, 0.f, 128, false},  {60.6f, 200.3f, 2.2f, 0.f, 255, true},
+                     {200.1f, 220.8f, 4.3f, 12.f, 200, true}};
+        for (const auto& c : cases) {
+            Sprite* s = Sprite::create("bunny.png");
+            EXPECT_NE(s, nullptr);
+            if (!s) return;
+            s->setPosition(c.x, c.y);
+            s->setScale(c.scale);
+            s->setRotation(c.rotation);
+            s->setOpacity(c.opacity);
+            s->setColor(Color3B(255, 200, 120));
+            if (c.additive) s->setBlendFunc(BlendFunc::ADDITIVE);
+            if (!cut) s->setProgram(whole);
+            scene->addChild(s);
+        }
+        drawScene(scene);
+    };
+    draw(false);
+    const std::vector<uint8_t> reference = mRenderer.getCapture();
+    draw(true);
+    const std::vector<uint8_t>& got = mRenderer.getCapture();
+    ASSERT_EQ(got.size(), reference.size());
+    size_t differing = 0, worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const size_t d = size_t(std::abs(int(got[i]) - int(reference[i])));
+        differing += d > 1;
+        worst = std::max(worst, d);
+    }
+    EXPECT_EQ(differing, 0u) << "largest difference " << worst;
+    whole->release();
+}
