@@ -69,7 +69,8 @@ void CurlHttpClient::run() {
             mJobs.pop_front();
         }
         HttpResponse response = perform(job.request, &mStop);
-        if (mStop) return;
+        // Shutting down (the director may already be gone): the answer is dropped.
+        if (mStop || !Director::hasInstance()) return;
         std::weak_ptr<int> alive = mAlive;
         Callback callback = std::move(job.callback);
         Director::instance().performInMainThread([alive, callback, response] {
