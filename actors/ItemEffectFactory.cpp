@@ -27,3 +27,11 @@ ItemEffect* ItemEffectFactory::createEffectByType(int type) {
             return nullptr;
     }
 }
+
+ItemEffect* ItemEffectFactory::createTypicalEffect(int type) {
+    // Per type 1 to 6: seconds, charges, seconds, percent, seconds, missiles.
+    static constexpr float kTypicalValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
+    ItemEffect* effect = createEffectByType(type);
+    if (effect) effect->setMainProperty(kTypicalValues[type]);
+    return effect;
+}

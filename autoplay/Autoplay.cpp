@@ -49,12 +49,10 @@ constexpr float kSecondStep = 35.f;
 constexpr float kSecondEarliest = 0.3f;
 constexpr size_t kSecondTries = 4;  // staying and the three first lines that stay safe longest
 constexpr long kPlanEvery = 3;      // frames between looks
-// AutoplayOptions::startEffect: the capsule button is pressed this often while it shows, and the
-// effect's typical value per type (1 to 6: seconds, charges, seconds, percent, seconds, missiles).
+// AutoplayOptions::startEffect: the capsule button is pressed this often while it shows.
 constexpr long kStartEffectPressEvery = 60;
 // Frames a revive video may take before the autoplay answers the offer otherwise.
 constexpr long kVideoPatience = 180;
-constexpr float kTypicalEffectValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
@@ -407,10 +405,8 @@ void Autoplay::onRunStarted() {
     mRunStarted = true;
     if (mOptions.startEffect <= 0) return;
     Player* dog = GameWorld::instance()->getPlayer();
-    ItemEffect* effect = ItemEffectFactory::createEffectByType(mOptions.startEffect);
-    if (!dog || !effect) return;
-    effect->setMainProperty(kTypicalEffectValues[mOptions.startEffect]);
-    dog->attachItemEffect(effect);
+    ItemEffect* effect = ItemEffectFactory::createTypicalEffect(mOptions.startEffect);
+    if (dog && effect) dog->attachItemEffect(effect);
 }
 
 void Autoplay::answerContinueOffer() {

@@ -43,9 +43,6 @@ eng::Label* makeLabel(eng::Node* parent, const std::string& text, const eng::Vec
     return label;
 }
 
-// A typical capsule value per effect type (1 to 6): seconds, charges, seconds, percent, seconds,
-// missiles.
-constexpr float kDevEffectValues[] = {0.f, 6.f, 3.f, 2.5f, 30.f, 3.f, 3.f};
 // --quick-run-effect presses the capsule button this many frames after the run starts, and again
 // as often while it shows.
 constexpr long kStartEffectPressDelay = 60;
@@ -338,10 +335,8 @@ void QuickRunScene::pressCapsuleButton() {
 
 void QuickRunScene::giveItemEffect(int type) {
     Player* dog = mWorld->getPlayer();
-    ItemEffect* effect = ItemEffectFactory::createEffectByType(type);
-    if (!dog || !effect) return;
-    effect->setMainProperty(kDevEffectValues[type]);
-    dog->attachItemEffect(effect);
+    ItemEffect* effect = ItemEffectFactory::createTypicalEffect(type);
+    if (dog && effect) dog->attachItemEffect(effect);
 }
 
 bool QuickRunApp::applicationDidFinishLaunching() {

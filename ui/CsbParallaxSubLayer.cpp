@@ -7,13 +7,7 @@
 #include "util/StringHelper.h"
 
 CsbParallaxSubLayer* CsbParallaxSubLayer::create(const eng::Size& size, const eng::Vec2& speed) {
-    auto* layer = new CsbParallaxSubLayer();
-    if (!layer->init(size, speed)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createSized<CsbParallaxSubLayer>(size, speed);
 }
 
 void CsbParallaxSubLayer::setupCsbByName(const std::string& csbName) {

@@ -10,13 +10,7 @@ const eng::Color4B kGrey{128, 128, 128, 255};
 }  // namespace
 
 ParallaxLayer* ParallaxLayer::create(const eng::Color4B& color, const eng::Size& size) {
-    auto* layer = new ParallaxLayer();
-    if (!layer->init(color, size)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createWith<ParallaxLayer>(color, size);
 }
 
 ParallaxLayer* ParallaxLayer::create() {

@@ -43,6 +43,17 @@ public:
 
 protected:
     ~ParallaxLayer() override;
+    // create() of every kind of parallax layer: construct, init(color, size), autorelease.
+    template <class T>
+    static T* createWith(const eng::Color4B& color, const eng::Size& size) {
+        T* layer = new T();
+        if (!layer->init(color, size)) {
+            layer->release();
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
 
     std::vector<eng::RefPtr<ParallaxSubLayer>> mSubLayers;
     float mScrollY = 0.f;

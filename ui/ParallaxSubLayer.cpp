@@ -3,13 +3,7 @@
 #include <cmath>
 
 ParallaxSubLayer* ParallaxSubLayer::create(const eng::Size& size, const eng::Vec2& speed) {
-    auto* layer = new ParallaxSubLayer();
-    if (!layer->init(size, speed)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createSized<ParallaxSubLayer>(size, speed);
 }
 
 bool ParallaxSubLayer::init(const eng::Size& size, const eng::Vec2& speed) {

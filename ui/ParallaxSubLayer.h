@@ -42,6 +42,17 @@ public:
 
 protected:
     ~ParallaxSubLayer() override = default;
+    // create() of every kind of sub-layer: construct, init(size, speed), autorelease.
+    template <class T>
+    static T* createSized(const eng::Size& size, const eng::Vec2& speed) {
+        T* layer = new T();
+        if (!layer->init(size, speed)) {
+            layer->release();
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
     // Copies needed to cover the layer's height plus one section, at least 1.
     int sectionCountFor(float sectionHeight) const;
     // Centres content `width` wide in the layer and makes that the origin offset.

@@ -13,13 +13,8 @@ const eng::Color3B kStarTint{255, 230, 90};
 }  // namespace
 
 SpaceParallaxLayer* SpaceParallaxLayer::create() {
-    auto* layer = new SpaceParallaxLayer();
-    if (!layer->init(eng::Color4B{0, 0, 0, 255}, eng::Director::instance().getVisibleSize())) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createWith<SpaceParallaxLayer>(eng::Color4B{0, 0, 0, 255},
+                                          eng::Director::instance().getVisibleSize());
 }
 
 SpaceParallaxLayer* SpaceParallaxLayer::addDrifting(eng::Node* parent, float speed) {

@@ -19,13 +19,7 @@ eng::Size scaledSize(const std::string& picture, float scale) {
 }  // namespace
 
 SpriteParallaxSubLayer* SpriteParallaxSubLayer::create(const eng::Size& size, const eng::Vec2& speed) {
-    auto* layer = new SpriteParallaxSubLayer();
-    if (!layer->init(size, speed)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createSized<SpriteParallaxSubLayer>(size, speed);
 }
 
 void SpriteParallaxSubLayer::clearPictures() {

@@ -25,6 +25,7 @@
 #include "scenes/PauseDialog.h"
 #include "scenes/QuickRunScene.h"
 #include "scenes/RewardedVideo.h"
+#include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "ui/CircularMaskNode.h"
 #include "world/GameMap.h"
@@ -85,14 +86,7 @@ protected:
     // A monster just above the dog on its line: a real hit within a few frames.
     void hitTheDog() {
         GameManager::instance()->setDebugProperty("noCollision", 0);
-        Player* dog = world->getPlayer();
-        const std::vector<int>& lines = world->getMap()->getVertLines();
-        int line = 0;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (std::fabs(float(lines[i]) - dog->getPositionX()) <
-                std::fabs(float(lines[line]) - dog->getPositionX()))
-                line = static_cast<int>(i);
-        world->addEnemyAtLine(Enemy::create(), line, dog->getPositionY() + 30.f);
+        zwtest::putMonsterOnTheDog(world);
         ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::GameOver; },
                                               3 * kSecond));
         GameManager::instance()->setDebugProperty("noCollision", 1);

@@ -87,13 +87,7 @@ TEST_P(ItemEffectRunTest, EffectPlaysInARunOfTheDevelopmentScreen) {
     if (c.type == static_cast<int>(ItemEffect::Type::Shield)) {
         // The shield acts when the dog is hit, and the autoplay dodges what it sees coming: a
         // monster just above the dog on its line, too near for any line.
-        const std::vector<int>& lines = world->getMap()->getVertLines();
-        int line = 0;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (std::fabs(float(lines[i]) - dog->getPositionX()) <
-                std::fabs(float(lines[line]) - dog->getPositionX()))
-                line = static_cast<int>(i);
-        world->addEnemyAtLine(Enemy::create(), line, dog->getPositionY() + 30.f);
+        zwtest::putMonsterOnTheDog(world);
     }
     // Missiles wait for monsters within reach: give the run time to bring some.
     auto acted = [&] { return c.sound ? countPlayed(c.sound) > 0 : anyStarPulled(world); };

@@ -2,10 +2,17 @@
 // who has had the tutorial, and finding it again in the running scene.
 #pragma once
 
+#include <cmath>
+#include <vector>
+
+#include "actors/Enemy.h"
 #include "engine/core/Director.h"
 #include "progression/GameManager.h"
 #include "scenes/GameSceneLayer.h"
 #include "tests/support/HeadlessGame.h"
+#include "world/GameMap.h"
+#include "world/GameWorld.h"
+#include "world/Player.h"
 
 namespace zwtest {
 
@@ -24,6 +31,20 @@ inline GameSceneLayer* openGameScreen(HeadlessGame& game) {
     eng::Director::instance().pushScene(GameSceneLayer::createScene());
     game.step(2);
     return findGameScreen();
+}
+
+// A monster just above the dog on the vertical line nearest to it: too near for any line, it hits
+// the dog within a few frames (unless collisions are off).
+inline void putMonsterOnTheDog(GameWorld* world) {
+    Player* dog = world->getPlayer();
+    if (!dog) return;
+    const std::vector<int>& lines = world->getMap()->getVertLines();
+    int line = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (std::fabs(float(lines[i]) - dog->getPositionX()) <
+            std::fabs(float(lines[line]) - dog->getPositionX()))
+            line = static_cast<int>(i);
+    world->addEnemyAtLine(Enemy::create(), line, dog->getPositionY() + 30.f);
 }
 
 }  // namespace zwtest
