@@ -145,6 +145,12 @@ void Enemy::update(float dt) {
         return;
     }
     if (mState == State::None || mState == State::Idle) {
+        // Whatever it waits for (a condition never met, an alert), an enemy the camera has left
+        // behind will not be seen again: it is let go rather than pile up in the model layer.
+        if (EnemyBehaviour::isLeftBehind(getPosition())) {
+            changeToInActive();
+            return;
+        }
         if (mBehaviour && mBehaviour->shouldActive()) changeToActive();
         if (mState == State::None) return;
     }

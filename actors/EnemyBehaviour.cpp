@@ -80,6 +80,10 @@ bool EnemyBehaviour::shouldInActive() {
     return isOutOfPlayArea(getPosition());
 }
 
+bool EnemyBehaviour::isLeftBehind(const eng::Vec2& position) {
+    return position.y < GameWorld::instance()->getCameraY() - kInActiveBelowCamera;
+}
+
 bool EnemyBehaviour::isOutOfPlayArea(const eng::Vec2& position) {
     GameWorld* world = GameWorld::instance();
     return position.y < world->getCameraY() - kInActiveBelowCamera ||

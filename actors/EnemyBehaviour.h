@@ -64,6 +64,8 @@ public:
     bool isActiveConditionMatch() const;
     // The deactivation bounds of shouldInActive for a position.
     static bool isOutOfPlayArea(const eng::Vec2& position);
+    // Below the camera by more than kInActiveBelowCamera: the camera only moves up, so for good.
+    static bool isLeftBehind(const eng::Vec2& position);
 
     // Catalogue readers: "freeMove", "dropStuff", "autoHide", anything else Normal; and the
     // activation text "keyword[:distance]" into the entry.

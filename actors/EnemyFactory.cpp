@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "util/ContentLimits.h"
 #include "util/JSONHelper.h"
 #include "util/StringHelper.h"
 
@@ -43,14 +44,23 @@ EnemyData* readEntry(const rapidjson::Value& value) {
     data->setAlertType(alert == "screen"  ? AlertType::ScreenAlert
                        : alert == "model" ? AlertType::ModelAlert
                                           : AlertType::NoAlert);
-    std::vector<float> speeds;
-    JSONHelper::getJsonFloatArray(value, "speedX", speeds);
-    data->setSpeedXArray(speeds);
-    speeds.clear();
-    JSONHelper::getJsonFloatArray(value, "speedY", speeds);
-    data->setSpeedYArray(speeds);
-    data->setAccelerX(JSONHelper::getFloat(value, "accelX", 0.f));
-    data->setAccelerY(JSONHelper::getFloat(value, "accelY", 0.f));
+    // Speeds no run survives are brought into range, with one log line per enemy.
+    int clamped = 0;
+    auto speedArray = [&](const char* name) {
+        std::vector<float> speeds;
+        JSONHelper::getJsonFloatArray(value, name, speeds);
+        for (float& s : speeds) s = content::clampCounted(s, content::kEnemySpeed, clamped);
+        return speeds;
+    };
+    data->setSpeedXArray(speedArray("speedX"));
+    data->setSpeedYArray(speedArray("speedY"));
+    data->setAccelerX(
+        content::clampCounted(JSONHelper::getFloat(value, "accelX", 0.f), content::kEnemySpeed, clamped));
+    data->setAccelerY(
+        content::clampCounted(JSONHelper::getFloat(value, "accelY", 0.f), content::kEnemySpeed, clamped));
+    if (clamped > 0)
+        ENG_LOGW("EnemyFactory: enemy %d: %d speeds outside %g..%g clamped", id, clamped,
+                 content::kEnemySpeed.low, content::kEnemySpeed.high);
     if (JSONHelper::findMember(value, "dropSetting")) {
         EnemyData::PropertyMap drop;
         JSONHelper::getJsonStrMap(value, "dropSetting", drop);

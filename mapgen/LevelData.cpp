@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "util/ContentLimits.h"
+
 namespace {
 
 bool isSpace(char c) {
@@ -10,6 +12,14 @@ bool isSpace(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Brings v into the range of map coordinates; 1 when it had to.
+int clampCoordinate(int& v) {
+    const content::Range& range = content::kMapCoordinate;
+    if (range.contains(v)) return 0;
+    v = static_cast<int>(range.clamp(v));
+    return 1;
 }
 
 }  // namespace
@@ -61,6 +71,10 @@ int LevelLineData::parse(const std::string& line) {
     return scanLevelFields(line, "id=%d type=%d xLine=%d y=%d prob=%d", fields, 5);
 }
 
+int LevelLineData::clampToLimits() {
+    return clampCoordinate(mY);
+}
+
 std::string LevelLineData::toString() const {
     char buf[128];
     std::snprintf(buf, sizeof(buf), "id=%d type=%d xLine=%d y=%d prob=%d", mId, mType, mXLine, mY, mProb);
@@ -78,6 +92,10 @@ int LevelEnemyData::parse(const std::string& line) {
     return scanLevelFields(line, "type=%d x=%d y=%d speed=%d res=%d", fields, 5);
 }
 
+int LevelEnemyData::clampToLimits() {
+    return clampCoordinate(mX) + clampCoordinate(mY) + clampCoordinate(mSpeed);
+}
+
 std::string LevelEnemyData::toString() const {
     char buf[128];
     std::snprintf(buf, sizeof(buf), "type=%d x=%d y=%d speed=%d res=%d", mType, mX, mY, mSpeed, mRes);
@@ -93,6 +111,10 @@ LevelItemData* LevelItemData::create() {
 int LevelItemData::parse(const std::string& line) {
     int* const fields[] = {&mType, &mX, &mY};
     return scanLevelFields(line, "type=%d x=%d y=%d", fields, 3);
+}
+
+int LevelItemData::clampToLimits() {
+    return clampCoordinate(mX) + clampCoordinate(mY);
 }
 
 std::string LevelItemData::toString() const {

@@ -32,6 +32,8 @@ public:
 
     // "id=%d type=%d xLine=%d y=%d prob=%d"; returns the number of fields read.
     int parse(const std::string& line);
+    // Brings coordinates (and speeds) beyond what a run survives into range; how many it changed.
+    int clampToLimits();
     std::string toString() const;
 
 private:
@@ -62,6 +64,8 @@ public:
 
     // "type=%d x=%d y=%d speed=%d res=%d" (speed comes before res in the file).
     int parse(const std::string& line);
+    // Brings coordinates (and speeds) beyond what a run survives into range; how many it changed.
+    int clampToLimits();
     std::string toString() const;
 
 private:
@@ -88,6 +92,8 @@ public:
 
     // "type=%d x=%d y=%d"
     int parse(const std::string& line);
+    // Brings coordinates (and speeds) beyond what a run survives into range; how many it changed.
+    int clampToLimits();
     std::string toString() const;
 
 private:

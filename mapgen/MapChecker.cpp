@@ -320,6 +320,9 @@ MapCheckReport MapChecker::checkAll() {
     // Every map the game loads.
     std::vector<int> ids;
     manager->getMapList(ids);
+    if (ids.size() >= static_cast<size_t>(MapLevelManager::kMaxMapsInAll))
+        errors.push_back(format("level.json: the sections list %d maps or more; the game looks up at most %d",
+                                MapLevelManager::kMaxMapsInAll, MapLevelManager::kMaxMapsInAll));
     ids.push_back(0);
     ids.push_back(kTutorialMapID);
     for (int i = 0; i < MapLevelDataCache::kExtraMapCount; ++i)
@@ -327,15 +330,20 @@ MapCheckReport MapChecker::checkAll() {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     eng::FileUtils& files = eng::FileUtils::instance();
+    // The first missing maps are named one a line, the rest summed up in one more.
+    constexpr int kNamedMissing = 100;
+    int missing = 0;
     for (int id : ids) {
         const std::string name = MapLevelDataCache::mapFileName(id);
         if (!files.isFileExist(name)) {
-            errors.push_back(name + ": missing");
+            if (++missing <= kNamedMissing) errors.push_back(name + ": missing");
             continue;
         }
         checkMapText(name, files.getStringFromFile(name), monsters, errors);
         ++report.mapsChecked;
     }
+    if (missing > kNamedMissing)
+        errors.push_back(format("level.json: %d more maps missing", missing - kNamedMissing));
     return report;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "util/RandomHelper.h"
 #include "util/StringHelper.h"
@@ -16,6 +17,9 @@ MapLevelData* MapLevelData::create() {
 
 bool MapLevelData::load(const std::string& fileName) {
     parse(eng::FileUtils::instance().getStringFromFile(fileName));
+    if (mClamped > 0)
+        ENG_LOGW("MapLevelData: %s: %d coordinates beyond what a run survives were clamped", fileName.c_str(),
+                 mClamped);
     return true;
 }
 
@@ -66,6 +70,7 @@ int MapLevelData::parseLineData(std::string& line, int state) {
     // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
     auto* data = new LevelLineData();
     data->parse(line);
+    mClamped += data->clampToLimits();
     mLineData.pushBack(data);
     data->release();
     return state;
@@ -76,6 +81,7 @@ int MapLevelData::parseEnemyData(std::string& line, int state) {
     // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
     auto* data = new LevelEnemyData();
     data->parse(line);
+    mClamped += data->clampToLimits();
     mEnemyData.pushBack(data);
     data->release();
     return state;
@@ -86,6 +92,7 @@ int MapLevelData::parseItemData(std::string& line, int state) {
     // Owned by the list alone: parsing a whole map puts nothing in the autorelease pool.
     auto* data = new LevelItemData();
     data->parse(line);
+    mClamped += data->clampToLimits();
     mItemData.pushBack(data);
     data->release();
     return state;

@@ -55,4 +55,5 @@ private:
     eng::RefVector<LevelLineData*> mLineData;
     eng::RefVector<LevelEnemyData*> mEnemyData;
     eng::RefVector<LevelItemData*> mItemData;
+    int mClamped = 0;  // fields brought into range while parsing
 };

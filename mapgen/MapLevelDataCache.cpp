@@ -32,9 +32,14 @@ void MapLevelDataCache::loadAllMap() {
     ids.push_back(0);
     ids.push_back(kTutorialMapID);
     for (int i = 0; i < kExtraMapCount; ++i) ids.push_back(kExtraMapFirst + i);
+    // A broken level.json may name thousands of missing maps: the first few are named, the rest counted.
+    constexpr int kNamedMissing = 10;
+    int missing = 0;
     for (int id : ids) {
-        if (!loadMap(id)) ENG_LOGW("loadAllMap: fail to load %d", id);
+        if (loadMap(id)) continue;
+        if (++missing <= kNamedMissing) ENG_LOGW("loadAllMap: fail to load %d", id);
     }
+    if (missing > kNamedMissing) ENG_LOGW("loadAllMap: %d more maps missing", missing - kNamedMissing);
 }
 
 MapLevelData* MapLevelDataCache::getMap(int mapID) const {

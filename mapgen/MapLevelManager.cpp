@@ -1,11 +1,13 @@
 #include "mapgen/MapLevelManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "mapgen/MapConstants.h"
+#include "util/ContentLimits.h"
 #include "util/JSONHelper.h"
 
 using kelvane::JSONHelper;
@@ -102,7 +104,12 @@ MapCycle* MapLevelManager::parseMapCycle(const rapidjson::Value& value) {
     const rapidjson::Value& object = asObject(value);
     MapCycle* cycle = MapCycle::create();
     cycle->setName(JSONHelper::getString(object, "name", "unknown"));
-    cycle->setIncreaseSpeed(JSONHelper::getInt(object, "increaseSpeed", 0));
+    const int increase = JSONHelper::getInt(object, "increaseSpeed", 0);
+    if (!content::kIncreaseSpeed.contains(increase))
+        ENG_LOGW("MapLevelManager: cycle \"%s\": increaseSpeed %d clamped to %g..%g",
+                 cycle->getName().c_str(), increase, content::kIncreaseSpeed.low,
+                 content::kIncreaseSpeed.high);
+    cycle->setIncreaseSpeed(static_cast<int>(content::kIncreaseSpeed.clamp(increase)));
     std::vector<int> sections;
     JSONHelper::getJsonIntArray(object, "sectionList", sections);
     cycle->setSection(sections);
@@ -190,8 +197,14 @@ MapCycle* MapLevelManager::getMapCycle(int index) const {
 }
 
 void MapLevelManager::getMapList(std::vector<int>& out) const {
-    for (const auto& entry : mSections) {
-        const MapSection* section = entry.second.get();
+    // In section order, so that a cap keeps the same (first) sections every time.
+    std::vector<const MapSection*> sections;
+    sections.reserve(mSections.size());
+    for (const auto& entry : mSections) sections.push_back(entry.second.get());
+    std::sort(sections.begin(), sections.end(),
+              [](const MapSection* a, const MapSection* b) { return a->getSectionID() < b->getSectionID(); });
+    size_t listed = 0;
+    for (const MapSection* section : sections) {
         const int64_t start = section->getMapStart();
         int64_t end = section->getMapEnd();
         if (end - start + 1 > kMaxMapsPerSection) {
@@ -200,7 +213,16 @@ void MapLevelManager::getMapList(std::vector<int>& out) const {
                 section->getSectionID(), section->getMapStart(), section->getMapEnd(), kMaxMapsPerSection);
             end = start + kMaxMapsPerSection - 1;
         }
-        for (int64_t id = start; id <= end; ++id) out.push_back(static_cast<int>(id));
+        for (int64_t id = start; id <= end; ++id) {
+            if (++listed > static_cast<size_t>(kMaxMapsInAll)) {
+                ENG_LOGE(
+                    "MapLevelManager::getMapList: the sections list more than %d maps; only the first %d are "
+                    "used",
+                    kMaxMapsInAll, kMaxMapsInAll);
+                return;
+            }
+            out.push_back(static_cast<int>(id));
+        }
     }
 }
 

@@ -26,6 +26,9 @@ public:
     static constexpr const char* kConfigFile = "level.json";
     // Guards against a section whose range would list an absurd number of maps.
     static constexpr int kMaxMapsPerSection = 10000;
+    // And against many sections that list maps between them: at most this many maps are looked up
+    // in all (the shipped game has fewer than fifty).
+    static constexpr int kMaxMapsInAll = 20000;
 
     static MapLevelManager* instance();
 
@@ -63,6 +66,8 @@ public:
     int getMapCycleCount() const { return static_cast<int>(mCycles.size()); }
 
     // Appends every map ID of every section, start to end inclusive (duplicates included).
+    // The maps the sections list, by section ID (a map in two sections twice), at most kMaxMapsInAll
+    // of them (one log line when the sections list more).
     void getMapList(std::vector<int>& out) const;
 
     // Run start: generation begins at initialDistance in cycle 0.

@@ -9,7 +9,7 @@
 
 #include "actors/Enemy.h"
 #include "engine/io/FileUtils.h"
-#include "progression/ContentLimits.h"
+#include "util/ContentLimits.h"
 
 namespace {
 
@@ -516,6 +516,31 @@ void checkStore(Checker& c, const Catalogues& cat) {
     }
 }
 
+// The numbers of level.json the map checker leaves to us: each cycle's speed-up.
+void checkLevelNumbers(Checker& c) {
+    constexpr const char* kLevelFile = "level.json";
+    eng::FileUtils& files = eng::FileUtils::instance();
+    if (!files.isFileExist(kLevelFile)) return;  // the map checker reports it
+    rapidjson::Document doc;
+    const std::string text = files.getStringFromFile(kLevelFile);
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return;  // so does it this
+    auto checkCycles = [&c](const rapidjson::Value& cycles, const std::string& where) {
+        if (!cycles.IsArray()) return;
+        for (rapidjson::SizeType i = 0; i < cycles.Size(); ++i) {
+            if (!cycles[i].IsObject()) continue;
+            int speed = 0;
+            c.integer(kLevelFile, where + " cycle " + std::to_string(i), cycles[i], "increaseSpeed", false,
+                      content::kIncreaseSpeed, speed);
+        }
+    };
+    if (const rapidjson::Value* cycles = c.member(doc, "cycleList")) checkCycles(*cycles, "cycleList");
+    if (const rapidjson::Value* planets = c.member(doc, "planetMap"); planets && planets->IsObject()) {
+        for (auto it = planets->MemberBegin(); it != planets->MemberEnd(); ++it)
+            checkCycles(it->value, std::string(it->name.GetString(), it->name.GetStringLength()));
+    }
+}
+
 }  // namespace
 
 ContentReport ContentChecker::checkAll() {
@@ -550,5 +575,6 @@ ContentReport ContentChecker::checkAll() {
     checkEnemies(c);
     checkProducts(c, cat);
     checkStore(c, cat);
+    checkLevelNumbers(c);
     return report;
 }

@@ -1,6 +1,6 @@
 // The content checker: every catalogue the game reads (dogs, suits, masteries, planets, enemies,
 // products, the store's product list) against what the game needs of it: the members it requires,
-// their types, ranges a run survives (progression/ContentLimits.h), and the references between
+// their types, ranges a run survives (util/ContentLimits.h), and the references between
 // catalogues and files (dog -> suit, masteries, animation and pictures; planet -> dogs and
 // backgrounds; enemy -> model file; store -> product). The game itself falls back quietly where it
 // can; this is where an author learns what is wrong. Run by `zigwalk --check-content` (with the

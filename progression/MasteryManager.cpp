@@ -3,6 +3,7 @@
 #include "engine/io/FileUtils.h"
 #include "progression/DogData.h"
 #include "progression/DogManager.h"
+#include "util/ContentLimits.h"
 #include "util/JSONHelper.h"
 
 using kelvane::JSONHelper;
@@ -56,7 +57,13 @@ MasteryData* MasteryManager::generateSingleMasteryFromJSON(const rapidjson::Valu
     ENG_LOGD("\nlevelValue:");
     std::vector<float> values;
     JSONHelper::getJsonFloatArray(value, "value", values);
-    for (float v : values) mastery->addLevelValue(v);
+    // Values no run survives (an energy tank of 1e38) are brought into range, with one log line.
+    const content::Range range = content::masteryValueRange(mastery->getMasteryID());
+    int clamped = 0;
+    for (float v : values) mastery->addLevelValue(content::clampCounted(v, range, clamped));
+    if (clamped > 0)
+        ENG_LOGW("MasteryManager: mastery %d: %d values outside %g..%g clamped", mastery->getMasteryID(),
+                 clamped, range.low, range.high);
     return mastery;
 }
 

@@ -6,6 +6,7 @@
 #include "actors/ItemEffectFactory.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "util/ContentLimits.h"
 #include "util/JSONHelper.h"
 
 using kelvane::JSONHelper;
@@ -85,7 +86,11 @@ SuitData* SuitManager::generateSuitDataFromJSON(const rapidjson::Value& value) {
     suit->setItemEffect(getEffectTypeByName(JSONHelper::getString(value, "item", "")));
     std::vector<float> values;
     JSONHelper::getJsonFloatArray(value, "value", values);
-    for (float v : values) suit->addLevelValue(v);
+    int clamped = 0;
+    for (float v : values) suit->addLevelValue(content::clampCounted(v, content::kSuitValue, clamped));
+    if (clamped > 0)
+        ENG_LOGW("SuitManager: suit %d: %d values outside %g..%g clamped", suit->getSuitID(), clamped,
+                 content::kSuitValue.low, content::kSuitValue.high);
     std::vector<int> prices;
     JSONHelper::getJsonIntArray(value, "price", prices);
     for (int p : prices) suit->addLevelPrice(p);

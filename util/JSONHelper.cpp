@@ -9,6 +9,14 @@
 namespace kelvane {
 namespace {
 
+// A JSON number as a float: beyond the float range it saturates rather than convert out of range.
+float toFloat(double v) {
+    constexpr double kMax = 3.4028234663852886e38;  // FLT_MAX
+    if (v > kMax) return static_cast<float>(kMax);
+    if (v < -kMax) return static_cast<float>(-kMax);
+    return static_cast<float>(v);
+}
+
 void logWrongKind(const char* reader, const char* name) {
     ENG_LOGW("JSONHelper::%s: member '%s' has the wrong kind; using the default", reader, name);
 }
@@ -114,7 +122,7 @@ float JSONHelper::getFloat(const rapidjson::Value& object, const char* name, flo
         logWrongKind("getFloat", name);
         return defaultValue;
     }
-    return static_cast<float>(member->GetDouble());
+    return toFloat(member->GetDouble());
 }
 
 std::string JSONHelper::getString(const rapidjson::Value& object, const char* name,
@@ -169,7 +177,7 @@ void JSONHelper::getJsonFloatArray(const rapidjson::Value& object, const char* n
             logWrongKind("getJsonFloatArray", name);
             continue;
         }
-        out.push_back(static_cast<float>(element.GetDouble()));
+        out.push_back(toFloat(element.GetDouble()));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "progression/SuitManager.h"
 #include "progression/UserGameData.h"
 #include "services/Analytics.h"
+#include "util/ContentLimits.h"
 #include "world/EffectLayer.h"
 #include "world/GameMap.h"
 #include "world/GameTouchLayer.h"
@@ -365,7 +366,8 @@ bool GameWorld::isModelVisible(const eng::Node* model) const {
 // --- distance --------------------------------------------------------------------------------
 
 int GameWorld::getPlayerDistance() const {
-    return static_cast<int>(std::floor(getPlayerDistanceFloat()));
+    // Saturated: however fast content makes the dog, the figure stays an int.
+    return content::saturatingInt(std::floor(getPlayerDistanceFloat()));
 }
 
 float GameWorld::getPlayerDistanceFloat() const {

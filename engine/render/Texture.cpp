@@ -1,10 +1,24 @@
 #include "engine/render/Texture.h"
 
+#include <sys/stat.h>
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 
 namespace eng {
+namespace {
+
+// The size and modification time of a file, to tell whether it changed; false when it is gone.
+bool fileStamp(const std::string& path, long long& size, long long& modifiedNs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    size = static_cast<long long>(st.st_size);
+    modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
 
 Texture::~Texture() {
     if (mHandle) TextureCache::instance().getBackend().destroy(mHandle);
@@ -75,6 +89,7 @@ TextureCache::TextureCache() : mBackend(std::make_unique<SizeOnlyTextureBackend>
 
 void TextureCache::setBackend(std::unique_ptr<TextureBackend> backend) {
     mTextures.clear();
+    mFailures.clear();  // another backend may read what this one could not
     // Frames point at textures of the old backend; they are read again on next use.
     SpriteFrameCache::instance().removeSpriteFrames();
     mBackend = backend ? std::move(backend) : std::make_unique<SizeOnlyTextureBackend>();
@@ -91,6 +106,19 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     auto it = mTextures.find(full);
     if (it != mTextures.end()) return it->second.get();
+    // A picture that would not decode is not decoded again on every use (a header that claims a
+    // huge size costs a huge allocation each time) until the file or the search paths change.
+    Failure now;
+    now.generation = FileUtils::instance().getResolutionGeneration();
+    const bool stamped = fileStamp(full, now.size, now.modifiedNs);
+    auto failed = mFailures.find(full);
+    if (failed != mFailures.end()) {
+        const Failure& then = failed->second;
+        if (stamped && then.size == now.size && then.modifiedNs == now.modifiedNs &&
+            then.generation == now.generation)
+            return nullptr;
+        mFailures.erase(failed);
+    }
     std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(full);
     if (bytes.empty()) {
         ENG_LOGE("TextureCache::addImage: cannot read %s", full.c_str());
@@ -98,7 +126,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     int w = 0, h = 0;
     uint32_t handle = 0;
-    if (!mBackend->createFromEncoded(bytes, full, w, h, handle)) return nullptr;
+    if (!mBackend->createFromEncoded(bytes, full, w, h, handle)) {
+        if (stamped) mFailures[full] = now;
+        return nullptr;
+    }
     RefPtr<Texture> tex(new Texture(w, h, handle));
     tex->release();  // the RefPtr holds the only reference
     tex->setPath(full);
@@ -135,6 +166,7 @@ void TextureCache::removeTexture(Texture* texture) {
 
 void TextureCache::removeAllTextures() {
     mTextures.clear();
+    mFailures.clear();
 }
 
 }  // namespace eng

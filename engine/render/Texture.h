@@ -103,7 +103,9 @@ public:
     TextureBackend& getBackend() { return *mBackend; }
 
     // By asset name (through FileUtils' search paths) or absolute path; nullptr with a log line
-    // when the file is missing or cannot be decoded. The same file gives the same texture.
+    // when the file is missing or cannot be decoded. The same file gives the same texture. A file
+    // that failed to decode is not decoded again (nor logged again) until it changes (size or
+    // modification time) or the search paths do.
     Texture* addImage(const std::string& name);
     // A texture decoded from bytes, cached under key (embedded particle pictures).
     Texture* addImageData(const std::vector<uint8_t>& bytes, const std::string& key);
@@ -116,6 +118,14 @@ private:
     TextureCache();
     std::unique_ptr<TextureBackend> mBackend;
     std::unordered_map<std::string, RefPtr<Texture>> mTextures;  // by full path or key
+
+    // A file that did not decode, as it was then.
+    struct Failure {
+        long long size = 0;
+        long long modifiedNs = 0;
+        unsigned generation = 0;  // FileUtils::getResolutionGeneration() at the time
+    };
+    std::unordered_map<std::string, Failure> mFailures;  // by full path
 };
 
 }  // namespace eng

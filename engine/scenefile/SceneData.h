@@ -23,6 +23,15 @@ constexpr size_t kSceneMaxFileBytes = 8u << 20;
 constexpr size_t kSceneMaxTimelineItems = 200000;  // keys + events + animations
 constexpr int kSceneMaxFrames = 1000000;
 constexpr int kSceneMaxNestedFiles = 8;  // depth of scene files inside scene files
+// Nodes of one load with all its nested files (a file may include the same file many times).
+constexpr size_t kSceneMaxTotalNodes = 50000;
+
+// The one nesting rule of the loader and the linter: with `openFiles` scene files open (the file
+// being loaded is 1), one more may be included only while this holds. A chain of 8 files loads;
+// a 9th is refused.
+inline bool sceneMayIncludeAnother(size_t openFiles) {
+    return openFiles < static_cast<size_t>(kSceneMaxNestedFiles);
+}
 
 enum class SceneNodeType {
     Node,

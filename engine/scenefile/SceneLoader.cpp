@@ -43,9 +43,15 @@ void loadSheets(const SceneDocument& doc) {
 
 class Builder {
 public:
-    explicit Builder(std::vector<std::string>& fileStack) : mFiles(fileStack) {}
+    Builder(std::vector<std::string>& fileStack, size_t& nodes) : mFiles(fileStack), mNodes(nodes) {}
 
     Node* build(const SceneNodeDesc& d) {
+        if (++mNodes > kSceneMaxTotalNodes) {
+            if (fault.empty())
+                fault = d.path + ": more than " + std::to_string(kSceneMaxTotalNodes) +
+                        " nodes with the nested scene files";
+            return nullptr;
+        }
         Node* n = createFor(d);
         if (!n) return nullptr;
         applyCommon(n, d);
@@ -178,7 +184,7 @@ private:
     }
 
     Node* buildNested(const SceneNodeDesc& d) {
-        if (mFiles.size() >= static_cast<size_t>(kSceneMaxNestedFiles)) {
+        if (!sceneMayIncludeAnother(mFiles.size())) {
             fault = d.path + ": scene files are nested deeper than " + std::to_string(kSceneMaxNestedFiles);
             return nullptr;
         }
@@ -194,7 +200,7 @@ private:
         }
         loadSheets(*doc);
         mFiles.push_back(d.file);
-        Builder inner(mFiles);
+        Builder inner(mFiles, mNodes);
         Node* root = inner.build(doc->root);
         mFiles.pop_back();
         if (!root) {
@@ -252,12 +258,14 @@ private:
     }
 
     std::vector<std::string>& mFiles;
+    size_t& mNodes;  // built so far in this load, nested files included
 };
 
 Node* buildDocument(const std::shared_ptr<const SceneDocument>& doc, const std::string& file) {
     loadSheets(*doc);
     std::vector<std::string> files{file};
-    Builder b(files);
+    size_t nodes = 0;
+    Builder b(files, nodes);
     RefPtr<Node> root = b.build(doc->root);
     if (!root) {
         logFailure(file, b.fault);

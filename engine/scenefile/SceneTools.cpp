@@ -67,7 +67,20 @@ private:
         if (!ui::draw::pictureExists(name)) fault(where, "picture \"" + name + "\" not found");
     }
 
+    // Counts a node towards the load's total; false (with one fault) once the total is past the
+    // loader's limit, and the walk stops there.
+    bool countNode(const std::string& where) {
+        if (++mTotalNodes <= kSceneMaxTotalNodes) return true;
+        if (!mTotalReported) {
+            fault(where, "more than " + std::to_string(kSceneMaxTotalNodes) +
+                             " nodes with the nested scene files; the loader refuses it");
+            mTotalReported = true;
+        }
+        return false;
+    }
+
     void lintNode(const SceneNodeDesc& d, std::vector<std::string>& nestedStack) {
+        if (!countNode(d.path)) return;
         picture(d.path, d.picture);
         picture(d.path, d.pressedPicture);
         picture(d.path, d.disabledPicture);
@@ -94,8 +107,9 @@ private:
                 return;
             }
         }
-        if (nestedStack.size() >= static_cast<size_t>(kSceneMaxNestedFiles)) {
-            fault(d.path, "scene files are nested too deep");
+        // The file being linted is the one open file here.
+        if (!sceneMayIncludeAnother(1)) {
+            fault(d.path, "scene files are nested deeper than " + std::to_string(kSceneMaxNestedFiles));
             return;
         }
         if (!FileUtils::instance().isFileExist(d.file)) {
@@ -114,34 +128,46 @@ private:
         nestedStack.push_back(d.file);
         std::vector<std::string> ignored;
         Linter inner(d.file, ignored);
-        inner.lintLoops(doc->root, nestedStack, *this, d.path);
+        inner.lintLoops(doc->root, nestedStack, *this, d.path, 2);
         nestedStack.pop_back();
     }
 
-    void lintLoops(const SceneNodeDesc& d, std::vector<std::string>& nestedStack, Linter& outer,
-                   const std::string& where) {
+    // Follows the nested files of a nested file (openFiles of them open, the linted one included)
+    // for what the loader would refuse: loops, nesting past its limit, too many nodes in all.
+    // Returns false once the walk should stop.
+    bool lintLoops(const SceneNodeDesc& d, std::vector<std::string>& nestedStack, Linter& outer,
+                   const std::string& where, size_t openFiles) {
+        if (!outer.countNode(where)) return false;
         if (d.type == SceneNodeType::SceneFile) {
             for (const std::string& f : nestedStack) {
                 if (f == d.file) {
                     outer.fault(where,
                                 "scene file \"" + d.file + "\" includes itself through \"" + mFile + "\"");
-                    return;
+                    return true;  // this branch ends here; the others are still followed
                 }
             }
-            if (nestedStack.size() < static_cast<size_t>(kSceneMaxNestedFiles)) {
-                if (auto doc = SceneLoader::loadDocument(d.file)) {
-                    nestedStack.push_back(d.file);
-                    lintLoops(doc->root, nestedStack, outer, where);
-                    nestedStack.pop_back();
-                }
+            if (!sceneMayIncludeAnother(openFiles)) {
+                outer.fault(where, "scene files are nested deeper than " +
+                                       std::to_string(kSceneMaxNestedFiles) + " (through \"" + mFile + "\")");
+                return true;
+            }
+            if (auto doc = SceneLoader::loadDocument(d.file)) {
+                nestedStack.push_back(d.file);
+                const bool more = lintLoops(doc->root, nestedStack, outer, where, openFiles + 1);
+                nestedStack.pop_back();
+                if (!more) return false;
             }
         }
-        for (const auto& c : d.children) lintLoops(c, nestedStack, outer, where);
+        for (const auto& c : d.children)
+            if (!lintLoops(c, nestedStack, outer, where, openFiles)) return false;
+        return true;
     }
 
     std::string mFile;
     std::vector<std::string>& mOut;
     size_t mCount = 0;
+    size_t mTotalNodes = 0;  // of the linted file and everything it includes, as the loader counts
+    bool mTotalReported = false;
 };
 
 }  // namespace

@@ -387,6 +387,25 @@ TEST_F(EnemyTest, InactiveBelowTheCameraOrFarAboveTheTop) {
     EXPECT_EQ(world->getModelLayer()->getModels().size(), before - 2);
 }
 
+// An enemy still waiting for its condition when the camera passes it would never start: it is let
+// go like any other once the camera has left it behind, so that none pile up over a long run.
+TEST_F(EnemyTest, WaitingEnemiesTheCameraLeftBehindAreLetGo) {
+    Enemy* lurker = make(3, 115.f, 1450.f);  // player:300, hideAtStart; the dog stays 350 below
+    Enemy* nearby = make(3, 115.f, 1500.f);  // the same, 50 higher
+    tick(lurker, 5);
+    tick(nearby, 5);
+    ASSERT_EQ(lurker->getState(), Enemy::State::None);
+    world->setCameraY(1650.5f);  // 200.5 above the lurker, 150.5 above the other
+    dog()->setPosition(115.f, 1100.f);
+    tick(lurker);
+    tick(nearby);
+    EXPECT_TRUE(lurker->isInActive());
+    EXPECT_EQ(nearby->getState(), Enemy::State::None);
+    const size_t before = world->getModelLayer()->getModels().size();
+    world->getModelLayer()->update(0.f);
+    EXPECT_EQ(world->getModelLayer()->getModels().size(), before - 1);
+}
+
 TEST_F(EnemyTest, BeHitFliesOffSpinningAndCountsAKill) {
     Enemy* faller = make(1, 160.f, 1200.f);
     tick(faller);

@@ -197,6 +197,73 @@ TEST(SceneLoad, NestedFileIncludingItselfIsRejected) {
     rmdir(dirTemplate);
 }
 
+// The linter and the loader apply the same nesting rule: what lints clean loads, and a chain the
+// loader refuses is a lint fault.
+TEST(SceneLoad, TheLinterAndTheLoaderAgreeOnHowDeepFilesNest) {
+    useFixtures();
+    char dirTemplate[] = "/tmp/zw-scene-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = std::string(dirTemplate) + "/";
+    FileUtils::instance().addSearchPath(dir);
+    for (int files : {7, 8, 9, 10}) {
+        SCOPED_TRACE(files);
+        // chainN_1.csb includes chainN_2.csb ... up to chainN_<files>.csb, a plain node.
+        const std::string prefix = "chain" + std::to_string(files) + "_";
+        for (int i = 1; i <= files; ++i) {
+            std::ofstream out(dir + prefix + std::to_string(i) + ".csb");
+            if (i < files) {
+                out << wrapRoot(R"({"type": "Node", "children": [{"type": "SceneFile", "file": ")" + prefix +
+                                std::to_string(i + 1) + R"(.csb"}]})");
+            } else {
+                out << wrapRoot(R"({"type": "Node"})");
+            }
+        }
+        std::vector<std::string> messages;
+        const size_t faults = lintSceneFile(prefix + "1.csb", messages);
+        Lines log;
+        RefPtr<Node> node(SceneLoader::createNode(prefix + "1.csb"));
+        const bool loads = node != nullptr;
+        EXPECT_EQ(loads, files <= kSceneMaxNestedFiles);
+        EXPECT_EQ(faults == 0, loads) << (messages.empty() ? std::string() : messages.front());
+        if (!loads) {
+            ASSERT_EQ(faults, 1u);
+            EXPECT_NE(messages.front().find("nested deeper than 8"), std::string::npos) << messages.front();
+        }
+    }
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// One file may include another many times: the caps count the nodes of the whole load, so that a
+// small file cannot ask for millions of nodes. The loader stops early, the linter says so once.
+TEST(SceneLoad, NodesAreCappedForTheWholeLoadWithItsNestedFiles) {
+    useFixtures();
+    char dirTemplate[] = "/tmp/zw-scene-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = std::string(dirTemplate) + "/";
+    FileUtils::instance().addSearchPath(dir);
+    std::string many, includes;
+    for (int i = 0; i < 2000; ++i) {
+        many += std::string(i ? "," : "") + R"({"type": "Node", "name": "n)" + std::to_string(i) + "\"}";
+        includes += std::string(i ? "," : "") + R"({"type": "SceneFile", "name": "s)" + std::to_string(i) +
+                    R"(", "file": "many.csb"})";
+    }
+    std::ofstream(dir + "many.csb") << wrapRoot(R"({"type": "Node", "children": [)" + many + "]}");
+    std::ofstream(dir + "bomb.csb") << wrapRoot(R"({"type": "Node", "children": [)" + includes + "]}");
+
+    Lines log;
+    EXPECT_EQ(SceneLoader::createNode("bomb.csb"), nullptr);
+    EXPECT_TRUE(log.contains("more than 50000 nodes")) << log.text();
+    std::vector<std::string> messages;
+    EXPECT_EQ(lintSceneFile("bomb.csb", messages), 1u);
+    EXPECT_NE(messages.front().find("more than 50000 nodes"), std::string::npos) << messages.front();
+    // The included file on its own is fine.
+    RefPtr<Node> alone(SceneLoader::createNode("many.csb"));
+    EXPECT_NE(alone, nullptr);
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 TEST(SceneLoad, SampleHasEveryNodeTypeWithItsProperties) {
     useFixtures();
     RefPtr<Node> root = SceneLoader::createNode("sample.csb");

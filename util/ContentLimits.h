@@ -41,4 +41,20 @@ constexpr Range kIncreaseSpeed{-1000.0, 1000.0};
 // Coordinates in map files (a stretch is 600 points high, the ladder 270 wide).
 constexpr Range kMapCoordinate{-100000.0, 100000.0};
 
+// v brought into range (a NaN to the low end); count goes up when it had to be.
+inline float clampCounted(float v, const Range& range, int& count) {
+    if (range.contains(v)) return v;
+    ++count;
+    return static_cast<float>(range.clamp(v));
+}
+
+// A distance, score or other derived figure as an int, saturated (a NaN is 0) so that no
+// conversion leaves the int range.
+inline int saturatingInt(double v) {
+    if (v != v) return 0;
+    if (v <= -1e9) return -1000000000;
+    if (v >= 1e9) return 1000000000;
+    return static_cast<int>(v);
+}
+
 }  // namespace content
