@@ -24,6 +24,8 @@ const option = (name, fallback) => {
 const buildDir = resolve(option('--build', 'build-web'));
 const shotsDir = option('--shots', '');
 const measureSeconds = Number(option('--measure', '0'));
+// The measurement's devicePixelRatio (the checks always run at 2).
+const measureDpr = Number(option('--dpr', '2'));
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 function skip(reason) {
@@ -78,12 +80,12 @@ const phone = { viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMob
                 userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
                            'Chrome/124.0 Mobile Safari/537.36' };
 
-async function openPage(query = '') {
+async function openPage(query = '', dpr = 2) {
   const page = await browser.newPage();
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
-  await page.emulate(phone);
+  await page.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: dpr } });
   // A first run would open with the tutorial, which waits for its own gestures: marked as played.
   await page.evaluateOnNewDocument(() => {
     if (localStorage.getItem('zigwalk:zigwalk.tutorialPlayed') === null)
@@ -169,6 +171,20 @@ try {
   const [sky, button] = await probe(page, [[20, 300], [centre(play).x - play.w / 4, centre(play).y]]);
   check(sky[2] > sky[1] + 20 && sky[2] > 40, 'the main screen shows its sky', `rgba ${sky}`);
   check(button[1] > button[0] + 40 && button[1] > button[2] + 40, 'the play button is drawn green', `rgba ${button}`);
+  // A larger phone, then the first again: the drawing buffer follows the page, and the screen
+  // keeps its play button on the page (the height is what the fixed width leaves).
+  for (const [w, h, dpr] of [[412, 915, 2.625], [360, 640, 2]]) {
+    await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+    const want = [Math.round(w * dpr), Math.round(h * dpr)];
+    const got = await waitFor(page, 'the canvas to follow the page', () => page.evaluate((ww, wh) => {
+      const c = document.getElementById('canvas');
+      return c.width === ww && c.height === wh && [c.width, c.height];
+    }, ...want), 10000);
+    await sleep(200);
+    const r = await nodeRect(page, 'playButton');
+    check(r && r.y > h / 2 && r.y + r.h <= h, `the screen fits a ${w} x ${h} page at ${dpr}x`,
+          `canvas ${got.join(' x ')}, play button at ${r && r.y.toFixed(0)}..${r && (r.y + r.h).toFixed(0)}`);
+  }
   const balance = Number(await nodeText(page, 'totalCoinText'));
   check(Number.isFinite(balance), 'the star total is shown', String(balance));
 
@@ -263,12 +279,12 @@ async function measure(seconds) {
   console.log(`size total: ${(raw / 1048576).toFixed(2)} MiB, ${(packed / 1048576).toFixed(2)} MiB gzipped`);
   const loads = [];
   for (let i = 0; i < 3; i++) {
-    const p = await openPage();
+    const p = await openPage('', measureDpr);
     loads.push(await p.evaluate(() => window.zigwalk.firstFrameMs));
     await p.close();
   }
   console.log(`load to first main-screen frame: ${loads.map((v) => v.toFixed(0)).join(', ')} ms`);
-  const page = await openPage('?autoplay');
+  const page = await openPage('?autoplay', measureDpr);
   await sleep(2000);
   await page.evaluate(() => {
     Module.ccall('zw_web_frame_reset', null, [], []);
@@ -284,7 +300,7 @@ async function measure(seconds) {
     return { work: Array.from(HEAPF32.subarray(p, p + n)), intervals: window.zwIntervals };
   });
   const pct = (a, q) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.floor(q * s.length))]; };
-  console.log(`autoplay ${seconds} s: ${r.work.length} frames; frame work p50 ${pct(r.work, 0.5).toFixed(2)} ms, ` +
+  console.log(`autoplay ${seconds} s at ${measureDpr}x: ${r.work.length} frames; frame work p50 ${pct(r.work, 0.5).toFixed(2)} ms, ` +
               `p99 ${pct(r.work, 0.99).toFixed(2)} ms, max ${Math.max(...r.work).toFixed(2)} ms; ` +
               `frame interval p50 ${pct(r.intervals, 0.5).toFixed(2)} ms, p99 ${pct(r.intervals, 0.99).toFixed(2)} ms`);
   await shot(page, 'autoplay.png');
