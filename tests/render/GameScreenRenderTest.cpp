@@ -90,7 +90,8 @@ protected:
         zwtest::ProcessResult run =
             zwtest::runZigwalk({"--open-screen", screen, "--window", "320x480", "--frames",
                                 std::to_string(frames), "--screenshot", file, "--data-dir", dir},
-                               {}, {"SDL_VIDEODRIVER=offscreen"});
+                               // Mesa's software driver leaks a little from code unloaded before exit.
+                               {}, {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
         if (run.exitCode != 0 || !std::filesystem::exists(file)) {
             ADD_FAILURE() << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
             return false;
