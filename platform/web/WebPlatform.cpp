@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "autoplay/Autoplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -40,7 +41,6 @@
 #include "platform/desktop/GLRenderer.h"
 #include "platform/web/StbTextRasterizer.h"
 #include "platform/web/WebAudio.h"
-#include "autoplay/Autoplay.h"
 #include "platform/web/WebServices.h"
 
 extern "C" {
@@ -475,6 +475,11 @@ EMSCRIPTEN_KEEPALIVE const char* zw_web_find_text(const char* prefix) {
     if (!eng::Director::hasInstance()) return text.c_str();
     eng::findTextStartingWith(eng::Director::instance().getRunningScene(), prefix, text);
     return text.c_str();
+}
+
+// 1 while the frame loop runs (the page is shown), 0 while the game is in the background.
+EMSCRIPTEN_KEEPALIVE int zw_web_is_running() {
+    return eng::Director::hasInstance() && eng::Director::instance().isAnimating() ? 1 : 0;
 }
 
 // The frame work times in milliseconds (update + draw, from the start of each animation frame)

@@ -223,6 +223,16 @@ try {
   }, 90000);
   check(stored > balance, 'collected stars are in the browser storage', `${balance} -> ${stored}`);
 
+  // Another tab in front hides the page: the game goes to the background, and comes back with it.
+  const running = () => page.evaluate(() => Module.ccall('zw_web_is_running', 'number', [], []));
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitFor(page, 'the background', async () => (await running()) === 0, 10000);
+  await page.bringToFront();
+  await waitFor(page, 'the foreground', async () => (await running()) === 1, 10000);
+  await other.close();
+  check(true, 'a hidden page is the background, shown again the foreground');
+
   // A reload shows the stored balance on the main screen.
   await page.reload();
   await page.waitForFunction(() => window.zigwalk && window.zigwalk.firstFrameMs, { timeout: 30000 });
