@@ -152,6 +152,27 @@ void GameSceneLayer::setupWidgets() {
     logScreenInfo();
 }
 
+void GameSceneLayer::onViewSizeChanged() {
+    ScreenLayer::onViewSizeChanged();
+    if (!mParallaxLayer || mParallaxLayer->getContentSize() == getContentSize()) return;
+    // The background's layers are cut to its size when it is built: a new one, where the old stood.
+    SpaceParallaxLayer* old = mParallaxLayer;
+    SpaceParallaxLayer* fresh = SpaceParallaxLayer::create();
+    if (!fresh) return;
+    fresh->setBg1(old->getBg1());
+    fresh->setBg2(old->getBg2());
+    fresh->setSpaceObjectID(old->getSpaceObjectID());
+    fresh->setScrollY(old->getScrollY());
+    fresh->setScrollX(old->getScrollX());
+    const bool drifting = old->isUpdateScheduled();
+    old->removeFromParent();
+    mParallaxLayer = fresh;
+    addChild(fresh, kParallaxZOrder);
+    if (drifting) fresh->setDrifting(true);
+    GameWorld* world = GameWorld::instance();
+    if (world->getGameUILayer() == this) world->setParallaxLayer(fresh);
+}
+
 void GameSceneLayer::logScreenInfo() {
     if (!mUIPanel) return;
     const eng::Size layer = getContentSize();

@@ -123,6 +123,8 @@ protected:
     void endRun();
     void goHome();
     void onBackKey() override;
+    // The layout and the space background follow a resized window.
+    void onViewSizeChanged() override;
     // Places the unit text right after the distance digits.
     void placeUnitText();
 

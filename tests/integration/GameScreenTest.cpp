@@ -28,6 +28,7 @@
 #include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "ui/CircularMaskNode.h"
+#include "ui/SpaceParallaxLayer.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/Player.h"
@@ -450,6 +451,11 @@ TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOr
     ASSERT_NE(top, nullptr);
     EXPECT_NEAR(top->convertToWorldSpace({0.f, top->getContentSize().height}).y, height, 1.f);
     EXPECT_EQ(world->getState(), GameWorld::State::Running);
+    ASSERT_NE(screen->getParallaxLayer(), nullptr);
+    EXPECT_FLOAT_EQ(screen->getParallaxLayer()->getContentSize().height, height) << "the background fills it";
+    game.step(kSecond);
+    EXPECT_FLOAT_EQ(screen->getParallaxLayer()->getScrollY(), world->getParallaxScrollY())
+        << "and the run scrolls the new one";
 
     // Mid-offer: resized back and sent away, the offer is still there and pays once.
     world->handleGameOver();
