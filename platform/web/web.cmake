@@ -34,7 +34,7 @@ list(FILTER ENGINE_SRC EXCLUDE REGEX "/engine/io/KeyValueStore\\.cpp$")
 add_library(zw_engine STATIC ${ENGINE_SRC})
 target_compile_options(zw_engine PRIVATE ${ZW_WARNINGS})
 
-zw_web_glob(GAME_SRC util app ui world mapgen actors progression scenes services autoplay)
+zw_web_glob(GAME_SRC ${ZW_GAME_DIRS})
 add_library(zw_game STATIC ${GAME_SRC})
 target_compile_options(zw_game PRIVATE ${ZW_WARNINGS})
 target_link_libraries(zw_game PUBLIC zw_engine)
