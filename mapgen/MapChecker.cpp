@@ -209,7 +209,8 @@ void MapChecker::checkMapText(const std::string& name, const std::string& text,
             const LevelLineData* a = map.lines[i].second;
             const LevelLineData* b = map.lines[j].second;
             if (a->getY() != b->getY() || !canCoexist(a, b)) continue;
-            if (std::abs(a->getXLine() - b->getXLine()) <= 1)
+            // In 64 bits: the records are read as they stand, however large.
+            if (std::llabs(static_cast<long long>(a->getXLine()) - b->getXLine()) <= 1)
                 errors.push_back(format("%s:%d: line meets the line of file line %d at the same point",
                                         name.c_str(), map.lines[j].first, map.lines[i].first));
         }
@@ -222,7 +223,7 @@ void MapChecker::checkMapText(const std::string& name, const std::string& text,
                                     kEnemyCatalogue));
             continue;
         }
-        const int screenX = kLadderLeft + enemy->getX();
+        const long long screenX = static_cast<long long>(kLadderLeft) + enemy->getX();
         if (screenX < 0 || screenX > kScreenWidth || enemy->getY() < 0 || enemy->getY() > kMapHeight)
             errors.push_back(format("%s:%d: enemy at (%d, %d) is outside the screen's width or the stretch",
                                     name.c_str(), number, enemy->getX(), enemy->getY()));
@@ -232,7 +233,7 @@ void MapChecker::checkMapText(const std::string& name, const std::string& text,
         bool onFixedLine = false, onOptionalLine = false;
         for (const auto& entry : map.lines) {
             const LevelLineData* line = entry.second;
-            const int x0 = line->getXLine() * kVertSpacing;
+            const long long x0 = static_cast<long long>(line->getXLine()) * kVertSpacing;
             if (line->getY() != enemy->getY() || enemy->getX() <= x0 || enemy->getX() >= x0 + kVertSpacing)
                 continue;
             (line->getType() == 1 ? onFixedLine : onOptionalLine) = true;
@@ -494,6 +495,7 @@ bool MapChecker::renderPreview(int mapID, const std::string& outPath, std::strin
         canvas.fill(x - 1, row(kMapHeight), x + 1, row(0), 0x6a7090);
     }
     for (LevelLineData* line : map->getLineData()) {
+        if (line->getXLine() < 0 || line->getXLine() > kVertLineCount - 2) continue;  // reported by the check
         const int x0 = kLadderLeft + line->getXLine() * kVertSpacing;
         const int y = row(line->getY());
         const bool optional = line->getType() != 1;

@@ -8,11 +8,13 @@
 
 #include <dirent.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/DataDirLock.h"
@@ -259,6 +261,33 @@ TEST(DataDirLockTest, ASecondGameOnTheSameDataDirectoryIsRefused) {
     const zwtest::ProcessResult check = zwtest::runZigwalk({"--check-maps", "--data-dir", dir});
     EXPECT_EQ(check.exitCode, 0) << check.output;
     first.release();
+    removeTree(dir);
+}
+
+// Two real games started on one data directory: the second is refused while the first plays, and
+// the saves are the first one's alone.
+TEST(DataDirLockTest, TwoGamesAtOnceOnOneDataDirectory) {
+    const std::string dir = makeTempDir("zw-lock2");
+    zwtest::ProcessResult first;
+    std::thread playing([&] {
+        first = zwtest::runZigwalk({"--headless", "--autoplay", "--minutes", "3", "--data-dir", dir});
+    });
+    // Wait until the first game holds the directory: it writes its process id into the lock file
+    // once it has the lock (probing with a lock of our own could make the first game the second).
+    bool held = false;
+    for (int i = 0; i < 4000 && !held; ++i) {
+        held = !readBytes(dir + eng::DataDirLock::kLockName).empty();
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    zwtest::ProcessResult second;
+    if (held) second = zwtest::runZigwalk({"--headless", "--frames", "30", "--data-dir", dir});
+    playing.join();
+    ASSERT_TRUE(held) << "the first game never held the directory:\n" << first.output;
+    EXPECT_EQ(first.exitCode, 0) << first.output.substr(
+        first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_NE(second.output.find("another Zigwalk is already using the data directory"), std::string::npos)
+        << second.output;
     removeTree(dir);
 }
 
