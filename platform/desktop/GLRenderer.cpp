@@ -70,10 +70,10 @@ bool hasExtension(const char* name) {
     return false;
 }
 
-// Pictures are uploaded in BGRA order where the context takes it: Mesa's llvmpipe only runs a
-// texture's sampling on its linear path (rows of 8-bit pixels instead of its general per-pixel
-// code) for BGRA textures in the versions Debian ships. Render targets stay RGBA (the colour
-// attachment every GL ES 2 context can render to).
+// Pictures are uploaded in BGRA order where the context takes it: Mesa's llvmpipe only considers
+// BGRA textures for its linear path (rows of 8-bit pixels instead of its general per-pixel code)
+// in the versions Debian ships. Render targets stay RGBA (the colour attachment every GL ES 2
+// context can render to).
 void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
