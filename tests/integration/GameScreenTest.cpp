@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actors/Enemy.h"
+#include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
@@ -25,6 +26,7 @@
 #include "scenes/PauseDialog.h"
 #include "scenes/QuickRunScene.h"
 #include "scenes/RewardedVideo.h"
+#include "scenes/UnlockDogLayer.h"
 #include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "ui/CircularMaskNode.h"
@@ -113,6 +115,15 @@ protected:
     void tap(const std::string& name) {
         ASSERT_TRUE(game.tapNode(name)) << name;
         game.step(ScreenLayer::kDoubleTapFrames + 1);
+    }
+
+    // The topmost dog announcement over the screen, or nullptr.
+    UnlockDogLayer* findUnlockLayer() const {
+        UnlockDogLayer* found = nullptr;
+        for (eng::Node* child : screen->getChildren())
+            if (auto* layer = dynamic_cast<UnlockDogLayer*>(child); layer && !layer->isClosing())
+                found = layer;
+        return found;
     }
 
     zwtest::HeadlessGame game{unlaunched()};
@@ -497,6 +508,36 @@ TEST(DevelopmentScreen, ARunEndedThereIsWrittenIntoTheRecordsLikeOnTheGameScreen
     EXPECT_EQ(user->getPlayCount(), 1);
     EXPECT_EQ(user->getLastScore(), metres);
     EXPECT_EQ(GameManager::instance()->getPlayerRecord()->getPlayCount(), 1);
+}
+
+TEST_F(GameScreenTest, DogsARunUnlocksAreShownInOrderBeforeTheResultAndTheirMusicStops) {
+    // One run and one star short of Pepper (3 runs) and Waffles (250 stars).
+    record()->setRecordData(PlayerRecord::KeyPlayCount, 2);
+    record()->setRecordData(PlayerRecord::KeyStarTotal, 249);
+    world->collectCoin(1);
+    world->handleGameOver();
+    waitForContinueOffer();
+    game.audio().clearEvents();
+    tap("noButton");
+    game.step(10);
+    std::vector<int> shown;
+    for (int i = 0; i < 4 && !screen->getGameOverDialog(); ++i) {
+        UnlockDogLayer* layer = findUnlockLayer();
+        ASSERT_NE(layer, nullptr) << "the result waits for the unlocked dogs";
+        shown.push_back(layer->getDogID());
+        tap("okBtn");
+        game.step(10);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 4}));
+    ASSERT_NE(screen->getGameOverDialog(), nullptr);
+    const auto& events = game.audio().events();
+    bool played = false, stopped = false;
+    for (const auto& e : events) {
+        played = played || (e.kind == eng::RecordingAudio::Kind::PlayEffect && e.file == "music_unlock.mp3");
+        stopped = stopped || (played && e.kind == eng::RecordingAudio::Kind::StopEffect);
+    }
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(stopped) << "the unlock music stops when the result shows";
 }
 
 }  // namespace
