@@ -2,6 +2,7 @@
 // the hint shown again to a player who waits.
 #include "world/TutorialLayer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -135,7 +136,26 @@ void TutorialLayer::setCurrentAnimation(eng::Node* node) {
 eng::Node* TutorialLayer::placeAnimation(eng::Node* node, const eng::Vec2& position, float scale) {
     if (!node) return nullptr;
     node->setScale(scale);
-    node->setPosition(position);
+    // A message placed at the dog near an edge is moved in so that it stays readable.
+    eng::Vec2 at = position;
+    if (!node->getChildren().empty()) {
+        float minX = 0.f;
+        float maxX = 0.f;
+        bool first = true;
+        for (eng::Node* child : node->getChildren()) {
+            // At its full size: the pop-up animation starts the parts small.
+            const float w = child->getContentSize().width;
+            const float x0 = child->getPositionX() - w * child->getAnchorPoint().x;
+            minX = first ? x0 : std::min(minX, x0);
+            maxX = first ? x0 + w : std::max(maxX, x0 + w);
+            first = false;
+        }
+        const float width = getContentSize().width;
+        const float left = kEdgeMargin - minX * scale;
+        const float right = width - kEdgeMargin - maxX * scale;
+        if (left <= right) at.x = std::clamp(at.x, left, right);
+    }
+    node->setPosition(at);
     setCurrentAnimation(nullptr);
     addChild(node);
     setCurrentAnimation(node);

@@ -30,6 +30,8 @@ public:
     static constexpr const char* kTapHintName = "tutorialTapHint";
     // Seconds of waiting after which the hint is shown again.
     static constexpr float kHintRepeatTime = 4.f;
+    // Animations keep at least this far from the screen's sides.
+    static constexpr float kEdgeMargin = 4.f;
 
     static TutorialLayer* create(GameWorld* world = nullptr);
     bool init() override;

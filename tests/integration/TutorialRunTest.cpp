@@ -116,6 +116,15 @@ TEST_F(TutorialRunTest, PlayedThroughWithTapsAndASlantedLine) {
     EXPECT_GE(world->getPlayer()->getPositionY(), float(stepData(1)->getStartConditionArg()));
     ASSERT_NE(layer()->getCurrentAnimation(), nullptr);
     game.step(40);
+    // Once it has popped up, the message at the dog stays whole on the screen, though the dog climbs near the
+    // left side.
+    for (eng::Node* part : layer()->getCurrentAnimation()->getChildren()) {
+        const eng::Size size = part->getContentSize();
+        const eng::Vec2 left = part->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 right = part->convertToWorldSpace({size.width, 0.f});
+        EXPECT_GE(left.x, 0.f);
+        EXPECT_LE(right.x, eng::Director::instance().getVisibleSize().width);
+    }
     game.tap({160.f, 240.f});
 
     // Step 2: the slanted line. A drag released outside the end area draws nothing.
