@@ -324,12 +324,25 @@ void frameCallback() {
     gLoop->frame();
 }
 
-Node* findNamed(Node* node, const std::string& name) {
+Node* findNamedNode(Node* node, const std::string& name) {
     if (!node) return nullptr;
     if (node->getName() == name && node->isVisible()) return node;
     for (Node* child : node->getChildren())
-        if (Node* found = findNamed(child, name)) return found;
+        if (Node* found = findNamedNode(child, name)) return found;
     return nullptr;
+}
+
+// The first visible node of that name; "a/b" is the first b inside the first a.
+Node* findNamed(Node* root, const std::string& path) {
+    Node* node = root;
+    size_t at = 0;
+    while (node && at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        node = findNamedNode(node, path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return node;
 }
 
 bool findTextStartingWith(Node* node, const std::string& prefix, std::string& out) {
@@ -437,8 +450,8 @@ EMSCRIPTEN_KEEPALIVE void zw_web_back_pressed() {
     if (eng::gLoop) eng::gLoop->queueBack();
 }
 
-// The named node's box on the page in CSS pixels from the canvas's top left: x, y, width,
-// height; a width of -1 when no visible node of that name is in the running scene.
+// The named node's box (a name, or "parent/child" names) on the page in CSS pixels from the canvas's top
+// left: x, y, width, height; a width of -1 when no visible node of that name is in the running scene.
 EMSCRIPTEN_KEEPALIVE float* zw_web_node_rect(const char* name) {
     static float rect[4];
     rect[0] = rect[1] = rect[3] = 0.f;

@@ -188,9 +188,10 @@ try {
   const balance = Number(await nodeText(page, 'totalCoinText'));
   check(Number.isFinite(balance), 'the star total is shown', String(balance));
 
-  // A touch on play starts a run. Its energy: the game screen's "energyText", or the development
-  // run screen's "Energy: N".
-  const energyText = async () => (await nodeText(page, 'energyText')) || (await findText(page, 'Energy:'));
+  // A touch on play starts a run. Its energy: the game screen's "energyText" ("N / most") in its
+  // HUD (the drawn line's cost floats up in another "energyText"), or the development run
+  // screen's "Energy: N".
+  const energyText = async () => (await nodeText(page, 'uiPanel/energyText')) || (await findText(page, 'Energy:'));
   await page.touchscreen.tap(centre(play).x, centre(play).y);
   await waitFor(page, 'the run to start', async () => !(await nodeRect(page, 'playButton')) &&
                 (await energyText()), 30000);
