@@ -74,7 +74,7 @@ int UserGameData::storedValue(const char* key, int current) {
     // own; reading it back makes a change apply to what is saved rather than to a copy held since
     // start-up. A write still waiting for disk space reads back as the value that waits.
     eng::KeyValueStore* store = eng::KeyValueStore::shared();
-    return store && store->hasKey(key) ? store->getIntegerForKey(key, current) : current;
+    return store ? store->getIntegerForKey(key, current) : current;
 }
 
 void UserGameData::addCoin(int n) {

@@ -502,6 +502,18 @@ unsigned KeyValueStore::takeNotices() {
 
 void KeyValueStore::keepAside(const std::string& key, const char* why) {
     std::string copyKey = key + ".unreadable";
+    // A value read again before anything replaced it is kept once, not once per read.
+    sqlite3_stmt* kept = nullptr;
+    if (sqlite3_prepare_v2(mImpl->db,
+                           "SELECT 1 FROM kv AS k WHERE substr(k.key, 1, length(?2)) = ?2 AND "
+                           "k.value IS (SELECT value FROM kv WHERE key = ?1)",
+                           -1, &kept, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(kept, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(kept, 2, copyKey.data(), static_cast<int>(copyKey.size()), SQLITE_STATIC);
+        const bool already = sqlite3_step(kept) == SQLITE_ROW;
+        sqlite3_finalize(kept);
+        if (already) return;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3_stmt* stmt = mImpl->copy;
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);

@@ -193,6 +193,10 @@ TEST_P(DamagedStoreTest, TheGameStartsKeepsWhatWasEarnedAndTellsThePlayer) {
     if (std::string(c.name) == "BalanceUnreadable") {
         EXPECT_EQ(sql(dir + "zigwalk.db", "SELECT value FROM kv WHERE key = 'zigwalk.totalCoin.unreadable'"),
                   "lots of stars");
+        EXPECT_EQ(
+            sql(dir + "zigwalk.db", "SELECT count(*) FROM kv WHERE key LIKE 'zigwalk.totalCoin.unreadable%'"),
+            "1")
+            << "kept once, however often it was read before the star replaced it";
     }
     if (std::string(c.name) == "ADirectory") {
         EXPECT_EQ(readBytes(dir + aside[0] + "/inside"), "kept");
