@@ -155,6 +155,10 @@ TEST_F(GameScreenTest, ARunToItsEndWritesTheRecordAndTheScoreOnceAndShowsTheResu
     EXPECT_FALSE(visible("uiPanel")) << "the HUD is hidden at the end of a run";
     EXPECT_FALSE(visible("worldParent"));
     EXPECT_EQ(visible("starBtn"), metres >= GameWorld::kBonusStarMinDistance);
+    // The leaderboard heard the distance when the result was built.
+    const auto& sent = eng::HeadlessServices::gameServices()->submissions();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().second, metres);
 
     // Play again: a new run, and the next end counts one more play.
     tap("retryButton");
