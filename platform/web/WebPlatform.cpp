@@ -220,8 +220,14 @@ private:
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto* loop = static_cast<WebLoop*>(self);
         if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-        // Relative to the canvas even when heard on the document.
-        const Vec2 at = loop->mView.cssToDesign(double(e->targetX), double(e->targetY));
+        // Canvas coordinates: the press is heard on the canvas, and where the canvas sits on the page
+        // then turns the page coordinates of the moves and the release heard on the document.
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+            loop->mCanvasLeft = double(e->clientX - e->targetX);
+            loop->mCanvasTop = double(e->clientY - e->targetY);
+        }
+        const Vec2 at = loop->mView.cssToDesign(double(e->clientX) - loop->mCanvasLeft,
+                                                double(e->clientY) - loop->mCanvasTop);
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
                 if (loop->mMouseDown) return EM_TRUE;
@@ -311,6 +317,7 @@ private:
     std::unordered_map<long, int> mFingers;
     int mNextFinger = 1;
     bool mMouseDown = false;
+    double mCanvasLeft = 0, mCanvasTop = 0;  // the canvas on the page at the last press
     bool mBackground = false;
     bool mFirstFrameDone = false;
     double mStart = emscripten_get_now();

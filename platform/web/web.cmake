@@ -70,6 +70,6 @@ set_target_properties(zigwalk PROPERTIES SUFFIX ".js" LINK_DEPENDS ${ZW_WEB_JS_L
 file(GLOB_RECURSE ZW_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET zigwalk APPEND PROPERTY LINK_DEPENDS ${ZW_WEB_ASSETS})
 
-# Our own page (emscripten's generated page does not build with this toolchain).
-add_custom_command(TARGET zigwalk POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+# Our own page (emscripten's generated page does not build with this toolchain); copied again
+# whenever it changes (configure_file re-runs the configuration).
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

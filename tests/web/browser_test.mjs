@@ -252,6 +252,28 @@ try {
   check(true, 'Escape as a second back closes the game, the page offers to start again');
   await page.close();
 
+  // A desktop browser: a wide window shows a portrait column, and the mouse plays.
+  {
+    const p = await openPage();
+    await p.emulate({ viewport: { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false },
+                      userAgent: 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0' });
+    await p.reload();
+    await p.waitForFunction(() => window.zigwalk && window.zigwalk.firstFrameMs, { timeout: 30000 });
+    const r = await waitFor(p, 'the main screen', () => nodeRect(p, 'playButton'), 30000);
+    const box = await p.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect();
+                                         return [b.left, b.width, b.height]; });
+    check(Math.abs(box[1] - 480) < 2 && Math.abs(box[0] - 400) < 2 && box[2] === 720,
+          'a wide window shows a portrait column in its middle', box.map((v) => v.toFixed(0)).join(' '));
+    // Pressed on play, moved a little (heard on the page), released on it: a click.
+    await p.mouse.move(box[0] + r.x + r.w / 2, r.y + r.h / 2);
+    await p.mouse.down();
+    await p.mouse.move(box[0] + r.x + r.w / 2 + 4, r.y + r.h / 2, { steps: 2 });
+    await p.mouse.up();
+    await waitFor(p, 'the run to start', async () => !(await nodeRect(p, 'playButton')), 30000);
+    check(true, 'a mouse click on play starts a run');
+    await p.close();
+  }
+
   // Saved values are read for what they say (a balance stored as text), and one that cannot be
   // read is kept aside before anything overwrites it.
   for (const [stored, shows, keptAside] of [['t:250', '250', null], ['t:lots', null, 't:lots']]) {
