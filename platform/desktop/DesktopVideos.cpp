@@ -169,11 +169,16 @@ void DesktopCachedVideo::load(const std::string& name) {
     const bool fill = mSettings.admobFill;
     runAfterSeconds(mSettings.loadDelaySeconds, mAlive, [this, name, fill] {
         if (fill) mLoaded[name] = true;
-        if (!mListener) return;
-        if (fill)
-            mListener->onVideoLoaded(name);
-        else
-            mListener->onVideoLoadFailed(name, "no fill");
+        if (mListener) {
+            if (fill)
+                mListener->onVideoLoaded(name);
+            else
+                mListener->onVideoLoadFailed(name, "no fill");
+        }
+        if (fill && mPendingShow == name) {
+            mPendingShow.clear();
+            show(name);
+        }
     });
 }
 
@@ -184,7 +189,11 @@ bool DesktopCachedVideo::isAvailable(const std::string& name) const {
 
 void DesktopCachedVideo::show(const std::string& name) {
     if (!isAvailable(name)) {
-        ENG_LOGW("DesktopCachedVideo: %s is not loaded", name.c_str());
+        // The game still takes the last video's placement as ready (AdMob's handler never resets
+        // it): the video comes up once the reload is done instead of never.
+        ENG_LOGW("DesktopCachedVideo: %s is not loaded yet%s", name.c_str(),
+                 mSettings.admobFill ? "; shown once it is" : "");
+        if (mSettings.admobFill) mPendingShow = name;
         return;
     }
     mLoaded[name] = false;

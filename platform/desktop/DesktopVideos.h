@@ -76,6 +76,7 @@ private:
     DesktopVideoSettings mSettings;
     CachedVideoListener* mListener = nullptr;
     std::map<std::string, bool> mLoaded;
+    std::string mPendingShow;  // asked for while reloading
     VideoOverlayPlayer mPlayer;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -149,6 +149,29 @@ TEST(DesktopVideoTest, ClosingEarlyGivesNoRewardAndWatchingToTheEndDoes) {
     EXPECT_EQ(watched.events, (std::vector<std::string>{"rewarded:1", "finished:1"}));
 }
 
+TEST(DesktopVideoTest, AnAdMobVideoAskedForWhileReloadingComesUpOnceLoaded) {
+    installDesktopVideos(true, false);
+    zwtest::HeadlessGame game;
+    game.step(40);
+    Recorded first;
+    first.install();
+    ASSERT_TRUE(AdManager::instance()->showVideoAd(AdManager::VideoRevive));
+    game.step(2);
+    ASSERT_TRUE(game.tapNode("videoCloseButton"));  // closed early: AdMob still counts it
+    game.step(2);
+    EXPECT_EQ(first.events, (std::vector<std::string>{"finished:1", "rewarded:1"}));
+    // The handler keeps the placement ready; the provider is still reloading.
+    Recorded second;
+    second.install();
+    ASSERT_TRUE(AdManager::instance()->showVideoAd(AdManager::VideoRevive));
+    game.step(2);
+    EXPECT_EQ(game.findNode("videoOverlay"), nullptr);
+    game.step(40);
+    EXPECT_NE(game.findNode("videoOverlay"), nullptr);
+    AdManager::instance()->setVideoFinishedCallback(nullptr);
+    AdManager::instance()->setVideoRewardedCallback(nullptr);
+}
+
 TEST(DesktopVideoTest, WithoutFillNoVideoIsEverReady) {
     installDesktopVideos(false, false);
     zwtest::HeadlessGame game;
