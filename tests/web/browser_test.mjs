@@ -70,8 +70,9 @@ function check(ok, what, detail = '') {
 const browser = await puppeteer.launch({
   executablePath: chromiumPath,
   headless: true,
+  // The page reaches nothing but the test's own server (the game's update check goes nowhere).
   args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-         '--ignore-gpu-blocklist'],
+         '--ignore-gpu-blocklist', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
 });
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
