@@ -42,40 +42,40 @@ eng::SurfaceAttributes AppDelegate::surfaceAttributes() const {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
 
-    // 1. The purchase service, with no configuration of ours (the platform installed it).
+    // The purchase service, with no configuration of ours (the platform installed it).
     if (eng::PurchaseService* purchases = eng::Services::instance().purchase()) {
         purchases->init();
     } else {
         ENG_LOGW("AppDelegate: no purchase service on this platform");
     }
 
-    // 2. Rewarded videos.
+    // Rewarded videos.
     AdManager::instance()->init();
 
-    // 3. A view, unless the platform installed one already.
+    // A view, unless the platform installed one already.
     if (!director.getView()) {
         eng::View::setSurfaceAttributes(surfaceAttributes());
         director.setView(eng::View::create(kWindowTitle));
     }
 
-    // 4. Frame-rate statistics only in a debug build of the game.
+    // Frame-rate statistics only in a debug build of the game.
     director.setDisplayStats(GameManager::instance()->isDebugMode());
 
-    // 5-7.
+    // Frame rate, the design resolution and where assets are looked up.
     director.setAnimationInterval(kFrameInterval);
     setupResolutionPolicy(kDesignWidth, kDesignHeight);
     setupSearchPath();
 
-    // 8. Everything persistent and every catalogue, in the game manager's order.
+    // Everything persistent and every catalogue, in the game manager's order.
     GameManager::instance()->setup();
     // Every model a stretch can place, built once now: the first stretches of a run then find
     // their scene files parsed and their pictures loaded.
     MapDataGenerator::preloadModels();
 
-    // 9.
+    // The launch as the first analytics screen.
     Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);
 
-    // 10. The main screen is the first scene and the root of the screen stack.
+    // The main screen is the first scene and the root of the screen stack.
     eng::Scene* root = MainSceneLayer::createScene();
     if (!root) {
         ENG_LOGE("AppDelegate::applicationDidFinishLaunching: cannot create the main screen");
@@ -83,10 +83,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director.runWithScene(root);
 
-    // 11. Sounds: music volume, no remembered effects (the switches are read at every play).
+    // Sounds: music volume, no remembered effects (the switches are read at every play).
     GameSound::setup();
 
-    // 12.
     return true;
 }
 

@@ -58,10 +58,10 @@ const char* names() {
            "settings credits credits-secret gm gm-maps gm-dogs game game-pause game-continue game-over";
 }
 
-bool open(const std::string& spec) {
-    const size_t colon = spec.find(':');
-    const std::string name = spec.substr(0, colon);
-    const int id = colon == std::string::npos ? 0 : std::atoi(spec.c_str() + colon + 1);
+bool open(const std::string& request) {
+    const size_t colon = request.find(':');
+    const std::string name = request.substr(0, colon);
+    const int id = colon == std::string::npos ? 0 : std::atoi(request.c_str() + colon + 1);
     eng::Node* over = eng::Director::instance().getRunningScene();
     if (name == "dogs") {
         if (id > 0) {
@@ -117,8 +117,8 @@ bool OpenScreenApp::applicationDidFinishLaunching() {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
     eng::Director::instance().getScheduler()->scheduleOnce(
         [this](float) {
-            if (!MenuScreens::open(mSpec)) {
-                ENG_LOGE("OpenScreenApp: no screen named %s (%s)", mSpec.c_str(), MenuScreens::names());
+            if (!MenuScreens::open(mRequest)) {
+                ENG_LOGE("OpenScreenApp: no screen named %s (%s)", mRequest.c_str(), MenuScreens::names());
                 mFailed = true;
                 eng::Director::instance().end();
             }

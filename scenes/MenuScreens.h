@@ -18,18 +18,18 @@ namespace MenuScreens {
 // The names above, for the usage text.
 const char* names();
 // Opens it over the running scene; false for an unknown name.
-bool open(const std::string& spec);
+bool open(const std::string& request);
 
 }  // namespace MenuScreens
 
 // The game as launched, with one menu screen opened over the main screen after its first frame.
 class OpenScreenApp : public AppDelegate {
 public:
-    explicit OpenScreenApp(std::string spec) : mSpec(std::move(spec)) {}
+    explicit OpenScreenApp(std::string request) : mRequest(std::move(request)) {}
     bool applicationDidFinishLaunching() override;
     bool failed() const { return mFailed; }
 
 private:
-    std::string mSpec;
+    std::string mRequest;
     bool mFailed = false;
 };

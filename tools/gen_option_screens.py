@@ -73,7 +73,11 @@ def credit_scene():
     main = panel("mainPanel", layout={"stretch": "both"}, children=[
         back_button(),
         title("Credits"),
-        text("creditText", CREDITS, 14, WHITE, size=[280, 220], anchor=[0.5, 0.5], layout=at(0.5, 0.56)),
+        # The lines sit on a dim backing so that no drifting star behind them eats a letter.
+        panel("creditPanel", size=[296, 232], anchor=[0.5, 0.5], backgroundColor=[8, 10, 30],
+              backgroundOpacity=150, layout=at(0.5, 0.56), children=[
+            text("creditText", CREDITS, 14, WHITE, size=[280, 220], anchor=[0.5, 0.5], position=[148, 116]),
+        ]),
         button("fbButton", G + "btn_small_blue.png", "Facebook", 15, layout={"bottom": 96,
                                                                            "percentPosition": [0.3, 0]}),
         button("twitterButton", G + "btn_small_blue.png", "Twitter", 15, layout={"bottom": 96,

@@ -351,7 +351,7 @@ def unlock_dog_layer():
 def dog_suggestion_layer():
     main = dialog_panel("mainPanel", [
         text("headline", "Try a new dog?", 20, GOLD, position=[140, 306]),
-        node("Node", "dogDetailNode", position=[4, 160], scale=0.88, visible=False),
+        node("Node", "dogDetailNode", position=[16, 160], scale=0.8, visible=False),
         button("unlockButton", G + "btn_wide_yellow.png", "", 16, color=[90, 60, 0], scale=0.9,
                position=[140, 92]),
         button("closeButton", G + "btn_small_grey.png", "No thanks", 15, scale=0.8, position=[140, 38]),
