@@ -19,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStoreValue.h"
 
 namespace eng {
 namespace {
@@ -58,31 +59,6 @@ bool isUnusableFile(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return pathExists(path);  // a dangling link
     if (!S_ISREG(st.st_mode)) return true;
     return ::access(path.c_str(), R_OK | W_OK) != 0;
-}
-
-// Parses a whole text as a number: an integer, or a real with a finite value ("4321", " 12 ",
-// "4321.0", "1e3"). false for anything else.
-bool parseNumber(const std::string& text, long long& integer, double& real, bool& isInteger) {
-    const char* begin = text.c_str();
-    if (text.empty() || text.size() != std::strlen(begin)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long asInteger = std::strtoll(begin, &end, 10);
-    auto restIsSpace = [](const char* p) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-        return *p == '\0';
-    };
-    if (end != begin && errno == 0 && restIsSpace(end)) {
-        integer = asInteger;
-        isInteger = true;
-        return true;
-    }
-    errno = 0;
-    const double asReal = std::strtod(begin, &end);
-    if (end == begin || errno != 0 || !restIsSpace(end) || !std::isfinite(asReal)) return false;
-    real = asReal;
-    isInteger = false;
-    return true;
 }
 
 // The columns our kv table must have: key (the primary key, alone) and value.
@@ -137,21 +113,12 @@ bool isDiskFull(int rc) {
     return (rc & 0xff) == SQLITE_FULL;
 }
 
-std::string utcTimestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof(buffer), "%Y%m%dT%H%M%SZ", &tm);
-    return buffer;
-}
-
 // Renames the database (and its WAL) out of the way so that a fresh one can start; the old files
 // stay next to it for anyone who wants to recover them.
 bool moveAside(const std::string& path) {
-    std::string target = path + ".corrupt-" + utcTimestamp();
+    std::string target = path + ".corrupt-" + kvstore::utcTimestamp();
     for (int n = 1; pathExists(target) && n < 1000; ++n) {
-        target = path + ".corrupt-" + utcTimestamp() + "-" + std::to_string(n);
+        target = path + ".corrupt-" + kvstore::utcTimestamp() + "-" + std::to_string(n);
     }
     if (::rename(path.c_str(), target.c_str()) != 0) {
         ENG_LOGE("KeyValueStore: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
@@ -374,29 +341,10 @@ struct KeyValueStore::Impl {
     }
 };
 
-KeyValueStore& KeyValueStore::instance() {
-    static KeyValueStore store;
-    return store;
-}
-
-KeyValueStore* KeyValueStore::shared() {
-    KeyValueStore& store = instance();
-    return store.ensureOpen() ? &store : nullptr;
-}
-
 KeyValueStore::KeyValueStore() : mImpl(new Impl) {}
 
 KeyValueStore::~KeyValueStore() {
     close();
-}
-
-bool KeyValueStore::isAvailable() {
-    return ensureOpen();
-}
-
-bool KeyValueStore::ensureOpen() {
-    if (mState == State::NotOpened) open();
-    return mState == State::Open;
 }
 
 bool KeyValueStore::open() {
@@ -467,39 +415,6 @@ bool KeyValueStore::resetForTests(const std::string& dir) {
     return open();
 }
 
-struct KeyValueStore::Value {
-    enum class Kind { Missing, Integer, Real, Text, Other } kind = Kind::Missing;
-    sqlite3_int64 integer = 0;
-    double real = 0.0;
-    std::string text;
-
-    // The value as an int: integers in range, reals and numeric texts by their value (a fraction
-    // is dropped). false when it is none of these.
-    bool toInt(int& out) const {
-        long long whole = integer;
-        double number = real;
-        bool isInteger = kind == Kind::Integer;
-        if (kind == Kind::Text && !parseNumber(text, whole, number, isInteger)) return false;
-        if (kind != Kind::Integer && kind != Kind::Real && kind != Kind::Text) return false;
-        if (!isInteger) {
-            if (!std::isfinite(number) || number < double(std::numeric_limits<int>::min()) ||
-                number >= double(std::numeric_limits<int>::max()) + 1.0)
-                return false;
-            out = static_cast<int>(number);
-            return true;
-        }
-        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return false;
-        out = static_cast<int>(whole);
-        return true;
-    }
-};
-
-unsigned KeyValueStore::takeNotices() {
-    const unsigned fresh = mNotices & ~mNoticesTaken;
-    mNoticesTaken |= fresh;
-    return fresh;
-}
-
 void KeyValueStore::keepAside(const std::string& key, const char* why) {
     std::string copyKey = key + ".unreadable";
     // A value read again before anything replaced it is kept once, not once per read.
@@ -532,7 +447,7 @@ void KeyValueStore::keepAside(const std::string& key, const char* why) {
             return;
         }
         // An earlier copy is there already: this one goes beside it.
-        copyKey = key + ".unreadable-" + utcTimestamp();
+        copyKey = key + ".unreadable-" + kvstore::utcTimestamp();
     }
 }
 
@@ -579,64 +494,6 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
         ENG_LOGE("KeyValueStore::%s: %s: %s", operation, key.c_str(), mImpl->lastError());
     }
     return false;
-}
-
-int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
-    Value value;
-    if (!lookup(key, "getIntegerForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    int number = 0;
-    if (!value.toInt(number)) {
-        keepAside(key, "does not hold an integer in range");
-        return defaultValue;
-    }
-    return number;
-}
-
-std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    Value value;
-    if (!lookup(key, "getStringForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    switch (value.kind) {
-        case Value::Kind::Text:
-            return value.text;
-        case Value::Kind::Integer:
-            return std::to_string(value.integer);
-        case Value::Kind::Real: {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%.17g", value.real);
-            return buffer;
-        }
-        default:
-            keepAside(key, "does not hold a text");
-            return defaultValue;
-    }
-}
-
-bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
-    Value value;
-    if (!lookup(key, "getBoolForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    int number = 0;
-    if (!value.toInt(number)) {
-        keepAside(key, "does not hold a flag");
-        return defaultValue;
-    }
-    return number != 0;
-}
-
-bool KeyValueStore::hasKey(const std::string& key) {
-    Value value;
-    return lookup(key, "hasKey", value) && value.kind != Value::Kind::Missing;
-}
-
-bool KeyValueStore::setIntegerForKey(const std::string& key, int value) {
-    return setValue(key, nullptr, value, "setIntegerForKey");
-}
-
-bool KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
-    return setValue(key, &value, 0, "setStringForKey");
-}
-
-bool KeyValueStore::setBoolForKey(const std::string& key, bool value) {
-    return setValue(key, nullptr, value ? 1 : 0, "setBoolForKey");
 }
 
 bool KeyValueStore::setValue(const std::string& key, const std::string* text, int integer,

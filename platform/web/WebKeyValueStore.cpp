@@ -10,7 +10,9 @@
 // return it and it is written with the next write that succeeds, or by flush() or close().
 // Reads take a value for what it says (a number stored as text reads as that integer, an integer
 // read as text gives its digits); a value that cannot be read as asked is first copied to
-// "<key>.unreadable", so the write that follows cannot destroy it.
+// "<key>.unreadable", so the write that follows cannot destroy it. Those reading rules and the typed
+// getters and setters are the desktop store's own (engine/io/KeyValueStoreValues.cpp); this file
+// gives them lookup(), setValue() and the rest of what differs.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/io/KeyValueStoreValue.h"
 
 extern "C" {
 int zw_store_available();
@@ -65,78 +68,15 @@ bool writeRaw(const std::string& storageKey, const std::optional<std::string>& v
                  : zw_store_remove(storageKey.c_str()) != 0;
 }
 
-}  // namespace
-
-struct KeyValueStore::Value {
-    enum class Kind { Missing, Integer, Text, Other } kind = Kind::Missing;
-    long long integer = 0;
-    std::string text;
-
-    // Integers in range, and texts that are a number (a fraction is dropped); false otherwise.
-    bool toInt(int& out) const {
-        long long whole = integer;
-        if (kind == Kind::Text) {
-            const char* begin = text.c_str();
-            char* end = nullptr;
-            errno = 0;
-            whole = std::strtoll(begin, &end, 10);
-            if (end == begin || *end != '\0' || errno == ERANGE) {
-                const double real = std::strtod(begin, &end);
-                if (end == begin || *end != '\0' || !std::isfinite(real) ||
-                    real < double(std::numeric_limits<int>::min()) ||
-                    real >= double(std::numeric_limits<int>::max()) + 1.0)
-                    return false;
-                out = static_cast<int>(real);
-                return true;
-            }
-        } else if (kind != Kind::Integer) {
-            return false;
-        }
-        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return false;
-        out = static_cast<int>(whole);
-        return true;
-    }
-};
-
-namespace {
-
 std::string encode(const std::string* text, int integer) {
     return text ? "t:" + *text : "i:" + std::to_string(integer);
 }
 
-std::string utcTimestamp() {
-    char buf[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 }  // namespace
-
-KeyValueStore& KeyValueStore::instance() {
-    static KeyValueStore store;
-    return store;
-}
-
-KeyValueStore* KeyValueStore::shared() {
-    KeyValueStore& store = instance();
-    return store.ensureOpen() ? &store : nullptr;
-}
 
 KeyValueStore::KeyValueStore() : mImpl(new Impl) {}
 
 KeyValueStore::~KeyValueStore() = default;
-
-bool KeyValueStore::isAvailable() {
-    return ensureOpen();
-}
-
-bool KeyValueStore::ensureOpen() {
-    if (mState == State::NotOpened) open();
-    return mState == State::Open;
-}
 
 bool KeyValueStore::open() {
     // A test directory is a namespace of its own, so tests never see the player's values.
@@ -218,77 +158,18 @@ bool KeyValueStore::lookup(const std::string& key, const char* operation, Value&
     return true;
 }
 
-unsigned KeyValueStore::takeNotices() {
-    const unsigned fresh = mNotices & ~mNoticesTaken;
-    mNoticesTaken |= fresh;
-    return fresh;
-}
-
 void KeyValueStore::keepAside(const std::string& key, const char* why) {
     const std::optional<std::string> raw = readRaw(mImpl->storageKey(key));
     if (!raw) return;
     std::string copyKey = key + ".unreadable";
     // An earlier copy is there already: this one goes beside it.
-    if (readRaw(mImpl->storageKey(copyKey))) copyKey = key + ".unreadable-" + utcTimestamp();
+    if (readRaw(mImpl->storageKey(copyKey))) copyKey = key + ".unreadable-" + kvstore::utcTimestamp();
     if (!zw_store_set(mImpl->storageKey(copyKey).c_str(), raw->c_str())) {
         ENG_LOGE("KeyValueStore: cannot keep the unreadable value of %s aside", key.c_str());
         return;
     }
     ENG_LOGE("KeyValueStore: %s %s; its value is kept as %s", key.c_str(), why, copyKey.c_str());
     mNotices |= kNoticeKeptAside;
-}
-
-int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
-    Value value;
-    if (!lookup(key, "getIntegerForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    int number = 0;
-    if (!value.toInt(number)) {
-        keepAside(key, "does not hold an integer in range");
-        return defaultValue;
-    }
-    return number;
-}
-
-std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    Value value;
-    if (!lookup(key, "getStringForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    switch (value.kind) {
-        case Value::Kind::Text:
-            return value.text;
-        case Value::Kind::Integer:
-            return std::to_string(value.integer);
-        default:
-            keepAside(key, "does not hold a text");
-            return defaultValue;
-    }
-}
-
-bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
-    Value value;
-    if (!lookup(key, "getBoolForKey", value) || value.kind == Value::Kind::Missing) return defaultValue;
-    int number = 0;
-    if (!value.toInt(number)) {
-        keepAside(key, "does not hold a flag");
-        return defaultValue;
-    }
-    return number != 0;
-}
-
-bool KeyValueStore::hasKey(const std::string& key) {
-    Value value;
-    return lookup(key, "hasKey", value) && value.kind != Value::Kind::Missing;
-}
-
-bool KeyValueStore::setIntegerForKey(const std::string& key, int value) {
-    return setValue(key, nullptr, value, "setIntegerForKey");
-}
-
-bool KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
-    return setValue(key, &value, 0, "setStringForKey");
-}
-
-bool KeyValueStore::setBoolForKey(const std::string& key, bool value) {
-    return setValue(key, nullptr, value ? 1 : 0, "setBoolForKey");
 }
 
 bool KeyValueStore::setValue(const std::string& key, const std::string* text, int integer,
