@@ -33,11 +33,7 @@ SettingSceneLayer* SettingSceneLayer::create() {
 
 bool SettingSceneLayer::init() {
     if (!initWithSceneFile(kSceneFile)) return false;
-    if (SpaceParallaxLayer* background = SpaceParallaxLayer::create()) {
-        background->setSpeed(kBackgroundSpeed);
-        background->setDrifting(true);
-        addChild(background, -1);
-    }
+    SpaceParallaxLayer::addDrifting(this, kBackgroundSpeed);
     setupUI();
     setupListener();
     return true;

@@ -199,9 +199,10 @@ bool TutorialLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
 }
 
 void TutorialLayer::onTouchMoved(eng::Touch* touch, eng::Event* event) {
-    if (!mSlopeStarted) return;
-    getGameWorld()->getGameTouchLayer()->showDrawingSlopeLine(
-        mTutorialStep->getSlopeLineMidPoint(mSlopeReversed), touch->getLocation());
+    GameWorld* world = getGameWorld();
+    if (!mSlopeStarted || !world) return;
+    world->getGameTouchLayer()->showDrawingSlopeLine(mTutorialStep->getSlopeLineMidPoint(mSlopeReversed),
+                                                     touch->getLocation());
 }
 
 void TutorialLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
@@ -214,5 +215,5 @@ void TutorialLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 
 void TutorialLayer::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
     mSlopeStarted = false;
-    getGameWorld()->getGameTouchLayer()->hideTouchIndicator();
+    if (GameWorld* world = getGameWorld()) world->getGameTouchLayer()->hideTouchIndicator();
 }
