@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scenefile/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -23,11 +24,14 @@ DogSelectionSceneLayer* DogSelectionSceneLayer::create() {
     return eng::createNode<DogSelectionSceneLayer>();
 }
 
-void DogSelectionSceneLayer::pushAtPlanet(int planetID) {
+eng::Scene* DogSelectionSceneLayer::createSceneAtPlanet(int planetID) {
     DogSelectionSceneLayer* layer = create();
-    if (!layer) return;
-    layer->setEnterAtSpecificPlanet(planetID);
-    layer->pushAsScreen();
+    if (layer) layer->setEnterAtSpecificPlanet(planetID);
+    return wrapInScene(layer);
+}
+
+void DogSelectionSceneLayer::pushAtPlanet(int planetID) {
+    if (eng::Scene* scene = createSceneAtPlanet(planetID)) eng::Director::instance().pushScene(scene);
 }
 
 bool DogSelectionSceneLayer::init() {

@@ -26,7 +26,8 @@ public:
 
     static eng::Scene* createScene();
     static DogSelectionSceneLayer* create();
-    // Pushes the screen opened at that planet's team (a click on a closed planet).
+    // The screen opened at that planet's team (a click on a closed planet), as a scene or pushed.
+    static eng::Scene* createSceneAtPlanet(int planetID);
     static void pushAtPlanet(int planetID);
     bool init() override;
     void onEnter() override;

@@ -145,6 +145,9 @@ void MainSceneLayer::setupPlanetSelection(eng::Node* host) {
     });
     selection->setOnScrollCallback([this](const eng::Vec2& offset) { onPlanetScrolled(offset); });
     selection->setOnUnlockedPlanetClickCallback([this] { startGame(); });
+    // Through pushScreen like every other way off this screen, so that one screen opens per tap.
+    selection->setOnLockedPlanetClickCallback(
+        [this](int planetID) { pushScreen(DogSelectionSceneLayer::createSceneAtPlanet(planetID)); });
     selection->setSelectedPlanet(PlanetManager::instance()->getSelectedPlanet());
 }
 

@@ -128,5 +128,9 @@ void PlanetSelectionView::onPlanetViewClick(int planetID) {
         if (mUnlockedClickCallback) mUnlockedClickCallback();
         return;
     }
-    DogSelectionSceneLayer::pushAtPlanet(planetID);
+    if (mLockedClickCallback) {
+        mLockedClickCallback(planetID);
+    } else {
+        DogSelectionSceneLayer::pushAtPlanet(planetID);
+    }
 }

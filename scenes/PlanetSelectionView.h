@@ -20,6 +20,7 @@ public:
                                                     bool sameAsBefore, int page, int lastPage)>;
     using ScrollCallback = std::function<void(const eng::Vec2& offset)>;
     using UnlockedPlanetClickCallback = std::function<void()>;
+    using LockedPlanetClickCallback = std::function<void(int planetID)>;
 
     static PlanetSelectionView* create();
     bool init() override;
@@ -28,6 +29,10 @@ public:
     void setOnScrollCallback(ScrollCallback cb) { mScrollCallback = std::move(cb); }
     void setOnUnlockedPlanetClickCallback(UnlockedPlanetClickCallback cb) {
         mUnlockedClickCallback = std::move(cb);
+    }
+    // A closed planet's page was clicked; without a callback its dog team is pushed at once.
+    void setOnLockedPlanetClickCallback(LockedPlanetClickCallback cb) {
+        mLockedClickCallback = std::move(cb);
     }
 
     void setSelectedPlanet(int planetID);
@@ -58,4 +63,5 @@ private:
     SelectPlanetCallback mSelectPlanetCallback;
     ScrollCallback mScrollCallback;
     UnlockedPlanetClickCallback mUnlockedClickCallback;
+    LockedPlanetClickCallback mLockedClickCallback;
 };

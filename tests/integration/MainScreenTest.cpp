@@ -121,6 +121,24 @@ TEST_F(MainScreenTest, PagingToAClosedPlanetBlocksPlayAndItsPageOpensItsDogTeam)
     EXPECT_NE(mainScreen(), nullptr) << "back returns to the main screen";
 }
 
+TEST_F(MainScreenTest, AClosedPlanetsPageAndAButtonTappedTogetherOpenOneScreen) {
+    ASSERT_TRUE(game.booted());
+    ASSERT_TRUE(game.tapNode("rightButton"));
+    game.step(40);
+    ASSERT_EQ(mainScreen()->getPlanetSelectionView()->getSelectedPlanetID(), 2);
+    PlanetItemView* closed = mainScreen()->getPlanetSelectionView()->getPlanetItemViewAtPage(1);
+    const eng::Vec2 page = HeadlessGame::centreOf(closed->view().find<eng::Node>("touchPanel"));
+    const eng::Vec2 dogs = HeadlessGame::centreOf(game.findNode("dogButton"));
+    // Two fingers released in the same frame: the closed planet's team and the dog screen.
+    eng::HeadlessPlatform& platform = game.platform();
+    platform.queueTouchBegan(901, page, 0);
+    platform.queueTouchBegan(902, dogs, 0);
+    platform.queueTouchEnded(901, page, 1);
+    platform.queueTouchEnded(902, dogs, 1);
+    game.step(4);
+    EXPECT_EQ(eng::Director::instance().getSceneStackSize(), 2u) << "one screen over the main screen";
+}
+
 TEST_F(MainScreenTest, AnOpenPlanetsPageStartsARun) {
     ASSERT_TRUE(game.booted());
     tapPage(0);
