@@ -1,4 +1,5 @@
-// The game as a player runs it, with the autoplay (autoplay/Autoplay through the real screens, seed 1, revives on, runs chained):
+// The game as a player runs it, with the autoplay (autoplay/Autoplay through the real screens, seed 1,
+// revives on, runs chained):
 //   - the start-up floor: reading and decoding the asset files the start-up opens (pictures decoded
 //     to RGBA pixels, sprite sheets and particle files parsed as property lists, scene files and
 //     catalogues parsed as JSON, maps parsed, fonts opened), and nothing else;
@@ -45,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -56,7 +58,6 @@
 #include "platform/desktop/DesktopView.h"
 #include "platform/desktop/GLRenderer.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "autoplay/Autoplay.h"
 #include "world/GameWorld.h"
 
 #include "bench/AllocationCounter.h"

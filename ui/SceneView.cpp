@@ -41,7 +41,8 @@ eng::Node* SceneView::lookUp(const std::string& name, bool logMissing) const {
     if (!mRoot) return nullptr;
     if (mRoot->getName() == name) return mRoot.get();
     eng::Node* node = mRoot->findDescendantByName(name);
-    if (!node && logMissing) ENG_LOGW("SceneView: %s has no widget named \"%s\"", mFile.c_str(), name.c_str());
+    if (!node && logMissing)
+        ENG_LOGW("SceneView: %s has no widget named \"%s\"", mFile.c_str(), name.c_str());
     return node;
 }
 
