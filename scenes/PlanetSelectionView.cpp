@@ -120,10 +120,7 @@ void PlanetSelectionView::onPlanetViewClick(int planetID) {
     // screen is being covered) takes no clicks.
     eng::Director& director = eng::Director::instance();
     if (!getScene() || getScene() != director.getRunningScene()) return;
-    const uint64_t frame = director.getTotalFrames();
-    if (mClicked && frame - mLastClickFrame < static_cast<uint64_t>(ScreenLayer::kDoubleTapFrames)) return;
-    mClicked = true;
-    mLastClickFrame = frame;
+    if (!mTapGuard.take()) return;
     if (PlanetManager::instance()->isPlanetUnLocked(planetID)) {
         if (mUnlockedClickCallback) mUnlockedClickCallback();
         return;

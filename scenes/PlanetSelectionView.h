@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Layout.h"
+#include "ui/ScreenLayer.h"
 
 class KvPageView;
 class PlanetItemView;
@@ -58,8 +59,7 @@ private:
     KvPageView* mPageView = nullptr;
     std::vector<eng::RefPtr<PlanetItemView>> mItems;
     int mSelectedPlanetID = 1;
-    uint64_t mLastClickFrame = 0;
-    bool mClicked = false;
+    ScreenLayer::DoubleTapGuard mTapGuard;
     SelectPlanetCallback mSelectPlanetCallback;
     ScrollCallback mScrollCallback;
     UnlockedPlanetClickCallback mUnlockedClickCallback;

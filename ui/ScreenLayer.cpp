@@ -76,7 +76,7 @@ void ScreenLayer::onEnter() {
     if (!mDialog && getParent() && !dynamic_cast<eng::Scene*>(getParent())) mDialog = true;
     eng::Director& director = eng::Director::instance();
     // A screen uncovered again takes its first click (the click that covered it is long done).
-    mClicked = false;
+    mTapGuard.reset();
     // A window resized while this screen was covered by another one.
     if (mView.isLoaded() && director.getVisibleSize() != mFittedSize) onViewSizeChanged();
     if (!mViewListener) {
@@ -111,12 +111,17 @@ void ScreenLayer::onExit() {
     eng::Layer::onExit();
 }
 
-bool ScreenLayer::runClick(const std::function<void()>& action) {
-    if (mClosing || !mInputEnabled || !isRunning()) return false;
+bool ScreenLayer::DoubleTapGuard::take() {
     const uint64_t frame = eng::Director::instance().getTotalFrames();
     if (mClicked && frame - mLastClickFrame < static_cast<uint64_t>(kDoubleTapFrames)) return false;
     mClicked = true;
     mLastClickFrame = frame;
+    return true;
+}
+
+bool ScreenLayer::runClick(const std::function<void()>& action) {
+    if (mClosing || !mInputEnabled || !isRunning()) return false;
+    if (!mTapGuard.take()) return false;
     GameSound::playSound(GameSound::Sound::ButtonClick);
     if (action) {
         eng::RefPtr<ScreenLayer> keep(this);  // the action may close and release this layer

@@ -46,6 +46,18 @@ public:
     // Frames during which a second click on the same layer is taken as part of a double tap.
     static constexpr int kDoubleTapFrames = 12;
 
+    // Takes a click unless it comes within kDoubleTapFrames frames of the last one it took.
+    class DoubleTapGuard {
+    public:
+        bool take();
+        // The next click is taken whenever it comes.
+        void reset() { mClicked = false; }
+
+    private:
+        uint64_t mLastClickFrame = 0;
+        bool mClicked = false;
+    };
+
     // A new scene holding `layer` (for Director::pushScene or runWithScene); nullptr for nullptr.
     static eng::Scene* wrapInScene(ScreenLayer* layer);
     // createScene() of a screen class in one line: `return ScreenLayer::createSceneOf<MyScreen>();`
@@ -118,8 +130,7 @@ private:
     bool mClosing = false;
     bool mInputEnabled = true;
     bool mBackKeyEnabled = true;
-    uint64_t mLastClickFrame = 0;
-    bool mClicked = false;
+    DoubleTapGuard mTapGuard;
     int mViewListener = 0;
     eng::Size mFittedSize;
     std::function<void()> mCloseCallback;
