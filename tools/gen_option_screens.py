@@ -85,7 +85,7 @@ def credit_scene():
         button("versionBtn", G + "btn_small_grey.png", "", 13, color=[40, 46, 80], scale=[1.3, 0.8],
                layout={"bottom": 24, "percentPosition": [0.5, 0]}),
     ])
-    secret = panel("secretPanel", backgroundColor=[8, 10, 30], backgroundOpacity=235, touchEnabled=True,
+    secret = panel("secretPanel", backgroundColor=[8, 10, 30], backgroundOpacity=255, touchEnabled=True,
                    visible=False, zOrder=10, layout={"stretch": "both"}, children=[
         text("secretTitle", "Developer code", 20, CYAN, layout=at(0.5, 0.64)),
         sprite("fieldBackground", G + "panel_small.png", scale=[1.5, 0.75], layout=at(0.5, 0.54)),
@@ -132,7 +132,7 @@ def debug_map_layer():
              backgroundColor=[20, 24, 56], backgroundOpacity=200,
              layout={"left": 0, "right": 0, "top": 84, "bottom": 8, "stretch": "both"}),
     ])
-    root = panel("DebugMapLayer", size=[320, 480], children=[dim_layer(235), main])
+    root = panel("DebugMapLayer", size=[320, 480], children=[dim_layer(255), main])
     return scene("The developer's map chooser: every map as a button, the chosen one for every run.", root)
 
 
