@@ -58,6 +58,7 @@ bool LoadingBar::loadTexture(const std::string& picture) {
     if (!p) return false;
     mPictureName = picture;
     mPicture = p;
+    mWholeFrame = draw::pictureFrame(p);
     if (!mSizeFromOutside) {
         mSettingOwnSize = true;
         setContentSize(draw::pictureSize(p));
@@ -79,8 +80,8 @@ void LoadingBar::setContentSize(const Size& size) {
 void LoadingBar::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
                       const Color3B& color) {
     if (!mPicture || mPercent <= 0.f) return;
-    draw::fitPicture(mPicture, mContentSize);
-    draw::cropPicture(mPicture, mPercent / 100.f, mDirection == Direction::Right);
+    draw::fitCroppedPicture(mPicture, mWholeFrame.get(), mContentSize, mPercent / 100.f,
+                            mDirection == Direction::Right);
     draw::visitRenderer(mPicture, renderer, transform, opacity, color);
 }
 

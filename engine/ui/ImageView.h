@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/render/SpriteFrame.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {
@@ -27,6 +28,7 @@ protected:
 };
 
 // A horizontal progress bar: the left (or, from the right, the right) percent of its picture.
+// The picture's whole frame is kept apart from the sprite that draws it, which shows only the cut.
 class LoadingBar : public Widget {
 public:
     enum class Direction { Left, Right };
@@ -46,6 +48,7 @@ public:
 protected:
     std::string mPictureName;
     RefPtr<Node> mPicture;
+    RefPtr<SpriteFrame> mWholeFrame;
     float mPercent = 100.f;
     Direction mDirection = Direction::Left;
     bool mSizeFromOutside = false;

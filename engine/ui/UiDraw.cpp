@@ -60,16 +60,24 @@ void fitPicture(Node* picture, const Size& size) {
                       own.height > 0.f ? size.height / own.height : 1.f);
 }
 
-void cropPicture(Node* picture, float fraction, bool fromRight) {
+SpriteFrame* pictureFrame(Node* picture) {
     auto* s = dynamic_cast<Sprite*>(picture);
-    SpriteFrame* f = s ? s->getSpriteFrame() : nullptr;
-    if (!f) return;
-    fraction = clampf(fraction, 0.f, 1.f);
-    if (fraction >= 1.f || f->isRotated()) {
-        if (s->getTextureRect() != f->getRect()) s->setSpriteFrame(f);
+    return s ? s->getSpriteFrame() : nullptr;
+}
+
+void fitCroppedPicture(Node* picture, SpriteFrame* whole, const Size& size, float fraction, bool fromRight) {
+    auto* s = dynamic_cast<Sprite*>(picture);
+    if (!s || !whole) {
+        fitPicture(picture, size);
         return;
     }
-    Rect r = f->getRect();
+    // Back to the whole picture before fitting and cutting: fitting against the part the last
+    // call left, and cutting that part again, would shrink the picture on every call.
+    s->setSpriteFrame(whole);
+    fitPicture(s, size);
+    fraction = clampf(fraction, 0.f, 1.f);
+    if (fraction >= 1.f || whole->isRotated()) return;
+    Rect r = whole->getRect();
     const float w = r.size.width * fraction;
     if (fromRight) r.origin.x += r.size.width - w;
     r.size.width = w;
@@ -77,7 +85,7 @@ void cropPicture(Node* picture, float fraction, bool fromRight) {
     const float scaleX = s->getScaleX();
     s->setTextureRect(r, false, r.size);
     s->setScaleX(scaleX);
-    if (fromRight) s->setPositionX((f->getOriginalSize().width - w) * scaleX);
+    if (fromRight) s->setPositionX((whole->getOriginalSize().width - w) * scaleX);
 }
 
 void drawColorRect(Renderer& renderer, const AffineTransform& world, const Size& size, const Color3B& color,

@@ -11,7 +11,8 @@
 
 namespace eng {
 class Renderer;
-}
+class SpriteFrame;
+}  // namespace eng
 
 namespace eng::ui::draw {
 
@@ -24,8 +25,13 @@ bool pictureExists(const std::string& picture, Size* size = nullptr);
 Size pictureSize(Node* picture);
 // Stretches the picture over (0, 0, size) of its owner (anchor bottom-left, scaled).
 void fitPicture(Node* picture, const Size& size);
-// Shows the left (or right) fraction of the picture only, keeping its place (progress bars).
-void cropPicture(Node* picture, float fraction, bool fromRight);
+// The frame a sprite picture shows as made (nullptr for other nodes). Whoever crops a picture keeps
+// it: a cropped sprite's own frame describes only the part it shows.
+SpriteFrame* pictureFrame(Node* picture);
+// Stretches the whole of `whole` (the picture's frame as made) over (0, 0, size) of its owner and
+// shows the left (or right) fraction of it only, keeping its place (progress bars). Every call
+// starts again from the whole frame, so a bar drawn frame after frame at one percent stays as it is.
+void fitCroppedPicture(Node* picture, SpriteFrame* whole, const Size& size, float fraction, bool fromRight);
 
 // A rectangle (0, 0, size) filled with one colour, drawn with the owner's transform.
 void drawColorRect(Renderer& renderer, const AffineTransform& world, const Size& size, const Color3B& color,

@@ -1,5 +1,5 @@
 // Widgets on their own: rich text line building, scroll view bounds and bouncing, buttons made in
-// code, text areas.
+// code, text areas, progress bars drawn frame after frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -154,4 +156,54 @@ TEST_F(Widgets, TextAdaptsOrWrapsInItsArea) {
     EXPECT_GT(t->getTextSize().height, 40.f);  // two lines
     t->ignoreContentAdaptWithSize(true);
     EXPECT_NEAR(t->getContentSize().width, width("Stars collected", 40.f), 0.5f);
+}
+
+namespace {
+// Keeps the last quad it is given (the renderer of a run without a window draws nothing).
+class LastQuad : public Renderer {
+public:
+    void drawQuads(const DrawState&, const Vertex* v, size_t quadCount) override {
+        if (quadCount) quad.assign(v, v + 4);
+    }
+    std::vector<Vertex> quad;
+};
+}  // namespace
+
+TEST_F(Widgets, LoadingBarShowsItsPercentOfTheWholePictureOnEveryDraw) {
+    // bar_fill.png is 200 x 24, stretched here over 100 x 12.
+    auto* bar = ui::LoadingBar::create("res/guiImage/bar_fill.png", 100.f);
+    ASSERT_NE(bar, nullptr);
+    bar->retain();
+    bar->setAnchorPoint(Vec2::ZERO);
+    bar->setContentSize({100.f, 12.f});
+    // Draw by draw: percent, side, the span of the quad in points and of its texture coordinates.
+    const struct {
+        float percent;
+        bool fromRight;
+        float x0, x1, u0, u1;
+    } draws[] = {{75, false, 0, 75, 0, 0.75f},    {75, false, 0, 75, 0, 0.75f},
+                 {75, false, 0, 75, 0, 0.75f},    {30, false, 0, 30, 0, 0.3f},
+                 {100, false, 0, 100, 0, 1.f},    {75, true, 25, 100, 0.25f, 1.f},
+                 {75, true, 25, 100, 0.25f, 1.f}, {20, false, 0, 20, 0, 0.2f}};
+    LastQuad renderer;
+    for (const auto& d : draws) {
+        SCOPED_TRACE(testing::Message() << d.percent << (d.fromRight ? "% from the right" : "%"));
+        bar->setPercent(d.percent);
+        bar->setDirection(d.fromRight ? ui::LoadingBar::Direction::Right : ui::LoadingBar::Direction::Left);
+        renderer.quad.clear();
+        bar->visit(renderer, AffineTransform::identity(), 255, Color3B::WHITE);
+        ASSERT_EQ(renderer.quad.size(), 4u);
+        const Vertex &bl = renderer.quad[0], &tr = renderer.quad[3];
+        EXPECT_NEAR(bl.x, d.x0, 0.01f);
+        EXPECT_NEAR(tr.x, d.x1, 0.01f);
+        EXPECT_NEAR(bl.y, 0.f, 0.01f);
+        EXPECT_NEAR(tr.y, 12.f, 0.01f);
+        EXPECT_NEAR(bl.u, d.u0, 1e-4f);
+        EXPECT_NEAR(tr.u, d.u1, 1e-4f);
+    }
+    bar->setPercent(0.f);
+    renderer.quad.clear();
+    bar->visit(renderer, AffineTransform::identity(), 255, Color3B::WHITE);
+    EXPECT_TRUE(renderer.quad.empty());
+    bar->release();
 }
