@@ -130,7 +130,8 @@ def main_scene():
 
 
 def planet_item():
-    info = lambda: text("infoText", "", 14, WHITE, size=[260, 44], position=[140, 26])
+    # On the lock panel the text keeps clear of the lock icon at its left.
+    info = lambda left=0: text("infoText", "", 14, WHITE, size=[260 - 2 * left, 44], position=[140 + left, 26])
     root = panel("PlanetItemView", size=[320, 480], children=[
         panel("touchPanel", size=[220, 220], touchEnabled=True, swallowTouches=False,
               anchor=[0.5, 0.5], layout=at(0.5, 0.55)),
@@ -141,7 +142,7 @@ def planet_item():
             sprite("nameSprite", "planet/planet_001_name.png", layout=at(0.5, 0.74)),
             panel("lockPanel", size=[280, 52], backgroundColor=[10, 12, 40], backgroundOpacity=170,
                   anchor=[0.5, 0.5], layout=at(0.5, 0.35), children=[
-                sprite("lockIcon", G + "icon_lock.png", position=[16, 26], scale=0.6), info()]),
+                sprite("lockIcon", G + "icon_lock.png", position=[16, 26], scale=0.6), info(14)]),
             panel("unlockPanel", size=[280, 52], anchor=[0.5, 0.5], layout=at(0.5, 0.35),
                   children=[info()]),
         ]),
