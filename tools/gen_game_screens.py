@@ -67,8 +67,7 @@ def ribbon(title, width, y):
 
 
 def game_scene():
-    # The top bar is drawn after the rest of the HUD: the GL renderer loses a progress bar drawn
-    # after a clip (the metre ring) in the same frame.
+    # The top bar is drawn after the rest of the HUD, over anything that reaches under it.
     top = node("Panel", "topPanel", size=[320, 64], backgroundPicture="guiImage/panel_top.png", zOrder=1,
                layout={"left": 0, "top": 0, "stretch": "width"}, children=[
                    node("Node", "distanceBar", size=[56, 56], anchor=[0.5, 0.5], position=[34, 32],
