@@ -188,7 +188,9 @@ void IAPManager::onSuccess(const eng::StoreProduct& storeProduct, const std::str
         if (!stored) {
             // The action's writes were rolled back: undo it in memory too, keep the order at the store
             // (it is delivered again at the next start).
-            data->addCoin(coinsBefore - data->getTotalCoin());
+            // The balance applies changes to the stored value, which the rollback has put back:
+            // adding nothing takes it over again (subtracting the stars here would take them twice).
+            data->addCoin(0);
             ENG_LOGE("IAP: onSuccess: order %s could not be stored; kept at the store", orderId.c_str());
             callbackPurchase(product.get(), IAPStatusFailed, "");
             return;

@@ -599,6 +599,9 @@ bool KeyValueStore::runInTransaction(const std::function<bool()>& writes) {
         ENG_LOGE("KeyValueStore::runInTransaction: already inside a transaction");
         return false;
     }
+    // Values that wait for a write go first: inside the transaction reads would find them while its
+    // own writes of the same keys go to the database, and a check of what was written would fail.
+    writePending("runInTransaction");
     if (sqlite3_exec(mImpl->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         ENG_LOGE("KeyValueStore::runInTransaction: cannot begin: %s", mImpl->lastError());
         return false;

@@ -147,4 +147,41 @@ TEST(StoreLedgerFaultTest, AnUnreadableLedgerRowIsLeftAloneAndNeverGranted) {
     removeTree(dir);
 }
 
+// A purchase whose stars the store refuses to write (a trigger stands in for a full disk) is not
+// granted and leaves the balance as it was, in memory and stored; the order waits at the store.
+TEST(StoreLedgerFaultTest, AGrantTheStoreRefusesLeavesTheBalanceAsItWas) {
+    const std::string dir = makeTempDir();
+    auto store = std::make_unique<eng::LocalTestStore>();
+    eng::LocalTestStore* local = store.get();
+    eng::Services::instance().setPurchase(std::move(store));
+    zwtest::HeadlessGame::Options options;
+    options.launch = false;
+    zwtest::HeadlessGame game(options);
+    eng::FileUtils::instance().setWritablePath(dir);
+    eng::KeyValueStore::instance().resetForTests(dir);
+    ASSERT_TRUE(game.launch());
+    game.step(5);
+    UserGameData* user = GameManager::instance()->getUserData();
+    user->addCoin(250);
+    const int coins = user->getTotalCoin();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + eng::KeyValueStore::kDatabaseName).c_str(), &db), SQLITE_OK);
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        const std::string trigger = std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                                    " ON kv WHEN NEW.key = 'zigwalk.totalCoin' BEGIN SELECT RAISE(ABORT, "
+                                    "'refused'); END;";
+        ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    GameManager::instance()->getIAPManager()->purchase("starpack1");
+    game.step(2);
+    ASSERT_TRUE(game.tapNode("storeBuyButton"));
+    game.step(5);
+    EXPECT_EQ(user->getTotalCoin(), coins);
+    EXPECT_FALSE(local->pendingOrders().empty()) << "the order must wait at the store";
+    sqlite3_close(db);
+    EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyTotalCoin, -1), coins);
+    removeTree(dir);
+}
+
 }  // namespace
