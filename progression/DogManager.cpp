@@ -184,6 +184,38 @@ void DogManager::unlock(int dogID) {
     saveNewDogList();
 }
 
+bool DogManager::buyWithStars(int dogID) {
+    DogData* dog = getDogData(dogID);
+    UserGameData* user = GameManager::instance()->getUserData();
+    if (!dog || !user || !isLocked(dogID)) return false;
+    const int price = dog->getPrice();
+    if (user->getTotalCoin() < price) return false;
+    eng::KeyValueStore* store = eng::KeyValueStore::shared();
+    if (!store) {
+        // Nothing can be stored at all: the dog is the player's for this session, as the stars are.
+        unlock(dogID);
+        user->addCoin(-price);
+        return true;
+    }
+    const std::map<int, UnlockStatus> statusBefore = mUnlockStatus;
+    const std::vector<int> newDogsBefore = mNewDogList;
+    const bool stored = store->runInTransaction([&] {
+        unlock(dogID);
+        user->addCoin(-price);
+        // A write that failed was only logged: both must really be in the transaction.
+        return store->getIntegerForKey(UserGameData::kKeyTotalCoin, -1) == user->getTotalCoin() &&
+               store->getStringForKey(kKeyUnlockDog, "") == encodeUnlockData(mUnlockStatus);
+    });
+    if (stored) return true;
+    ENG_LOGE("DogManager::buyWithStars: dog %d could not be stored; nothing is paid", dogID);
+    mUnlockStatus = statusBefore;
+    mNewDogList = newDogsBefore;
+    // The balance applies changes to the stored value, which the rollback has put back: adding
+    // nothing takes it over again (a difference added here would be paid twice).
+    user->addCoin(0);
+    return false;
+}
+
 void DogManager::setReadyToUnlock(int dogID) {
     mUnlockStatus[dogID] = DogReadyToUnlock;
     saveUnlockData();

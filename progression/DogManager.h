@@ -51,6 +51,11 @@ public:
     bool isLocked(int dogID);
     bool isDogMatchSearchType(int dogID, DogSearchType type);
     void unlock(int dogID);
+    // Buys a locked dog for its price in stars: the unlock and the payment are stored in one
+    // transaction, so a crash between them neither gives the dog away nor takes the stars for
+    // nothing. False, with nothing paid or unlocked, when the dog is unknown or owned, the balance
+    // is too small, or the store refused the writes.
+    bool buyWithStars(int dogID);
     void setReadyToUnlock(int dogID);
     void unlockAllDog();
     void resetAllDog();

@@ -276,8 +276,7 @@ bool DogSelectItemView::handlePurchaseDog(bool showListAfter, DogInfoLayer* info
         CoinShopSceneLayer::pushForMissingStars(price - user->getTotalCoin());
         return false;
     }
-    dogs->unlock(mDogID);
-    user->addCoin(-price);
+    if (!dogs->buyWithStars(mDogID)) return false;
     if (DogSelectionSceneLayer* screen = mDogSelectionScene) {
         screen->hideView();
         BuyNewDogLayer* announcement = BuyNewDogLayer::create();

@@ -77,9 +77,8 @@ void DogSuggestionLayer::unlockDogByStar() {
     // Owned already (bought meanwhile elsewhere): nothing is paid twice.
     if (!dogs->getDogData(mDogID) || !dogs->isLocked(mDogID)) return;
     ENG_LOGI("unlockDog by star");
+    if (!dogs->buyWithStars(mDogID)) return;
     mBought = true;
-    dogs->unlock(mDogID);
-    GameManager::instance()->getUserData()->addCoin(-mPrice);
     BuyNewDogLayer* announcement = BuyNewDogLayer::create();
     if (announcement) {
         announcement->setDog(mDogID);

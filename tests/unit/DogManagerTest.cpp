@@ -8,6 +8,7 @@
 #include "progression/SuitManager.h"
 #include "progression/UserGameData.h"
 #include "tests/support/ProgressionTestEnv.h"
+#include "tests/support/SqlHelper.h"
 
 namespace {
 
@@ -299,6 +300,54 @@ TEST_F(DogManagerTest, WithoutAStoreStateChangesInMemoryOnly) {
     dogs()->updateSuggestRecord(4);
     EXPECT_TRUE(log.contains("DogManager::updateSuggestRecord: userDefault not available"));
     EXPECT_EQ(dogs()->getLastSuggest(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Buying a dog with stars stores the unlock and the payment together or not at all: a store that
+// refuses the balance's write (a trigger stands in for a crash or a full disk between the two)
+// leaves the dog locked and the stars where they were, in the store and in memory.
+TEST_F(DogManagerTest, BuyingWithStarsStoresTheUnlockAndThePaymentTogether) {
+    UserGameData* user = GameManager::instance()->getUserData();
+    DogData* dog = dogs()->getDogData(2);
+    ASSERT_NE(dog, nullptr);
+    const int price = dog->getPrice();
+    ASSERT_GT(price, 0);
+
+    user->addCoin(price - 1);
+    EXPECT_FALSE(dogs()->buyWithStars(2)) << "too few stars";
+    EXPECT_TRUE(dogs()->isLocked(2));
+    EXPECT_EQ(user->getTotalCoin(), price - 1);
+
+    user->addCoin(1 + price);  // enough for this dog and one more try
+    const int balance = user->getTotalCoin();
+    const std::string db = mGame.store().databasePath();
+    const std::string unlocksBefore = stored(DogManager::kKeyUnlockDog);
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        ASSERT_EQ(zwtest::sql(db, std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when +
+                                      " ON kv WHEN NEW.key = 'zigwalk.totalCoin' BEGIN SELECT RAISE(ABORT, "
+                                      "'refused'); END;"),
+                  "");
+    }
+    EXPECT_FALSE(dogs()->buyWithStars(2));
+    EXPECT_TRUE(dogs()->isLocked(2));
+    EXPECT_EQ(user->getTotalCoin(), balance);
+    EXPECT_EQ(stored(DogManager::kKeyUnlockDog), unlocksBefore);
+    EXPECT_EQ(mGame.store().getIntegerForKey(UserGameData::kKeyTotalCoin, -1), balance);
+
+    ASSERT_EQ(zwtest::sql(db, "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;"), "");
+    EXPECT_TRUE(dogs()->buyWithStars(2));
+    EXPECT_FALSE(dogs()->isLocked(2));
+    EXPECT_EQ(user->getTotalCoin(), balance - price);
+    EXPECT_FALSE(dogs()->buyWithStars(2)) << "an owned dog is not bought twice";
+    EXPECT_EQ(user->getTotalCoin(), balance - price);
+
+    // Both survive a restart.
+    mGame.restart();
+    EXPECT_FALSE(DogManager::instance()->isLocked(2));
+    EXPECT_EQ(GameManager::instance()->getUserData()->getTotalCoin(), balance - price);
 }
 
 }  // namespace
