@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
@@ -58,7 +59,7 @@ void GameSound::playMusic(Music music) {
 
 void GameSound::playSound(Sound sound) {
     if (!isSoundOn()) return;
-    std::string file = getSoundName(sound);
+    const std::string& file = getSoundName(sound);
     if (file.empty()) return;
     unsigned id = eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
     gSoundIDMap[file] = id;
@@ -146,8 +147,12 @@ std::string GameSound::getMusicName(Music music) {
     }
 }
 
-std::string GameSound::getSoundName(Sound sound) {
-    switch (static_cast<int>(sound)) {
+namespace {
+
+constexpr int kSoundNameCount = 34;  // Sound's values, 0 (none) included
+
+const char* soundFileName(int sound) {
+    switch (sound) {
         case 1:
             return "robot_drop.mp3";
         case 2:
@@ -217,6 +222,21 @@ std::string GameSound::getSoundName(Sound sound) {
         default:
             return "";
     }
+}
+
+}  // namespace
+
+const std::string& GameSound::getSoundName(Sound sound) {
+    // Built once: effects play many times a minute, and each copy of a long name would allocate.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        all.reserve(kSoundNameCount);
+        for (int i = 0; i < kSoundNameCount; ++i) all.emplace_back(soundFileName(i));
+        return all;
+    }();
+    static const std::string kNone;
+    const int index = static_cast<int>(sound);
+    return index >= 0 && index < kSoundNameCount ? names[size_t(index)] : kNone;
 }
 
 GameSound::Music GameSound::getRandomInGameMusic() {

@@ -81,7 +81,7 @@ public:
     // For InGame, the name of a fresh random draw.
     static std::string getMusicName(Music music);
     // Empty for values outside the table.
-    static std::string getSoundName(Sound sound);
+    static const std::string& getSoundName(Sound sound);
     // Bgm01, Bgm02 or Bgm03 with equal chances, from eng::randomEngine().
     static Music getRandomInGameMusic();
     // Whether a music value loops when played (InGame and Title).

@@ -394,6 +394,7 @@ void play(const RunPlan& plan, FILE* out) {
     updateCpu.reserve(size_t(frames));
     frame.reserve(size_t(frames));
     long steadyAllocations = 0, steadyFrames = 0, allocatingFrames = 0;
+    const bool traceAllocations = std::getenv("ZW_TRACE_ALLOC") != nullptr;
     const Clock::time_point playStart = Clock::now();
     for (long i = 0; i < frames; ++i) {
         if (view) {
@@ -402,6 +403,8 @@ void play(const RunPlan& plan, FILE* out) {
             while (SDL_PollEvent(&e)) {
             }
         }
+        // ZW_TRACE_ALLOC=1 prints the backtrace of each allocation of the measured frames.
+        gTraceAlloc = traceAllocations && i >= kFramesPerMinute;
         const long before = gAllocations.load(std::memory_order_relaxed);
         const Clock::time_point t0 = Clock::now();
         if (headless)
@@ -409,6 +412,7 @@ void play(const RunPlan& plan, FILE* out) {
         else
             eng::Application::stepFrame(1.f / 60.f);
         finishFrame();
+        gTraceAlloc = false;
         const Clock::time_point t1 = Clock::now();
         const Autoplay* player = app.getAutoplay();
         const double think = player ? player->getLastStepSeconds() : 0.0;

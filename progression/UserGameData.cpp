@@ -5,6 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/io/KeyValueStore.h"
 
+namespace {
+// The balance is read back and written at every star taken: its key is built once, not per call.
+const std::string& totalCoinKey() {
+    static const std::string key = UserGameData::kKeyTotalCoin;
+    return key;
+}
+}  // namespace
+
 UserGameData::UserGameData() = default;
 
 UserGameData::~UserGameData() = default;
@@ -66,10 +74,10 @@ void UserGameData::saveMoney() {
         ENG_LOGE("UserGameData:saveData: userDefault not available");
         return;
     }
-    store->setIntegerForKey(kKeyTotalCoin, mTotalCoin);
+    store->setIntegerForKey(totalCoinKey(), mTotalCoin);
 }
 
-int UserGameData::storedValue(const char* key, int current) {
+int UserGameData::storedValue(const std::string& key, int current) {
     // The data directory has one writer (the instance lock), so the stored value is this process's
     // own; reading it back makes a change apply to what is saved rather than to a copy held since
     // start-up. A write still waiting for disk space reads back as the value that waits.
@@ -78,7 +86,7 @@ int UserGameData::storedValue(const char* key, int current) {
 }
 
 void UserGameData::addCoin(int n) {
-    mTotalCoin = storedValue(kKeyTotalCoin, mTotalCoin);
+    mTotalCoin = storedValue(totalCoinKey(), mTotalCoin);
     if (mTotalCoin < 0) mTotalCoin = 0;
     // Summed in 64 bits so that a huge reward cannot wrap the balance around.
     long long sum = static_cast<long long>(mTotalCoin) + n;

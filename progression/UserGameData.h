@@ -68,7 +68,7 @@ private:
     static bool getUserBool(const char* key, bool defaultValue);
     static void setUserBool(const char* key, bool value);
     // The stored value of key, or current when the store does not have it.
-    static int storedValue(const char* key, int current);
+    static int storedValue(const std::string& key, int current);
 
     int mDefaultStar = 0;
     int mBestScore = 0;

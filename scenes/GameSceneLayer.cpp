@@ -339,7 +339,9 @@ void GameSceneLayer::updateCoins(bool animated) {
     mCoinText->stopAllActions();
     mCoinText->setString(text);
     mCoinText->setScale(kCoinPopScale * mCoinTextScale);
-    mCoinText->runAction(eng::ScaleTo::create(kCoinPopTime, mCoinTextScale));
+    // Every star taken pops the counter: one kept action, restarted each time.
+    if (!mCoinPop) mCoinPop = eng::ScaleTo::create(kCoinPopTime, mCoinTextScale);
+    mCoinText->runAction(mCoinPop.get());
 }
 
 void GameSceneLayer::playEnergyParticle() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/IntervalActions.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "ui/ScreenLayer.h"
@@ -149,6 +150,7 @@ protected:
     bool mStartOnEnter = true;
     int mDistanceDigits = 1;
     float mCoinTextScale = 1.f;
+    eng::RefPtr<eng::ScaleTo> mCoinPop;  // the counter's pop, back to mCoinTextScale
 
     eng::RefPtr<GameContinueDialog> mContinueDialog;
     int mCapsuleEffectType = 0;

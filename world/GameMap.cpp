@@ -192,15 +192,18 @@ void GameMap::removeLineFromMap(int objectID) {
 
 void GameMap::cleanupOldRouteLine() {
     const float limit = mOffsetY - kCleanupDistance;
-    std::vector<MapLine*> old;
+    // The list of lines to drop is kept between calls, so that a line leaving the screen does not
+    // allocate one.
+    mOldLines.clear();
     for (MapLine* line : mHoriLines) {
         const float top = std::max(line->getStartPoint().y, line->getEndPoint().y);
         if (top < limit) {
             removeRouteLine(line);
-            old.push_back(line);
+            mOldLines.push_back(line);
         }
     }
-    for (MapLine* line : old) mHoriLines.eraseObject(line);
+    for (MapLine* line : mOldLines) mHoriLines.eraseObject(line);
+    mOldLines.clear();
 }
 
 void GameMap::clearData() {

@@ -87,6 +87,7 @@ protected:
     float mLineScale = 0.25f;
     std::vector<int> mVertLines;
     eng::RefVector<MapLine*> mHoriLines;
+    std::vector<MapLine*> mOldLines;      // cleanupOldRouteLine's scratch list
     eng::Node* mVertLineLayer = nullptr;  // child of the map
     eng::Node* mLineLayer = nullptr;      // child of the map
     std::unordered_map<MapLine*, eng::RefPtr<RouteLineNode>> mRouteLineMap;

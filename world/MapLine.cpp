@@ -27,12 +27,16 @@ MapLine* MapLine::create(const MapLine* other) {
 MapLine* MapLine::cloneMapLine(const MapLine* other) {
     if (!other) return nullptr;
     auto* line = new MapLine();
-    line->mLineType = other->mLineType;
-    line->mType = other->mType;
-    line->mLine = other->mLine;
-    line->mLineObjectID = other->mLineObjectID;
+    line->copyFrom(*other);
     line->autorelease();
     return line;
+}
+
+void MapLine::copyFrom(const MapLine& other) {
+    mLineType = other.mLineType;
+    mType = other.mType;
+    mLine = other.mLine;
+    mLineObjectID = other.mLineObjectID;
 }
 
 int MapLine::getLastObjectID() {

@@ -23,6 +23,8 @@ public:
     static MapLine* create(const MapLine* other);
     // Same type, end points and object ID (movement keeps it to remember the segment it walks).
     static MapLine* cloneMapLine(const MapLine* other);
+    // Becomes a clone of other (same type, segment and object ID).
+    void copyFrom(const MapLine& other);
 
     ~MapLine() override = default;
 

@@ -168,8 +168,13 @@ Vec2 MovableModel::calculateMovement(float dt) {
         bool atStart = false;
         MapLine* hit = map ? map->willCrossAnyHoriLine(origin, next, atStart) : nullptr;
         if (hit) {
-            MapLine* clone = MapLine::cloneMapLine(hit);
-            setHoriLine(clone);
+            // A walker steps onto lines all the time: its own clone of the last line, held by no
+            // one else, becomes the new one instead of a fresh clone.
+            MapLine* kept = mHoriLine.get();
+            if (kept && kept != hit && kept->getReferenceCount() == 1)
+                kept->copyFrom(*hit);
+            else
+                setHoriLine(MapLine::cloneMapLine(hit));
             // Snap onto the end met: exact map coordinates are what later crossings compare.
             next = atStart ? hit->getStartPoint() : hit->getEndPoint();
             if (hit->isSlopeLine()) {

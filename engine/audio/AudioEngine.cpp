@@ -130,18 +130,38 @@ void RecordingAudio::setMusicVolume(float v) {
 unsigned RecordingAudio::playEffect(const std::string& name, const std::string&, bool loop, float pitch,
                                     float, float) {
     unsigned id = mNextId++;
-    mActive[id] = name;
+    // A long run plays effects for ever: the entry and the name of an effect taken as done are
+    // reused for the next one, so that a steady run does not allocate per effect.
+    if (mSpareActive.empty()) {
+        mActive[id] = name;
+    } else {
+        mSpareActive.key() = id;
+        mSpareActive.mapped().assign(name);
+        mActive.insert(std::move(mSpareActive));
+        mSpareActive = {};
+    }
     if (!loop) mOneShots.push_back(id);
-    mEvents.push_back({Kind::PlayEffect, name, loop, pitch, id});
+    std::string file;
+    if (!mSpareNames.empty()) {
+        file = std::move(mSpareNames.back());
+        mSpareNames.pop_back();
+    }
+    file.assign(name);
+    mEvents.push_back({Kind::PlayEffect, std::move(file), loop, pitch, id});
     trimRecording();
     return id;
 }
 void RecordingAudio::trimRecording() {
     // A long headless run (autoplay, soak) plays effects for ever: keep the recent history only.
-    if (mEvents.size() >= kMaxEvents) mEvents.erase(mEvents.begin(), mEvents.begin() + kMaxEvents / 2);
+    if (mEvents.size() >= kMaxEvents) {
+        const auto dropped = mEvents.begin() + kMaxEvents / 2;
+        for (auto it = mEvents.begin(); it != dropped; ++it) mSpareNames.push_back(std::move(it->file));
+        mEvents.erase(mEvents.begin(), dropped);
+    }
     // Nothing finishes a one-shot here; the oldest are taken as done.
     while (mOneShots.size() > kMaxOneShots) {
-        mActive.erase(mOneShots.front());
+        auto node = mActive.extract(mOneShots.front());
+        if (node && mSpareActive.empty()) mSpareActive = std::move(node);
         mOneShots.pop_front();
     }
 }

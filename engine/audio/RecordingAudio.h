@@ -81,6 +81,8 @@ private:
     bool mMusicLoop = false;
     bool mMusicPaused = false;
     std::map<unsigned, std::string> mActive;
+    std::map<unsigned, std::string>::node_type mSpareActive;  // a dropped entry of mActive, for reuse
+    std::vector<std::string> mSpareNames;  // names of dropped events, their buffers for reuse
     unsigned mNextId = 1;
 };
 

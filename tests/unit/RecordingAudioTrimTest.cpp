@@ -2,7 +2,9 @@
 // effects for hours without the process growing, and the latest requests stay visible.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/audio/RecordingAudio.h"
 
@@ -27,4 +29,30 @@ TEST(RecordingAudioTrim, KeepsTheRecentHistoryAndBoundsUnfinishedOneShots) {
     EXPECT_TRUE(audio.activeEffects().empty());
     unsigned after = audio.playEffect("again.mp3", "", false, 1.f, 0.f, 1.f);
     EXPECT_EQ(audio.activeEffects().count(after), 1u);
+}
+
+// Dropped entries and event names are reused for later plays: what stays recorded must still be
+// each play's own name, whatever the lengths of the names reused before it.
+TEST(RecordingAudioTrim, ReusedEntriesKeepEachPlaysOwnName) {
+    eng::RecordingAudio audio;
+    auto nameOf = [](size_t i) {
+        static const char* const kTails[] = {".mp3", "_a_rather_long_effect_name.mp3", "_mid_name.mp3"};
+        return "fx" + std::to_string(i) + kTails[i % 3];
+    };
+    std::vector<unsigned> ids;
+    const size_t plays = eng::RecordingAudio::kMaxEvents * 2 + 11;
+    for (size_t i = 0; i < plays; ++i) ids.push_back(audio.playEffect(nameOf(i), "", false, 1.f, 0.f, 1.f));
+
+    for (const auto& e : audio.events()) {
+        const size_t index = size_t(std::find(ids.begin(), ids.end(), e.id) - ids.begin());
+        ASSERT_LT(index, plays);
+        EXPECT_EQ(e.file, nameOf(index));
+    }
+    EXPECT_EQ(audio.activeEffects().size(), eng::RecordingAudio::kMaxOneShots);
+    for (const auto& [id, file] : audio.activeEffects()) {
+        const size_t index = size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        ASSERT_LT(index, plays);
+        EXPECT_GE(index, plays - eng::RecordingAudio::kMaxOneShots);
+        EXPECT_EQ(file, nameOf(index));
+    }
 }
