@@ -731,9 +731,14 @@ void Autoplay::play() {
         std::vector<Candidate*>& tried = scratch.tried;
         tried.clear();
         for (size_t i = 0; i < scratch.used; ++i) tried.push_back(&candidates[i]);
-        std::stable_sort(tried.begin() + 1, tried.end(), [](const Candidate* a, const Candidate* b) {
-            return a->plan.danger > b->plan.danger;
-        });
+        // Most dangerous first after staying, ties in their order: a stable insertion sort, as
+        // std::stable_sort would order them but without its temporary buffer (a few dozen plans).
+        for (size_t i = 2; i < tried.size(); ++i) {
+            Candidate* moving = tried[i];
+            size_t j = i;
+            for (; j > 1 && moving->plan.danger > tried[j - 1]->plan.danger; --j) tried[j] = tried[j - 1];
+            tried[j] = moving;
+        }
         tried.resize(std::min(tried.size(), kSecondTries));
         for (Candidate* tryPlan : tried) {
             Candidate& c = *tryPlan;

@@ -103,12 +103,16 @@ void EffectLayer::showDeduceEnergyEffect(int amount) {
         number = EnergyEffectNode::create();
         if (!number) return;
         mEnergyNumbers.emplace_back(number);
+        // Each number of the pool keeps its fade, restarted at each line drawn.
+        mEnergyFades.emplace_back(
+            eng::Sequence::create(eng::FadeOut::create(1.f), eng::RemoveSelf::create()));
     }
     number->setEnergy(amount);
     number->setPosition(kEnergyEffectX, kEnergyEffectY);
     number->setScale(kEnergyEffectScale);
     mScreenLayer->addChild(number);
-    number->runAction(eng::Sequence::create(eng::FadeOut::create(1.f), eng::RemoveSelf::create()));
+    for (size_t i = 0; i < mEnergyNumbers.size(); ++i)
+        if (mEnergyNumbers[i].get() == number) number->runAction(mEnergyFades[i].get());
 }
 
 void EffectLayer::showCollectCapsuleEffect(int effectType, const Vec2& mapPosition,

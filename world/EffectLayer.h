@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameRes.h"
+#include "engine/actions/Action.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/LayerColor.h"
 
@@ -73,4 +74,5 @@ protected:
     // Energy numbers whose fade has ended are shown again: each drawn line shows one, and
     // building one from its scene file takes dozens of allocations.
     std::vector<eng::RefPtr<EnergyEffectNode>> mEnergyNumbers;
+    std::vector<eng::RefPtr<eng::Action>> mEnergyFades;  // mEnergyNumbers[i]'s fade and removal
 };

@@ -138,11 +138,14 @@ void GameTouchLayer::handleSlopeEnd(const eng::Vec2& position) {
             GameSound::playSound(GameSound::Sound::LineRefused);
         }
     }
+    // Every line drawn fades the two indicators out: two kept actions, restarted each time.
+    if (!mStartFade) mStartFade = eng::FadeTo::create(0.3f, 0);
+    if (!mEndFade)
+        mEndFade = eng::Sequence::create(eng::DelayTime::create(0.2f), eng::FadeTo::create(0.3f, 0));
     mStartIndicator->stopAllActions();
-    mStartIndicator->runAction(eng::FadeTo::create(0.3f, 0));
+    mStartIndicator->runAction(mStartFade.get());
     mEndIndicator->stopAllActions();
-    mEndIndicator->runAction(
-        eng::Sequence::create(eng::DelayTime::create(0.2f), eng::FadeTo::create(0.3f, 0)));
+    mEndIndicator->runAction(mEndFade.get());
     mDrawNode->clear();
     mIsDrawingSlope = false;
 }

@@ -3,7 +3,9 @@
 // land, and hands the finished line to the game world (which charges the energy).
 #pragma once
 
+#include "engine/actions/Action.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "world/XTLayer.h"
 
 namespace eng {
@@ -90,6 +92,8 @@ protected:
     eng::DrawNode* mDrawNode = nullptr;  // children of this layer
     eng::Sprite* mStartIndicator = nullptr;
     eng::Sprite* mEndIndicator = nullptr;
+    eng::RefPtr<eng::Action> mStartFade;  // the indicators' fades once a line is drawn
+    eng::RefPtr<eng::Action> mEndFade;
     bool mIsDrawingSlope = false;
     eng::Vec2 mTouchStartPoint;
     Delegate* mDelegate = nullptr;
