@@ -99,13 +99,24 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (name.empty()) return nullptr;
     auto byName = mTextures.find(name);
     if (byName != mTextures.end()) return byName->second.get();
+    // A name met before under the same search paths, its texture still loaded: no path lookup
+    // (sprites are created with every stretch and every line drawn, and a lookup allocates).
+    const unsigned generation = FileUtils::instance().getResolutionGeneration();
+    auto known = mResolvedNames.find(name);
+    if (known != mResolvedNames.end() && known->second.generation == generation) {
+        auto it = mTextures.find(known->second.full);
+        if (it != mTextures.end()) return it->second.get();
+    }
     std::string full = FileUtils::instance().fullPathForFilename(name);
     if (full.empty()) {
         ENG_LOGE("TextureCache::addImage: file not found: %s", name.c_str());
         return nullptr;
     }
     auto it = mTextures.find(full);
-    if (it != mTextures.end()) return it->second.get();
+    if (it != mTextures.end()) {
+        mResolvedNames[name] = {full, generation};
+        return it->second.get();
+    }
     // A picture that would not decode is not decoded again on every use (a header that claims a
     // huge size costs a huge allocation each time) until the file or the search paths change.
     Failure now;
@@ -134,6 +145,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     tex->release();  // the RefPtr holds the only reference
     tex->setPath(full);
     mTextures[full] = tex;
+    mResolvedNames[name] = {full, generation};
     return tex.get();
 }
 

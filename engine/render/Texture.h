@@ -126,6 +126,11 @@ private:
         unsigned generation = 0;  // FileUtils::getResolutionGeneration() at the time
     };
     std::unordered_map<std::string, Failure> mFailures;  // by full path
+    struct Resolved {
+        std::string full;
+        unsigned generation = 0;  // FileUtils' resolution generation it was found under
+    };
+    std::unordered_map<std::string, Resolved> mResolvedNames;  // addImage's names, by name
 };
 
 }  // namespace eng
