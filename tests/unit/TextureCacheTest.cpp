@@ -81,3 +81,42 @@ TEST(TextureCacheTest, AFailedDecodeIsRememberedUntilTheFileOrTheSearchPathsChan
 }
 
 }  // namespace
+
+// A name once loaded skips the path lookup, but only under the search paths it was found with:
+// search paths that put another file first under that name give that file's texture.
+TEST(TextureCacheTest, ANameLoadedBeforeFollowsTheSearchPaths) {
+    char pattern[] = "/tmp/zw-texture-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = std::string(pattern) + "/";
+    std::filesystem::create_directories(dir + "hd/");
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::vector<std::string> before = files.getSearchPaths();
+    int decodes = 0;
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.setBackend(std::make_unique<CountingBackend>(decodes));
+    writeFile(dir + "star.png", "ok, the plain star");
+    writeFile(dir + "hd/star.png", "ok, the sharper star");
+
+    files.setSearchPaths({dir});
+    eng::Texture* plain = cache.addImage("star.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(cache.addImage("star.png"), plain);
+    EXPECT_EQ(decodes, 1);
+
+    files.setSearchPaths({dir + "hd/", dir});
+    eng::Texture* sharper = cache.addImage("star.png");
+    ASSERT_NE(sharper, nullptr);
+    EXPECT_NE(sharper, plain);
+    EXPECT_EQ(sharper->getPath(), dir + "hd/star.png");
+    EXPECT_EQ(cache.addImage("star.png"), sharper);
+
+    // Back to the first paths: the plain star's texture is still loaded and is found again.
+    files.setSearchPaths({dir});
+    EXPECT_EQ(cache.addImage("star.png"), plain);
+    EXPECT_EQ(decodes, 2);
+
+    cache.setBackend(nullptr);
+    files.setSearchPaths(before);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
