@@ -403,18 +403,6 @@ void KeyValueStore::close() {
     mState = State::Closed;
 }
 
-bool KeyValueStore::reopen() {
-    close();
-    return open();
-}
-
-bool KeyValueStore::resetForTests(const std::string& dir) {
-    close();
-    mDirectory = dir;
-    mNotices = mNoticesTaken = kNoticeNone;  // a new directory is a new player's saves
-    return open();
-}
-
 void KeyValueStore::keepAside(const std::string& key, const char* why) {
     std::string copyKey = key + ".unreadable";
     // A value read again before anything replaced it is kept once, not once per read.

@@ -87,6 +87,18 @@ bool KeyValueStore::ensureOpen() {
     return mState == State::Open;
 }
 
+bool KeyValueStore::reopen() {
+    close();
+    return open();
+}
+
+bool KeyValueStore::resetForTests(const std::string& dir) {
+    close();
+    mDirectory = dir;
+    mNotices = mNoticesTaken = kNoticeNone;  // a new directory is a new player's saves
+    return open();
+}
+
 unsigned KeyValueStore::takeNotices() {
     const unsigned fresh = mNotices & ~mNoticesTaken;
     mNoticesTaken |= fresh;

@@ -106,18 +106,6 @@ void KeyValueStore::close() {
     mState = State::Closed;
 }
 
-bool KeyValueStore::reopen() {
-    close();
-    return open();
-}
-
-bool KeyValueStore::resetForTests(const std::string& dir) {
-    close();
-    mDirectory = dir;
-    mNotices = mNoticesTaken = kNoticeNone;  // a new directory is a new player's saves
-    return open();
-}
-
 bool KeyValueStore::lookup(const std::string& key, const char* operation, Value& out) {
     out.kind = Value::Kind::Missing;
     if (!ensureOpen()) return false;
