@@ -35,16 +35,7 @@ add_library(zw_engine STATIC ${ENGINE_SRC})
 target_compile_options(zw_engine PRIVATE ${ZW_WARNINGS})
 
 zw_web_glob(GAME_SRC ${ZW_GAME_DIRS})
-add_library(zw_game STATIC ${GAME_SRC})
-target_compile_options(zw_game PRIVATE ${ZW_WARNINGS})
-target_link_libraries(zw_game PUBLIC zw_engine)
-target_precompile_headers(zw_game PRIVATE <string> <vector> <functional> <map> <unordered_map>
-  ${CMAKE_SOURCE_DIR}/engine/nodes/Node.h)
-
-# The version texts, as in the desktop build.
-set(ZW_BUILD_NUMBER 45 CACHE STRING "The build number the game reports (and the update check compares)")
-set_source_files_properties(${CMAKE_SOURCE_DIR}/services/AppHelper.cpp PROPERTIES COMPILE_DEFINITIONS
-  "ZW_APP_VERSION=\"${PROJECT_VERSION}\";ZW_BUILD_NUMBER=${ZW_BUILD_NUMBER}")
+zw_add_game_library("${GAME_SRC}")
 
 # The web platform, with the desktop's GL renderer and the headless service backends (made inert
 # where the browser has no equivalent: WebServices.h).
