@@ -9,22 +9,7 @@ cd "$(dirname "$0")/.."
 PY=/usr/bin/python3
 PKGS="librsvg2-bin python3-pil sox libsox-fmt-mp3 lame fonts-comfortaa"
 
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends $missing
-  else
-    echo "The asset tools need these Debian packages:$missing" >&2
-    echo "Install them with:  sudo apt-get install -y$missing" >&2
-    exit 1
-  fi
-fi
+tools/apt-install-missing.sh $PKGS
 
 parts="${*:-fonts sound art content}"
 for part in $parts; do

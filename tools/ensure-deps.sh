@@ -7,19 +7,4 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev \
 libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri rapidjson-dev libsqlite3-dev \
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-comfortaa \
 zlib1g-dev libsfml-dev valgrind python3 libcurl4-openssl-dev"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" = 0 ]; then
-  echo "installing:$missing"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
-else
-  echo "Missing Debian packages:$missing" >&2
-  echo "Install them with:" >&2
-  echo "  sudo apt-get install -y$missing" >&2
-  exit 1
-fi
+exec "$(dirname "$0")/apt-install-missing.sh" $PKGS

@@ -7,26 +7,10 @@
 set -e
 PKGS="emscripten node-acorn libstb-dev rapidjson-dev"
 [ "$1" = "--build-only" ] || PKGS="$PKGS chromium"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
+"$(dirname "$0")/apt-install-missing.sh" $PKGS
 # node and npm may come from another package than Debian's (this image's nodejs ships npm).
 if [ "$1" != "--build-only" ] && ! { command -v node && command -v npm; } >/dev/null 2>&1; then
-  missing="$missing nodejs npm"
-fi
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends $missing
-  else
-    echo "Missing Debian packages:$missing" >&2
-    echo "Install them with:" >&2
-    echo "  sudo apt-get install -y$missing" >&2
-    exit 1
-  fi
+  "$(dirname "$0")/apt-install-missing.sh" nodejs npm
 fi
 [ "$1" = "--build-only" ] && exit 0
 # The browser test's driver (puppeteer-core: it downloads no browser), installed as locked.
