@@ -99,54 +99,105 @@ void LocalTestStore::init() {
     });
 }
 
-std::vector<std::string> LocalTestStore::pendingOrders() {
-    std::vector<std::string> orders;
+namespace {
+
+// A ledger column that must hold a non-empty text: anything else (NULL, a number, a blob, a text
+// with a NUL inside) is not ours to interpret.
+bool readLedgerText(sqlite3_stmt* stmt, int column, std::string& out) {
+    out.clear();
+    if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return false;
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    if (!text) return false;
+    out.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return !out.empty() && out.find('\0') == std::string::npos;
+}
+
+const char* columnKind(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return "null";
+        case SQLITE_INTEGER:
+            return "integer";
+        case SQLITE_FLOAT:
+            return "real";
+        case SQLITE_BLOB:
+            return "blob";
+        default:
+            return "text";
+    }
+}
+
+}  // namespace
+
+std::vector<LocalTestStore::PendingOrder> LocalTestStore::readPending() {
+    std::vector<PendingOrder> orders;
     if (!openLedger()) return orders;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(mDb,
-                           "SELECT order_id, product, state FROM purchase_ledger ORDER BY paid_at, rowid", -1,
-                           &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            mDb, "SELECT rowid, order_id, product, state FROM purchase_ledger ORDER BY paid_at, rowid", -1,
+            &stmt, nullptr) != SQLITE_OK) {
         ENG_LOGE("LocalTestStore: cannot read the ledger: %s", sqlite3_errmsg(mDb));
         return orders;
     }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const unsigned char* order = sqlite3_column_text(stmt, 0);
-        const unsigned char* product = sqlite3_column_text(stmt, 1);
-        const unsigned char* state = sqlite3_column_text(stmt, 2);
-        std::string stateText = state ? reinterpret_cast<const char*>(state) : "";
-        if (stateText == "consumed") continue;
-        if (!order || !product || !*order || !*product || stateText != "paid") {
-            ENG_LOGE("LocalTestStore: ledger row %s is not readable (state=%s); left alone",
-                     order ? reinterpret_cast<const char*>(order) : "?", stateText.c_str());
+    // Orders whose readable rows name different products: which one was paid for is not known.
+    std::vector<std::string> conflicting;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const long long row = sqlite3_column_int64(stmt, 0);
+        std::string order, product, state;
+        const bool stateOk = readLedgerText(stmt, 3, state);
+        if (stateOk && state == "consumed") continue;
+        const bool orderOk = readLedgerText(stmt, 1, order);
+        const bool productOk = readLedgerText(stmt, 2, product);
+        if (!orderOk || !productOk || !stateOk || state != "paid") {
+            ENG_LOGE(
+                "LocalTestStore: ledger row %lld is not readable (order %s, product %s, state %s); left "
+                "alone",
+                row, orderOk ? order.c_str() : columnKind(stmt, 1), productOk ? "text" : columnKind(stmt, 2),
+                stateOk ? state.c_str() : columnKind(stmt, 3));
             continue;
         }
-        orders.emplace_back(reinterpret_cast<const char*>(order));
+        bool seen = false;
+        for (const PendingOrder& known : orders) {
+            if (known.order != order) continue;
+            seen = true;
+            if (known.product != product) conflicting.push_back(order);
+        }
+        if (seen) {
+            ENG_LOGW("LocalTestStore: the ledger holds order %s more than once (row %lld)", order.c_str(),
+                     row);
+            continue;
+        }
+        orders.push_back({order, product});
     }
+    if (rc != SQLITE_DONE) ENG_LOGE("LocalTestStore: cannot read the ledger: %s", sqlite3_errmsg(mDb));
     sqlite3_finalize(stmt);
+    for (const std::string& order : conflicting) {
+        ENG_LOGE("LocalTestStore: the ledger names more than one product for order %s; left alone",
+                 order.c_str());
+        for (auto it = orders.begin(); it != orders.end();)
+            it = it->order == order ? orders.erase(it) : it + 1;
+    }
     return orders;
 }
 
+std::vector<std::string> LocalTestStore::pendingOrders() {
+    std::vector<std::string> ids;
+    for (const PendingOrder& pending : readPending()) ids.push_back(pending.order);
+    return ids;
+}
+
 void LocalTestStore::deliverPending() {
-    if (!openLedger()) return;
-    for (const std::string& order : pendingOrders()) {
-        sqlite3_stmt* stmt = nullptr;
-        std::string productName;
-        if (sqlite3_prepare_v2(mDb, "SELECT product FROM purchase_ledger WHERE order_id = ?1", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, order.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                productName = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-        ENG_LOGI("LocalTestStore: delivering the unconsumed order %s (%s) again", order.c_str(),
-                 productName.c_str());
+    for (const PendingOrder& pending : readPending()) {
+        ENG_LOGI("LocalTestStore: delivering the unconsumed order %s (%s) again", pending.order.c_str(),
+                 pending.product.c_str());
         std::weak_ptr<int> alive = mAlive;
-        Director::instance().performInMainThread([this, alive, order, productName] {
+        Director::instance().performInMainThread([this, alive, pending] {
             if (alive.expired() || !mListener) return;
             StoreProduct product;
-            if (const StoreProduct* known = find(productName)) product = *known;
-            product.name = productName;
-            mListener->onSuccess(product, order);
+            if (const StoreProduct* known = find(pending.product)) product = *known;
+            product.name = pending.product;
+            mListener->onSuccess(product, pending.order);
         });
     }
 }
@@ -290,10 +341,11 @@ void LocalTestStore::consume(const std::string& orderId) {
     if (mBeforeConsume) mBeforeConsume(orderId);
     if (!openLedger()) return;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(mDb,
-                           "UPDATE purchase_ledger SET state = 'consumed', consumed_at = ?2 "
-                           "WHERE order_id = ?1 AND state = 'paid'",
-                           -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            mDb,
+            "UPDATE purchase_ledger SET state = 'consumed', consumed_at = ?2 "
+            "WHERE order_id = ?1 AND state = 'paid' AND typeof(product) = 'text' AND product <> ''",
+            -1, &stmt, nullptr) != SQLITE_OK) {
         ENG_LOGE("LocalTestStore: cannot consume %s: %s", orderId.c_str(), sqlite3_errmsg(mDb));
         return;
     }

@@ -42,7 +42,9 @@ public:
     void pressCancel();
     void pressDecline();
 
-    // Order ids recorded "paid" and not consumed, oldest first.
+    // Order ids recorded "paid" and not consumed, oldest first. Rows that cannot be read (a column
+    // NULL, of another type or empty; an unknown state; one order naming two products) are logged
+    // and left as they are.
     std::vector<std::string> pendingOrders();
     // Test hooks: after the payment is recorded, before the game hears of it; and before a
     // consumption is recorded (a test kills the process there).
@@ -56,6 +58,12 @@ public:
     static constexpr const char* kSheetName = "storeSheet";
 
 private:
+    struct PendingOrder {
+        std::string order;
+        std::string product;
+    };
+    // The paid, unconsumed orders that can be read for what they say, each once, oldest first.
+    std::vector<PendingOrder> readPending();
     bool openLedger();
     void closeSheet();
     void answer(const std::string& productName, int outcome);

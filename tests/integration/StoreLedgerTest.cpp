@@ -20,6 +20,8 @@
 #include "progression/UserGameData.h"
 #include "services/IAPManager.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SqlHelper.h"
 
 namespace {
 
@@ -144,6 +146,63 @@ TEST(StoreLedgerFaultTest, AnUnreadableLedgerRowIsLeftAloneAndNeverGranted) {
     status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(readNumber(dir + "second"), readNumber(dir + "first"));
+    removeTree(dir);
+}
+
+// A ledger made without its constraints (no primary key, no NOT NULL, no column types), as a hand
+// edit or another tool may leave it: damaged rows of every kind beside two good orders, one of
+// which is also held twice and once with a NULL product. The next start does not crash, grants
+// each good order once and leaves the damaged rows as they were.
+TEST(StoreLedgerFaultTest, DamagedRowsAreLeftAloneAndTheGoodOrdersBesideThemGrantedOnce) {
+    const std::string dir = makeTempDir();
+    const std::string db = dir + eng::KeyValueStore::kDatabaseName;
+    int status = inChild([&] { return playOnce(dir, false, KillPoint::None, "first"); });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const int first = readNumber(dir + "first");
+    ASSERT_GE(first, 0);
+
+    const std::string damaged =
+        "INSERT INTO purchase_ledger VALUES ('dup', NULL, 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES (NULL, 'starpack5', 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES (42, 'starpack5', 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES (x'6f72646572', 'starpack5', 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('blob', x'737461727061636b35', 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('number', 5, 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('nul', CAST(x'737461727061636b3500' AS TEXT), 'paid', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('nostate', 'starpack5', NULL, 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('blobstate', 'starpack5', x'70616964', 1, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('twice', 'starpack4', 'paid', 'yesterday', NULL);"
+        "INSERT INTO purchase_ledger VALUES ('twice', 'starpack5', 'paid', 1, NULL);";
+    const std::string good =
+        "INSERT INTO purchase_ledger VALUES ('dup', 'starpack2', 'paid', 2, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('dup', 'starpack2', 'paid', 2, NULL);"
+        "INSERT INTO purchase_ledger VALUES ('good', 'starpack1', 'paid', 3, NULL);";
+    ASSERT_EQ(zwtest::sql(db,
+                          "DROP TABLE purchase_ledger;"
+                          "CREATE TABLE purchase_ledger (order_id, product, state, paid_at, consumed_at);" +
+                              damaged + good),
+              "");
+    const std::string dump =
+        "SELECT group_concat(quote(order_id) || quote(product) || quote(state) || "
+        "quote(consumed_at), ' ') FROM purchase_ledger WHERE rowid <= 11";
+    const std::string before = zwtest::sql(db, dump);
+    {
+        zwtest::LogCapture log(false);
+        eng::LocalTestStore ledger(db);
+        EXPECT_EQ(ledger.pendingOrders(), (std::vector<std::string>{"dup", "good"}));
+        EXPECT_EQ(log.count("is not readable"), 9u) << log.text();
+        EXPECT_TRUE(log.contains("more than one product for order twice")) << log.text();
+    }
+
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
+    ASSERT_TRUE(WIFEXITED(status)) << "the game did not survive the ledger: status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a good order is still unconsumed";
+    EXPECT_EQ(readNumber(dir + "second"), first + 800 + 300);
+    EXPECT_EQ(zwtest::sql(db, dump), before) << "a damaged row was changed";
+
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "third"); });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(readNumber(dir + "third"), first + 800 + 300);
     removeTree(dir);
 }
 
