@@ -171,34 +171,40 @@ void IAPManager::onSuccess(const eng::StoreProduct& storeProduct, const std::str
         return;
     }
 
-    int status = IAPStatusActionFailed;
-    bool stored = false;
-    if (store && !orderId.empty()) {
-        UserGameData* data = GameManager::instance()->getUserData();
-        const int coinsBefore = data->getTotalCoin();
-        stored = store->runInTransaction([&] {
-            status = executionAction(product->getAction());
-            // A changed balance must really be in the transaction: a failed write was only logged.
-            if (data->getTotalCoin() != coinsBefore &&
-                store->getIntegerForKey(UserGameData::kKeyTotalCoin, -1) != data->getTotalCoin())
-                return false;
-            // The mark goes with the action's writes: both or neither survive a crash.
-            return store->setIntegerForKey(mark, 1);
-        });
-        if (!stored) {
-            // The action's writes were rolled back: undo it in memory too, keep the order at the store
-            // (it is delivered again at the next start).
-            // The balance applies changes to the stored value, which the rollback has put back:
-            // adding nothing takes it over again (subtracting the stars here would take them twice).
-            data->addCoin(0);
-            ENG_LOGE("IAP: onSuccess: order %s could not be stored; kept at the store", orderId.c_str());
-            callbackPurchase(product.get(), IAPStatusFailed, "");
-            return;
-        }
-    } else {
-        status = executionAction(product->getAction());
+    if (!store || orderId.empty()) {
+        // Exactly once needs both the order's id and a place for its mark: without them a store
+        // that delivers the purchase again would have it granted again. The order stays at the store
+        // and is delivered again once it can be applied.
+        ENG_LOGE("IAP: onSuccess: %s; %s not granted",
+                 orderId.empty() ? "the purchase has no order id" : "the saved data is not available",
+                 storeProduct.name.c_str());
+        callbackPurchase(product.get(), IAPStatusFailed, "");
+        return;
     }
-    if (stored && service) service->consume(orderId);
+
+    int status = IAPStatusActionFailed;
+    UserGameData* data = GameManager::instance()->getUserData();
+    const int coinsBefore = data->getTotalCoin();
+    const bool stored = store->runInTransaction([&] {
+        status = executionAction(product->getAction());
+        // A changed balance must really be in the transaction: a failed write was only logged.
+        if (data->getTotalCoin() != coinsBefore &&
+            store->getIntegerForKey(UserGameData::kKeyTotalCoin, -1) != data->getTotalCoin())
+            return false;
+        // The mark goes with the action's writes: both or neither survive a crash.
+        return store->setIntegerForKey(mark, 1);
+    });
+    if (!stored) {
+        // The action's writes were rolled back: undo it in memory too, keep the order at the store
+        // (it is delivered again at the next start).
+        // The balance applies changes to the stored value, which the rollback has put back:
+        // adding nothing takes it over again (subtracting the stars here would take them twice).
+        data->addCoin(0);
+        ENG_LOGE("IAP: onSuccess: order %s could not be stored; kept at the store", orderId.c_str());
+        callbackPurchase(product.get(), IAPStatusFailed, "");
+        return;
+    }
+    if (service) service->consume(orderId);
 
     std::string message = status == IAPStatusSuccess ? "success" : getStatusCodeString(status);
     callbackPurchase(product.get(), static_cast<IAPStatusCode>(status), message);

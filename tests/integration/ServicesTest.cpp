@@ -169,6 +169,44 @@ TEST(ServicesLaunchTest, AnOwnedPurchaseIsDeliveredAtLaunchAndGrantedOnce) {
     EXPECT_TRUE(game.log().contains("was applied before"));
 }
 
+// A completed purchase that cannot be marked as applied (no order id, or no saved data to hold the
+// mark) would be granted again each time a billing backend delivers it again: it is refused, left
+// at the store, and granted once when it can be applied.
+TEST_F(ServicesTest, APurchaseThatCannotBeMarkedIsRefusedAndLeftAtTheStore) {
+    eng::HeadlessStore* store = eng::HeadlessServices::store();
+    eng::StoreProduct product;
+    product.name = "starpack1";
+    std::vector<int> codes;
+    iap()->setPurchaseCallback(
+        [&](GameProduct*, IAPStatusCode code, const std::string&) { codes.push_back(code); });
+    const int before = coins();
+
+    // Delivered again at every start, without an order id.
+    for (int start = 0; start < 3; ++start) iap()->onSuccess(product, "");
+    EXPECT_EQ(coins(), before);
+    EXPECT_EQ(codes, std::vector<int>(3, IAPStatusFailed));
+    EXPECT_TRUE(store->consumedOrders().empty());
+
+    // The saved data is unavailable: nothing is granted, the order is not consumed.
+    const std::string dir = game.dataDir();
+    ASSERT_FALSE(eng::KeyValueStore::instance().resetForTests(dir + "zigwalk.db/unreachable"));
+    ASSERT_EQ(eng::KeyValueStore::shared(), nullptr);
+    iap()->onSuccess(product, "order-7");
+    EXPECT_TRUE(store->consumedOrders().empty());
+    EXPECT_EQ(codes.back(), IAPStatusFailed);
+    EXPECT_EQ(coins(), before);
+
+    // Back again: the next delivery grants it once, and a further one only finishes it.
+    ASSERT_TRUE(eng::KeyValueStore::instance().resetForTests(dir));
+    iap()->onSuccess(product, "order-7");
+    iap()->onSuccess(product, "order-7");
+    EXPECT_EQ(coins(), before + 300);
+    EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyTotalCoin), before + 300);
+    EXPECT_EQ(store->consumedOrders(), (std::vector<std::string>{"order-7", "order-7"}));
+    EXPECT_EQ(codes.back(), IAPStatusSuccess);
+    iap()->setPurchaseCallback(nullptr);
+}
+
 // --- rewarded videos
 
 struct VideoEvents {
