@@ -460,6 +460,8 @@ int runServiceDemo(const Options& options, const std::string& value) {
                      "zigwalk: --service-demo takes store, video, leaderboard, rate, update or share\n");
         return kExitUsage;
     }
+    // The demo plays the game on the saves (a purchase adds stars): the same single writer.
+    if (!claimDataDir()) return kExitFailure;
     ServiceDemoApp app(value);
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
