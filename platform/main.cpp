@@ -28,10 +28,12 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/scenefile/SceneTools.h"
+#include "engine/services/HttpClient.h"
 #include "mapgen/MapChecker.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "progression/ContentChecker.h"
+#include "progression/GameConfig.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
 #include "services/ServiceDemo.h"
@@ -56,6 +58,8 @@ struct Options {
     AutoplayOptions autoplay;        // --autoplay: --seed, --minutes, --planet, --dog, --revive
     bool rss = false;                // print the resident memory every game minute
     bool fastForward = false;        // windowed: fixed steps, no pacing, every frame finished
+    std::string server;              // --server: the online server for this process
+    bool serverGiven = false;
 };
 
 // --- modes -----------------------------------------------------------------------------------
@@ -188,6 +192,14 @@ const Flag kFlags[] = {
          long n = 0;
          return parseLong(v, n) && n >= 1 && n <= 6 && (o.autoplay.startEffect = int(n), true);
      }},
+    {"--server", "URL",
+     "the online server (leaderboard, update check), e.g. http://127.0.0.1:8123; over \"serverURL\" of "
+     "config.json; \"\" plays offline",
+     [](Options& o, const char* v) {
+         o.server = v ? v : "";
+         o.serverGiven = true;
+         return o.server.empty() || eng::isWebUrl(o.server);
+     }},
     {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
      [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
 };
@@ -240,6 +252,8 @@ bool prepareFiles(const Options& options) {
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setAssetsRoot(assets);
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    // Read after the data directory is known: its config.json may name a server too.
+    if (options.serverGiven) GameConfig::instance()->setServerURL(options.server);
     return true;
 }
 

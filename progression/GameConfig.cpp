@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/services/HttpClient.h"
 
 GameConfig* GameConfig::instance() {
     static GameConfig config;
@@ -29,6 +30,35 @@ void GameConfig::reload() {
     // The user file is read by its full path: the search paths only cover the assets.
     const std::string userFile = files.getWritablePath() + kUserFile;
     if (files.isFileExist(userFile)) mergeFromText(files.getStringFromFile(userFile), userFile);
+    if (mServerOverridden) mValues[kServerURL] = mServerOverride;
+}
+
+namespace {
+// A server address as the services join paths to it: no trailing slash.
+std::string trimServer(std::string url) {
+    while (!url.empty() && (url.back() == '/' || url.back() == ' ')) url.pop_back();
+    return url;
+}
+}  // namespace
+
+std::string GameConfig::getServerURL() const {
+    const std::string url = trimServer(getString(kServerURL));
+    if (url.empty() || eng::isWebUrl(url)) return url;
+    static std::string reported;
+    if (reported != url) {
+        reported = url;
+        ENG_LOGE("GameConfig: %s is not an http or https address; playing offline", kServerURL);
+    }
+    return "";
+}
+
+bool GameConfig::setServerURL(const std::string& url) {
+    const std::string trimmed = trimServer(url);
+    if (!trimmed.empty() && !eng::isWebUrl(trimmed)) return false;
+    mServerOverridden = true;
+    mServerOverride = trimmed;
+    mValues[kServerURL] = trimmed;
+    return true;
 }
 
 bool GameConfig::mergeFromText(const std::string& text, const std::string& origin) {

@@ -5,6 +5,8 @@
 //   developerCode   the text that switches developer mode on (credits screen); empty: never
 //   facebookPage    the game's Facebook page (an http(s) address)
 //   twitterPage     the game's Twitter page (an http(s) address)
+//   serverURL       the game's online server (http(s), e.g. "http://127.0.0.1:8123"); empty or none:
+//                   no online service at all (the local leaderboard, no update check, no request)
 #pragma once
 
 #include <map>
@@ -17,6 +19,7 @@ public:
     static constexpr const char* kDeveloperCode = "developerCode";
     static constexpr const char* kFacebookPage = "facebookPage";
     static constexpr const char* kTwitterPage = "twitterPage";
+    static constexpr const char* kServerURL = "serverURL";
 
     static GameConfig* instance();
 
@@ -33,10 +36,22 @@ public:
     std::string getDeveloperCode() const { return getString(kDeveloperCode); }
     std::string getFacebookPage() const { return getString(kFacebookPage); }
     std::string getTwitterPage() const { return getString(kTwitterPage); }
+    // The configured server without a trailing slash, "" when none is set or the value is not an
+    // http(s) address (logged once per value).
+    std::string getServerURL() const;
+    // Sets the server for this process (the --server option, the web page's ?server=); an empty
+    // text clears it. false, and nothing changed, when the text is not an http(s) address. A value
+    // set here stays over the files' value when they are read again.
+    bool setServerURL(const std::string& url);
+    // Forgets the value setServerURL gave: the files' value counts again from the next reload().
+    void clearServerOverride() { mServerOverridden = false; }
 
 private:
     GameConfig() = default;
 
     std::map<std::string, std::string> mValues;
+    // The server given on the command line or the page address; kept over reload().
+    bool mServerOverridden = false;
+    std::string mServerOverride;
     bool mLoaded = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "progression/GameConfig.h"
 #include "services/AppHelper.h"
 #include "util/JSONHelper.h"
 
@@ -45,19 +46,14 @@ UpdateChecker::UpdateChecker()
     : mCheckURL(configuredCheckURL()), mClientVersion(AppHelper::getBuildNumber()) {}
 
 std::string UpdateChecker::configuredCheckURL() {
-    std::string text = eng::FileUtils::instance().getStringFromFile(kConfigFile);
-    if (text.empty()) return "";
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        ENG_LOGE("UpdateChecker: %s is not a JSON object", kConfigFile);
-        return "";
-    }
-    return kelvane::JSONHelper::getString(doc, "updateCheckURL", "");
+    const std::string server = GameConfig::instance()->getServerURL();
+    return server.empty() ? std::string() : server + kVersionPath;
 }
 
 void UpdateChecker::startChecking() {
     if (mChecked || mPending) return;
+    // No server configured: the game plays offline and asks nobody.
+    if (mCheckURL.empty()) return;
     sendRequest();
 }
 

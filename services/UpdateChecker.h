@@ -1,9 +1,10 @@
-// Asks the version-information endpoint (the "updateCheckURL" of "json/services.json") for the
-// latest and the lowest allowed build, and shows the update notice (its GUI file, given by the main
-// screen: "UpdateNoticeLayer.csb") when this build is older: optional with a close button, forced
-// without one. The answer is a JSON object {"latest": int, "required": int, "link": text,
-// "note": [text]}; no answer, a failed one, a bad one or one without a link shows nothing and the
-// next startChecking() asks again. Once an answer was evaluated, startChecking() does nothing.
+// Asks the version-information endpoint of the game's server ("/v1/version" under the "serverURL" of
+// the game configuration, see GameConfig) for the latest and the lowest allowed build, and shows the update
+// notice (its GUI file, given by the main screen: "UpdateNoticeLayer.csb") when this build is older: optional
+// with a close button, forced without one. The answer is a JSON object {"latest": int, "required": int,
+// "link": text, "note": [text]}; no answer, a failed one, a bad one or one without a link shows nothing and
+// the next startChecking() asks again. Once an answer was evaluated, startChecking() does nothing. With no
+// server configured there is no check URL and startChecking() sends nothing.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,7 @@
 
 class UpdateChecker {
 public:
-    static constexpr const char* kConfigFile = "json/services.json";
+    static constexpr const char* kVersionPath = "/v1/version";
     // Answers above this size are refused (a version document is a few hundred bytes).
     static constexpr size_t kMaxAnswerBytes = 64 * 1024;
     static constexpr long kConnectTimeoutMs = 5000;
@@ -57,7 +58,7 @@ public:
     bool isChecked() const { return mChecked; }
     bool isRequestPending() const { return mPending; }
 
-    // The configured address ("updateCheckURL" of json/services.json), empty when none.
+    // The configured server's version address, empty when no server is configured.
     static std::string configuredCheckURL();
 
 private:

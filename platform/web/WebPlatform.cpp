@@ -17,6 +17,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "platform/web/StbTextRasterizer.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebServices.h"
+#include "progression/GameConfig.h"
 
 extern "C" {
 void zw_web_install_page_hooks();
@@ -387,10 +389,32 @@ std::string queryValue(const std::string& query, const std::string& name) {
     return {};
 }
 
+// "%41" and "+" as a page address writes them (a server given as ?server=http%3A%2F%2F...).
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && std::isxdigit((unsigned char)text[i + 1]) &&
+                   std::isxdigit((unsigned char)text[i + 2])) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int runWeb(const std::string& query) {
     auto* game = new WebGame;  // lives as long as the page
+    // ?server=URL: the online server for this page (the leaderboard and the update check).
+    const std::string server = percentDecoded(queryValue(query, "server"));
+    if (!server.empty() && !GameConfig::instance()->setServerURL(server))
+        ENG_LOGE("web: ?server= is not an http or https address; playing offline");
     if (queryValue(query, "autoplay").empty()) {
         game->app = std::make_unique<AppDelegate>();
     } else {

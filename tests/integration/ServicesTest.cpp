@@ -2,10 +2,13 @@
 // through the real game booted headless, with the scriptable headless services.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/Director.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/nodes/Node.h"
 #include "platform/headless/HeadlessServices.h"
+#include "progression/GameConfig.h"
 #include "progression/GameManager.h"
 #include "progression/UserGameData.h"
 #include "services/AdManager.h"
@@ -13,6 +16,7 @@
 #include "services/IAPManager.h"
 #include "services/UpdateChecker.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/RunProcess.h"
 
 namespace {
 
@@ -426,6 +430,79 @@ TEST(UpdateCheckParseTest, NotesAreJoinedAndAnUnansweredRequestIsNotRepeatedWhil
     UpdateChecker::instance()->setCheckURL("file:///etc/passwd");
     UpdateChecker::instance()->startChecking();
     EXPECT_EQ(eng::HeadlessServices::http()->requests().size(), 1u);
+}
+
+// The online server comes from the game configuration (the data directory's config.json) or from
+// the command line / page address; without one the game asks nobody.
+struct ServerCase {
+    const char* name;
+    const char* userConfig;  // config.json in the data directory; nullptr: none
+    const char* override;    // setServerURL (the --server option); nullptr: not given
+    const char* asked;       // the update check's request; "" when none may be made
+};
+
+const ServerCase kServerCases[] = {
+    {"NoServerAsksNobody", nullptr, nullptr, ""},
+    {"ConfiguredServer", R"({"serverURL": "http://127.0.0.1:9/"})", nullptr, "http://127.0.0.1:9/v1/version"},
+    {"NotAWebAddress", R"({"serverURL": "file:///etc/passwd"})", nullptr, ""},
+    {"CommandLineWins", R"({"serverURL": "http://127.0.0.1:9"})", "https://127.0.0.1:7",
+     "https://127.0.0.1:7/v1/version"},
+    {"EmptyCommandLinePlaysOffline", R"({"serverURL": "http://127.0.0.1:9"})", "", ""},
+};
+
+class ServerConfigTest : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void TearDown() override {
+        GameConfig::instance()->clearServerOverride();
+        GameConfig::instance()->reload();
+        UpdateChecker::destroyInstance();
+    }
+};
+
+TEST_P(ServerConfigTest, TheUpdateCheckAsksOnlyTheConfiguredServer) {
+    const ServerCase& c = GetParam();
+    zwtest::HeadlessGame game(unlaunched());
+    if (c.userConfig) {
+        FILE* file = std::fopen((game.dataDir() + GameConfig::kUserFile).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(c.userConfig, file);
+        std::fclose(file);
+    }
+    GameConfig::instance()->reload();
+    if (c.override) {
+        ASSERT_TRUE(GameConfig::instance()->setServerURL(c.override));
+    }
+    UpdateChecker::destroyInstance();
+    // The headless HTTP backend lives for the process: only this case's requests count.
+    const size_t before = eng::HeadlessServices::http()->requests().size();
+    // The main screen starts the check as it is entered, and again on each later entry.
+    ASSERT_TRUE(game.launch());
+    game.step(3);
+    UpdateChecker::instance()->startChecking();
+    game.step(3);
+    const auto& all = eng::HeadlessServices::http()->requests();
+    const std::vector<eng::HttpRequest> requests(all.begin() + long(before), all.end());
+    if (!*c.asked) {
+        EXPECT_TRUE(requests.empty()) << requests.front().url;
+    } else {
+        ASSERT_FALSE(requests.empty());
+        for (const auto& request : requests) EXPECT_EQ(request.url, c.asked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerConfigTest, ::testing::ValuesIn(kServerCases),
+                         [](const ::testing::TestParamInfo<ServerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ServerOptionTest, OnlyWebAddressesAreTakenAsTheServer) {
+    EXPECT_FALSE(GameConfig::instance()->setServerURL("ftp://127.0.0.1/"));
+    EXPECT_FALSE(GameConfig::instance()->setServerURL("http://a b"));
+    EXPECT_EQ(GameConfig::instance()->getServerURL(), "");
+    const zwtest::ProcessResult bad =
+        zwtest::runZigwalk({"--headless", "--frames", "1", "--server", "ftp://x"});
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    EXPECT_NE(bad.output.find("bad value for --server"), std::string::npos) << bad.output;
 }
 
 }  // namespace
