@@ -40,6 +40,9 @@ protected:
         world = GameWorld::instance();
         scene->addChild(world);
         game.step(1);
+        // The world outlives a case: enemies an earlier case left in its model layer point at
+        // catalogue entries that the reload below replaces.
+        world->getModelLayer()->clearData();
         EnemyFactory::instance()->loadData();
         ASSERT_EQ(EnemyFactory::instance()->getEnemyDataCount(), 12u);
         EnemyFactory::instance()->reset();

@@ -8,11 +8,11 @@
 
 #include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
+#include "mapgen/MapLevelDataCache.h"
 #include "progression/GameManager.h"
 #include "progression/UserGameData.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsService.h"
-#include "mapgen/MapLevelDataCache.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -47,12 +47,18 @@ protected:
         scene = eng::Scene::create();
         eng::Director::instance().replaceScene(scene);
         world = GameWorld::instance();
+        // The world outlives a case: each starts with no run, as the first did.
+        world->resetState();
+        world->getModelLayer()->clearData();
         scene->addChild(world);
         game.step(1);
         world->setEventCallback([this](GameWorld*, GameWorldEvent event, float value) {
             events.push_back({event, value});
         });
     }
+    // The world, the analytics and the model layer live for the process: a case that swaps the
+    // analytics service for a recorder of its own leaves no pointer to its locals behind.
+    void TearDown() override { Analytics::destroyInstance(); }
     // A run in the running state, with known energy attributes.
     void startRun() {
         world->resetState();

@@ -22,6 +22,7 @@
 #include "actors/SlowEffect.h"
 #include "actors/Star.h"
 #include "actors/TimeStopEffect.h"
+#include "app/GameSound.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -75,6 +76,8 @@ protected:
         dog()->setPosition(115.f, 1100.f);
         world->setCameraY(1000.f);
         audio().clearEvents();
+        // A star taken by an earlier case within the combo window would raise this one's sound.
+        GameSound::resetStarCombo();
     }
     void TearDown() override {
         if (dog()) dog()->resetItemEffect();
@@ -602,9 +605,11 @@ TEST_F(ItemsTest, StarMagnetGrabsEveryWholeIntervalAndOnlyStarsAtOrAboveTheDog) 
 }
 
 TEST_F(ItemsTest, CapsuleUseIsCountedAndWithoutAnEffectNothingHappens) {
+    // The dog outlives a case (the world keeps it), so its count is compared with what it was.
+    const int used = dog()->getNumberOfCapsuleUsed();
     world->activateCapsule();
     EXPECT_TRUE(game.log().contains("activateCapsule: no effect yet"));
-    EXPECT_EQ(dog()->getNumberOfCapsuleUsed(), 0);
+    EXPECT_EQ(dog()->getNumberOfCapsuleUsed(), used);
 }
 
 }  // namespace
