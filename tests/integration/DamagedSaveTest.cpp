@@ -2,6 +2,7 @@
 // says, or kept aside whole before anything writes over it), tells the player once on the main
 // screen, and keeps the next star. Also: one game per data directory, and a full disk.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,29 +270,37 @@ TEST(DataDirLockTest, ASecondGameOnTheSameDataDirectoryIsRefused) {
 }
 
 // Two real games started on one data directory: the second is refused while the first plays, and
-// the saves are the first one's alone.
+// once the first has gone (killed: the lock dies with its holder) the directory is free again.
 TEST(DataDirLockTest, TwoGamesAtOnceOnOneDataDirectory) {
     const std::string dir = makeTempDir("zw-lock2");
-    zwtest::ProcessResult first;
-    std::thread playing([&] {
-        first = zwtest::runZigwalk({"--headless", "--autoplay", "--minutes", "3", "--data-dir", dir});
-    });
+    // The first game plays far longer than the test lasts; the test ends it once the second game
+    // has been refused, so the two surely overlap however fast the machine is.
+    zwtest::ChildProcess first(ZW_BINARY,
+                               {"--headless", "--autoplay", "--minutes", "600", "--data-dir", dir});
+    ASSERT_TRUE(first.started());
     // Wait until the first game holds the directory: it writes its process id into the lock file
     // once it has the lock (probing with a lock of our own could make the first game the second).
     bool held = false;
-    for (int i = 0; i < 4000 && !held; ++i) {
+    for (int i = 0; i < 4000 && !held && first.running(); ++i) {
         held = !readBytes(dir + eng::DataDirLock::kLockName).empty();
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    zwtest::ProcessResult second;
-    if (held) second = zwtest::runZigwalk({"--headless", "--frames", "30", "--data-dir", dir});
-    playing.join();
-    ASSERT_TRUE(held) << "the first game never held the directory:\n" << first.output;
-    EXPECT_EQ(first.exitCode, 0) << first.output.substr(
-        first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+    if (!held) {
+        first.kill(SIGKILL);
+        FAIL() << "the first game never held the directory:\n" << zwtest::outputTail(first.wait());
+    }
+    const zwtest::ProcessResult second =
+        zwtest::runZigwalk({"--headless", "--frames", "30", "--data-dir", dir});
+    EXPECT_TRUE(first.running()) << "the first game was gone before the second had been refused";
+    first.kill(SIGTERM);
+    const zwtest::ProcessResult firstResult = first.wait();
+    EXPECT_EQ(firstResult.signal, SIGTERM) << zwtest::outputTail(firstResult, 2000);
     EXPECT_EQ(second.exitCode, 1) << second.output;
     EXPECT_NE(second.output.find("another Zigwalk is already using the data directory"), std::string::npos)
         << second.output;
+    const zwtest::ProcessResult third =
+        zwtest::runZigwalk({"--headless", "--frames", "5", "--data-dir", dir});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
     removeTree(dir);
 }
 

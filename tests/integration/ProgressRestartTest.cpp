@@ -24,13 +24,15 @@
 #include "progression/SuitManager.h"
 #include "progression/UserGameData.h"
 #include "tests/support/ProgressionTestEnv.h"
+#include "tests/support/RunProcess.h"
 
 namespace {
 
 constexpr const char* kDirVariable = "ZW_PROGRESS_DIR";
 constexpr const char* kAckVariable = "ZW_PROGRESS_ACK_FD";
 
-// Starts this binary again on one child case; returns its pid.
+// Starts this binary again on one child case with its output left on ours (the star burst reports
+// through a pipe of its own and is killed); returns its pid.
 pid_t spawnChild(const std::string& testName, const std::string& dir, int ackFd = -1) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -41,12 +43,6 @@ pid_t spawnChild(const std::string& testName, const std::string& dir, int ackFd 
                     const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
     ::execv("/proc/self/exe", argv);
     ::_exit(127);
-}
-
-int waitExitCode(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 // A launch of the game's progression on the given data directory, as at start-up.
@@ -155,9 +151,11 @@ protected:
 };
 
 TEST_F(ProgressRestartTest, ProgressWrittenByOneProcessIsReadByTheNext) {
-    ASSERT_EQ(waitExitCode(spawnChild("Play", mDir)), 0) << "the playing process failed";
-    ASSERT_EQ(waitExitCode(spawnChild("ReadBack", mDir)), 0)
-        << "a new process did not read the progress back";
+    const std::vector<std::string> env{std::string(kDirVariable) + "=" + mDir};
+    for (const char* child : {"ProgressChild.DISABLED_Play", "ProgressChild.DISABLED_ReadBack"}) {
+        const zwtest::ProcessResult result = zwtest::runTestCase(child, env);
+        ASSERT_TRUE(zwtest::ranOnlyAndPassed(result, child)) << child << ":\n" << zwtest::outputTail(result);
+    }
 }
 
 TEST_F(ProgressRestartTest, StarsWhoseWriteReturnedSurviveSigkill) {

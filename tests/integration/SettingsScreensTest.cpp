@@ -189,16 +189,9 @@ TEST(SettingsRestartTest, SwitchesSurviveARestart) {
     const char* dir = ::mkdtemp(pattern);
     ASSERT_NE(dir, nullptr);
     const std::vector<std::string> env{std::string(kDirVariable) + "=" + dir};
-    for (const char* child : {"TurnBothOff", "ReadBack"}) {
-        zwtest::ProcessResult result =
-            zwtest::runProcess("/proc/self/exe",
-                               {std::string("--gtest_filter=SettingsChild.DISABLED_") + child,
-                                "--gtest_also_run_disabled_tests"},
-                               {}, env);
-        const size_t tail = result.output.size() > 4000 ? result.output.size() - 4000 : 0;
-        EXPECT_EQ(result.exitCode, 0) << child << ":\n" << result.output.substr(tail);
-        // The child really ran its case (a filter that matches nothing also exits 0).
-        EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << child;
+    for (const char* child : {"SettingsChild.DISABLED_TurnBothOff", "SettingsChild.DISABLED_ReadBack"}) {
+        const zwtest::ProcessResult result = zwtest::runTestCase(child, env);
+        EXPECT_TRUE(zwtest::ranOnlyAndPassed(result, child)) << child << ":\n" << zwtest::outputTail(result);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
