@@ -4,8 +4,10 @@
 
 #include "engine/core/Log.h"
 
-std::string AdHandler::getAdName(int kind) {
-    return mKindTable[kind];
+std::string AdHandler::getAdName(int kind) const {
+    // A lookup never enters the kind: the tables list only what was registered.
+    auto it = mKindTable.find(kind);
+    return it == mKindTable.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> AdHandler::getAdNameList() const {
@@ -15,11 +17,12 @@ std::vector<std::string> AdHandler::getAdNameList() const {
     return names;
 }
 
-bool AdHandler::isAdReady(const std::string& name) {
-    return mReadyTable[name];
+bool AdHandler::isAdReady(const std::string& name) const {
+    auto it = mReadyTable.find(name);
+    return it != mReadyTable.end() && it->second;
 }
 
-bool AdHandler::isAdReady(int kind) {
+bool AdHandler::isAdReady(int kind) const {
     std::string name = getAdName(kind);
     return !name.empty() && isAdReady(name);
 }
@@ -29,12 +32,12 @@ void AdHandler::setAdReady(const std::string& name, bool flag) {
     mReadyTable[name] = flag;
 }
 
-std::string AdHandler::infoAdList() {
+std::string AdHandler::infoAdList() const {
     std::string text;
     for (const auto& entry : mKindTable) {
         char line[256];
         std::snprintf(line, sizeof line, "%d: %s ready=%d\n", entry.first, entry.second.c_str(),
-                      mReadyTable[entry.second] ? 1 : 0);
+                      isAdReady(entry.second) ? 1 : 0);
         text += line;
     }
     return text;

@@ -22,14 +22,14 @@ public:
 
     void addAd(int kind, const std::string& name) { mKindTable[kind] = name; }
     // Empty for a kind never registered.
-    std::string getAdName(int kind);
+    std::string getAdName(int kind) const;
     // Placement names in ascending kind order (duplicates kept).
     std::vector<std::string> getAdNameList() const;
-    bool isAdReady(const std::string& name);
-    bool isAdReady(int kind);
+    bool isAdReady(const std::string& name) const;
+    bool isAdReady(int kind) const;
     void setAdReady(const std::string& name, bool flag);
     // "%d: %s ready=%d\n" per registered kind.
-    std::string infoAdList();
+    std::string infoAdList() const;
 
 private:
     std::map<std::string, bool> mReadyTable;

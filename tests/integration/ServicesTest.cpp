@@ -25,6 +25,7 @@ struct PurchaseOutcome {
     std::string product;
     int code = 99;
     std::string message;
+    int storedAtCallback = -1;  // the saved star balance when the callback ran
 };
 
 zwtest::HeadlessGame::Options unlaunched() {
@@ -50,6 +51,8 @@ protected:
                 outcome.product = product ? product->getName() : "";
                 outcome.code = code;
                 outcome.message = message;
+                outcome.storedAtCallback =
+                    eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyTotalCoin);
             });
         iap()->purchase(name);
         game.platform().stepUntil([&] { return outcome.called; }, 30);
@@ -100,8 +103,8 @@ TEST_F(ServicesTest, CatalogueMergesTheStoresPricesAndReportsEachPurchaseOutcome
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(coins() - before, c.stars);
-        // Stored before the callback ran.
-        EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyTotalCoin), coins());
+        // Stored before the callback ran: the saved balance the callback saw already held the stars.
+        EXPECT_EQ(outcome.storedAtCallback, before + c.stars);
     }
     // Every completed order was consumed, nothing is left owned.
     EXPECT_EQ(store->consumedOrders().size(), 1u);
@@ -289,9 +292,14 @@ TEST(VideoKindTest, AKindNoProviderRegistersIsRefused) {
     game.step(3);
     EXPECT_FALSE(AdManager::instance()->showVideoAd(99));
     EXPECT_TRUE(game.log().contains("showVideoAd: video=99 not register. provider=1"));
-    // Asking for kind 99 entered it with no name (a diagnostic shows it so).
-    EXPECT_EQ(AdManager::instance()->getAdHandler(AdManager::Provider::AdMob)->infoAdList(),
-              "99:  ready=0\n100: VideoInter ready=1\n");
+    // Asking for an unknown kind registers nothing: the list still holds one line per registered
+    // kind, and no empty placement name is ever handed on.
+    AdHandler* admob = AdManager::instance()->getAdHandler(AdManager::Provider::AdMob);
+    EXPECT_EQ(admob->infoAdList(), "100: VideoInter ready=1\n");
+    EXPECT_EQ(admob->getAdNameList(), std::vector<std::string>{"VideoInter"});
+    EXPECT_FALSE(admob->isAdReady(""));
+    EXPECT_FALSE(AdManager::instance()->showVideoAd(99));
+    EXPECT_EQ(admob->infoAdList(), "100: VideoInter ready=1\n");
 }
 
 // --- leaderboard and rating
