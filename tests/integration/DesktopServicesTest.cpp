@@ -320,12 +320,18 @@ private:
     std::thread mThread;
 };
 
+// Only the case about the timeout gets a short one: a loaded machine or a sanitizer build may take
+// a while over a good answer (the 1 MiB ones too), and must not fail it for that.
+constexpr long kShortTimeoutMs = 500;  // the slow answer comes after 1500 ms
+constexpr long kPatientTimeoutMs = 8000;
+
 struct HttpCase {
     const char* name;
     std::string path;
     bool checked;
     bool notice;
     bool forced;
+    long timeoutMs = kPatientTimeoutMs;
 };
 
 const HttpCase kHttpCases[] = {
@@ -334,7 +340,7 @@ const HttpCase kHttpCases[] = {
     {"ForcedNotice", "/forced", true, true, true},
     {"NotFound", "/missing", false, false, false},
     {"Garbage", "/garbage", false, false, false},
-    {"SlowPastTheTimeout", "/slow", false, false, false},
+    {"SlowPastTheTimeout", "/slow", false, false, false, kShortTimeoutMs},
     {"Huge", "/huge", false, false, false},
     {"HugeWithoutLength", "/huge-stream", false, false, false},
 };
@@ -366,13 +372,13 @@ TEST_P(UpdateCheckHttpTest, TheServersAnswerDecidesTheNotice) {
     UpdateChecker* checker = UpdateChecker::instance();
     checker->setClientVersion(45);
     checker->setCheckURL(server.url(c.path));
-    checker->setTimeouts(500, 500);
+    checker->setTimeouts(c.timeoutMs, c.timeoutMs);
     ASSERT_TRUE(game.launch());
     checker->setGUIFile("UpdateNoticeLayer.csb");
     checker->startChecking();
     EXPECT_TRUE(checker->isRequestPending());
     // Frames go on while the request is out; the answer arrives on the main thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.timeoutMs + 10000);
     int frames = 0;
     while (checker->isRequestPending() && std::chrono::steady_clock::now() < deadline) {
         frames += game.step(1);

@@ -282,6 +282,7 @@ protected:
 };
 
 TEST_F(GameScreenNoVideoTest, NoVideoLeavesTheOfferOpenAndTheResultsVideosGrantNothing) {
+    game.step(30 * kSecond);  // past the bonus's 30 metres, so the result offers its bonus video
     world->handleGameOver();
     waitForContinueOffer();
     ASSERT_TRUE(game.tapNode("useAdButton"));
@@ -291,9 +292,12 @@ TEST_F(GameScreenNoVideoTest, NoVideoLeavesTheOfferOpenAndTheResultsVideosGrantN
     EXPECT_NE(screen->getContinueDialog(), nullptr);
     tap("noButton");
     waitForGameOverDialog();
+    ASSERT_GE(world->getPlayerDistance(), GameWorld::kBonusStarMinDistance);
     const int stars = user()->getTotalCoin();
     tap("onemoreButton");
-    if (visible("starBtn")) tap("starBtn");
+    game.step(ScreenLayer::kDoubleTapFrames + 1);
+    ASSERT_TRUE(visible("starBtn"));
+    tap("starBtn");
     game.step(kSecond);
     EXPECT_NE(screen->getGameOverDialog(), nullptr);
     EXPECT_EQ(world->getState(), GameWorld::State::GameOver);

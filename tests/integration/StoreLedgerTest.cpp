@@ -74,8 +74,11 @@ int playOnce(const std::string& dir, bool buy, KillPoint kill, const std::string
         local->setBeforeConsumeHook([](const std::string&) { ::raise(SIGKILL); });
     eng::Services::instance().setPurchase(std::move(store));
 
+    // The game plays on the shared directory itself: a child killed midway leaves no folder of
+    // its own behind.
     zwtest::HeadlessGame::Options options;
     options.launch = false;
+    options.dataDir = dir;
     zwtest::HeadlessGame game(options);
     eng::FileUtils::instance().setWritablePath(dir);
     eng::KeyValueStore::instance().resetForTests(dir);
@@ -144,8 +147,15 @@ TEST(StoreLedgerFaultTest, AnUnreadableLedgerRowIsLeftAloneAndNeverGranted) {
         EXPECT_TRUE(ledger.pendingOrders().empty());
     }
     status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the damaged rows were taken for orders waiting";
     EXPECT_EQ(readNumber(dir + "second"), readNumber(dir + "first"));
+    // Left alone: both rows are still there as they were written, for a person to look at.
+    const std::string db = dir + eng::KeyValueStore::kDatabaseName;
+    EXPECT_EQ(zwtest::sql(db,
+                          "SELECT group_concat(order_id || ':' || product || ':' || state, ' ') FROM "
+                          "(SELECT * FROM purchase_ledger WHERE order_id IN ('x1', 'x2') ORDER BY order_id)"),
+              "x1:starpack5:refunded? x2::paid");
     removeTree(dir);
 }
 
@@ -215,6 +225,7 @@ TEST(StoreLedgerFaultTest, AGrantTheStoreRefusesLeavesTheBalanceAsItWas) {
     eng::Services::instance().setPurchase(std::move(store));
     zwtest::HeadlessGame::Options options;
     options.launch = false;
+    options.dataDir = dir;
     zwtest::HeadlessGame game(options);
     eng::FileUtils::instance().setWritablePath(dir);
     eng::KeyValueStore::instance().resetForTests(dir);
