@@ -174,6 +174,9 @@ void GameOverDialog::onWatchVideoForBonusStarDone() {
     mBonusTaken = true;
     GameWorld* world = GameWorld::instance();
     world->collectCoin(mBonusStar);
+    // The run is already in the records: its bonus goes into the star totals and bests now, not
+    // only if the player revives and the run ends again.
+    world->updatePlayerRecord();
     world->updateCoins(false);
     updateCoinsGet(true);
     if (mDoubleStarButton) mDoubleStarButton->setVisible(false);

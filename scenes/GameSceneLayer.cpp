@@ -44,6 +44,10 @@ constexpr float kFontShrink = 0.8f;
 constexpr float kFontGrow = 1.25f;
 constexpr float kUnitGap = 3.f;
 constexpr const char* kMeterRing = "guiImage/ui_meters_1.png";
+// The item effect panel (ItemEffectLayer.csb, 32 points high) hangs this far below the top bar.
+constexpr float kItemEffectPanelHeight = 32.f;
+constexpr float kItemEffectGap = 6.f;
+constexpr float kItemEffectLeft = 10.f;
 
 int digitsOf(float metres) {
     if (metres <= 0.f) return 1;
@@ -152,8 +156,22 @@ void GameSceneLayer::setupWidgets() {
     logScreenInfo();
 }
 
+void GameSceneLayer::placeItemEffectUI() {
+    GameWorld* world = GameWorld::instance();
+    if (world->getGameUILayer() != this) return;
+    eng::Node* layer = world->getEffectUILayer();
+    if (!layer) return;
+    // Just below the top bar (or the screen's top edge without one), in the effect layer's space.
+    const float barBottom = mTopPanel ? mTopPanel->convertToWorldSpace(eng::Vec2::ZERO).y
+                                      : convertToWorldSpace(eng::Vec2(0.f, getContentSize().height)).y;
+    const eng::Vec2 at = layer->convertToNodeSpace(
+        eng::Vec2(kItemEffectLeft, barBottom - kItemEffectGap - kItemEffectPanelHeight));
+    world->setItemEffectUIPos(eng::Vec2(kItemEffectLeft, at.y));
+}
+
 void GameSceneLayer::onViewSizeChanged() {
     ScreenLayer::onViewSizeChanged();
+    placeItemEffectUI();
     if (!mParallaxLayer || mParallaxLayer->getContentSize() == getContentSize()) return;
     // The background's layers are cut to its size when it is built: a new one, where the old stood.
     SpaceParallaxLayer* old = mParallaxLayer;
@@ -203,6 +221,7 @@ void GameSceneLayer::onEnter() {
     });
     world->setGameUILayer(this);
     world->setParallaxLayer(mParallaxLayer);
+    placeItemEffectUI();
     GameSound::playMusic(GameSound::Music::InGame);
     if (mStartOnEnter && !mStarted) {
         mStarted = true;

@@ -128,6 +128,8 @@ protected:
     void onViewSizeChanged() override;
     // Places the unit text right after the distance digits.
     void placeUnitText();
+    // Tells the world where item effect panels show: below the top bar, at the current size.
+    void placeItemEffectUI();
 
     eng::ui::Text* mDistanceText = nullptr;  // widgets of the scene file's tree
     eng::ui::Text* mUnitText = nullptr;

@@ -113,12 +113,16 @@ float GameMap::getClostestLineX(float x) const {
 
 eng::Vec2 GameMap::getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) const {
     const float height = eng::Director::instance().getDesignResolutionSize().height;
+    // The drag carried on along its direction until it has gone kDropReach further sideways.
+    eng::Vec2 reach = to;
+    const float dx = to.x - from.x;
+    if (std::fabs(dx) > FLT_EPSILON) reach = to + (to - from) * (kDropReach / std::fabs(dx));
     eng::Vec2 best = eng::Vec2::ZERO;
     float bestDistance = height;
     for (int lineX : mVertLines) {
         const float x = float(lineX);
         eng::Vec2 p;
-        if (!segmentIntersection(eng::Vec2(x, 0.f), eng::Vec2(x, height), from, to, p)) continue;
+        if (!segmentIntersection(eng::Vec2(x, 0.f), eng::Vec2(x, height), from, reach, p)) continue;
         if (p == eng::Vec2::ZERO) continue;
         if (std::fabs(p.x - from.x) <= FLT_EPSILON && std::fabs(p.y - from.y) <= FLT_EPSILON) continue;
         // The drag's own starting line.

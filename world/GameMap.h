@@ -23,6 +23,9 @@ public:
     static constexpr float kCleanupDistance = 300.f;
     // Height of the route line picture: the dash period of a line before scaling.
     static constexpr float kRouteLinePictureHeight = 188.f;
+    // How far short of a vertical line (sideways, in points) a drag may end and still reach it: a
+    // finger lifted on the line, or just before it, means that line.
+    static constexpr float kDropReach = 10.f;
 
     static GameMap* create();
     GameMap() = default;  // use create(): reference counted
@@ -48,7 +51,9 @@ public:
     // The x of the nearest vertical line (halfway ties go to the left line).
     float getClostestLineX(float x) const;
     // Where a drag from `from` to `to` (screen coordinates) first meets another vertical line:
-    // the intersection nearest to from.x, or (0, 0) for none.
+    // the intersection nearest to from.x, or (0, 0) for none. The drag counts as carried on along
+    // its own direction for kDropReach points sideways, so a release on the line or a few points
+    // short of it reaches it, the same whichever way the drag goes.
     eng::Vec2 getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) const;
 
     // --- segments

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "actors/EnemyFactory.h"
 #include "actors/ItemEffect.h"
@@ -523,6 +524,12 @@ void GameWorld::addItemEffectUI(eng::Node* node) {
     mEffectUILayer->addChild(node, kItemEffectUITag);
 }
 
+void GameWorld::setItemEffectUIPos(const eng::Vec2& position) {
+    mItemEffectUIPos = position;
+    if (!mEffectUILayer) return;
+    if (eng::Node* shown = mEffectUILayer->getChildByTag(kItemEffectUITag)) shown->setPosition(position);
+}
+
 void GameWorld::cleanupItemEffectUI() {
     if (mEffectUILayer) mEffectUILayer->removeChildByTag(kItemEffectUITag);
 }
@@ -539,11 +546,15 @@ void GameWorld::resetGameResult() {
 void GameWorld::updatePlayerRecord() {
     if (!mGameResult) return;
     const bool continued = mRecordWritten;
-    if (continued && mReviveCount == mRecordedRevives) {
+    // Called again for the same end (no revive since): only stars or kills that came after it,
+    // such as the result's bonus stars, are still to be written.
+    const bool sameEnd = continued && mReviveCount == mRecordedRevives;
+    if (sameEnd && mPlayerCollectedCoins == mRecordedStars && mKillCount == mRecordedKills) {
         ENG_LOGW("GameWorld::updatePlayerRecord: this run is already in the records");
         return;
     }
     const int distance = getPlayerDistance();
+    // Totals take what the records do not hold yet; a run counts one play.
     mGameResult->setPlayCount(continued ? 0 : 1);
     mGameResult->setKill(mKillCount - mRecordedKills);
     mGameResult->setStarCollected(mPlayerCollectedCoins - mRecordedStars);
@@ -554,13 +565,26 @@ void GameWorld::updatePlayerRecord() {
     mRecordedRevives = mReviveCount;
     ENG_LOGI("PlayerGameResult: %s", mGameResult->toString().c_str());
     GameManager* manager = GameManager::instance();
-    // The score and the record take the same distance at the same moment; a run counts one play.
-    if (UserGameData* user = manager->getUserData()) user->setScore(distance, !continued);
+    // The score and the record take the same distance at the same moment.
+    if (UserGameData* user = manager->getUserData(); user && !sameEnd) user->setScore(distance, !continued);
     manager->updatePlayerRecord(mGameResult.get());
-    if (PlayerRecord* record = manager->getPlayerRecord()) {
-        record->updatePlayTimeRecord();
-        ENG_LOGI("PlayerRecord:\n%s\n", record->toString().c_str());
+    PlayerRecord* record = manager->getPlayerRecord();
+    if (!record) return;
+    if (continued) {
+        // One run's bests are the whole run's, the part before a revive included.
+        const int dog = mGameResult->getDogPlayed();
+        const int planet = mGameResult->getPlanetPlayed();
+        for (const auto& [key, value] :
+             {std::pair<const char*, int>{PlayerRecord::KeyStarInOneGame, mPlayerCollectedCoins},
+              std::pair<const char*, int>{PlayerRecord::KeyKillInOneGame, mKillCount}}) {
+            record->setPlayerRecord(key, value);
+            record->setDogRecord(key, dog, value);
+            record->setPlanetRecord(key, planet, value);
+        }
+        record->save();
     }
+    record->updatePlayTimeRecord();
+    ENG_LOGI("PlayerRecord:\n%s\n", record->toString().c_str());
 }
 
 // --- debug text ------------------------------------------------------------------------------

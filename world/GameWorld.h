@@ -186,6 +186,9 @@ public:
     void addItemEffectUI(eng::Node* node);
     void cleanupItemEffectUI();
     const eng::Vec2& getItemEffectUIPos() const { return mItemEffectUIPos; }
+    // Where item effect panels go (in the effect UI layer's space): the host screen puts them
+    // below its top bar, again after a resize; a panel already shown moves there too.
+    void setItemEffectUIPos(const eng::Vec2& position);
 
     // --- results
     void resetGameResult();

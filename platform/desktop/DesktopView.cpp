@@ -78,7 +78,10 @@ void DesktopView::refreshFrameSize() {
 Vec2 DesktopView::windowToDesign(float x, float y) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(mWindow, &ww, &wh);
-    return normalizedToDesign(x / float(ww > 0 ? ww : 1), y / float(wh > 0 ? wh : 1));
+    // Mouse positions are whole window points; the point the pointer is over spans [x, x + 1), so
+    // its centre is the fair reading (the left edge would put every click up to a point too far
+    // left and down, which shortens rightward drags and lengthens leftward ones).
+    return normalizedToDesign((x + 0.5f) / float(ww > 0 ? ww : 1), (y + 0.5f) / float(wh > 0 ? wh : 1));
 }
 
 Vec2 DesktopView::normalizedToDesign(float nx, float ny) const {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "actors/Enemy.h"
+#include "actors/ItemEffect.h"
+#include "actors/ItemEffectFactory.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "platform/headless/HeadlessServices.h"
+#include "progression/DogManager.h"
 #include "progression/GameManager.h"
 #include "progression/PlanetManager.h"
 #include "progression/PlayerRecord.h"
@@ -495,6 +498,102 @@ TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOr
     EXPECT_EQ(user()->getTotalCoin(), stars - 300);
     game.step(2);
     EXPECT_EQ(world->getState(), GameWorld::State::Running);
+}
+
+// The capsule timer and the missile counter show whole below the top bar at every design height,
+// and a panel already shown follows a resize.
+TEST_F(GameScreenTest, ItemEffectPanelsShowBelowTheTopBarAtEverySizeAndAfterAResize) {
+    Player* dog = world->getPlayer();
+    ASSERT_NE(dog, nullptr);
+    auto panelFits = [&](const std::string& what) {
+        eng::Node* panel = world->getEffectUILayer()->getChildByTag(GameWorld::kItemEffectUITag);
+        ASSERT_NE(panel, nullptr) << what;
+        eng::Node* top = game.findNode("topPanel");
+        ASSERT_NE(top, nullptr);
+        const float barBottom = top->convertToWorldSpace(eng::Vec2::ZERO).y;
+        const eng::Vec2 low = panel->convertToWorldSpace(eng::Vec2::ZERO);
+        const eng::Vec2 high = panel->convertToWorldSpace(
+            eng::Vec2(panel->getContentSize().width, panel->getContentSize().height));
+        EXPECT_GT(panel->getContentSize().height, 20.f) << what;
+        EXPECT_LE(high.y, barBottom) << what << ": not under the top bar";
+        EXPECT_GT(low.y, barBottom - 60.f) << what << ": right below it";
+        EXPECT_GE(low.x, 0.f) << what;
+    };
+    dog->attachItemEffect(
+        ItemEffectFactory::createTypicalEffect(static_cast<int>(ItemEffect::Type::TimeStop)));
+    game.step(2);
+    panelFits("timer at 320x480");
+
+    const eng::Size sizes[] = {{360.f, 640.f}, {360.f, 780.f}, {720.f, 1280.f}, {640.f, 960.f}};
+    for (const eng::Size& size : sizes) {
+        game.platform().setFrameSize(size);
+        game.step(2);
+        const std::string at = std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+        panelFits("timer after a resize to " + at);
+        // A panel that comes after the resize goes to the same place.
+        dog->attachItemEffect(
+            ItemEffectFactory::createTypicalEffect(static_cast<int>(ItemEffect::Type::Missile)));
+        game.step(2);
+        panelFits("missile counter at " + at);
+    }
+}
+
+// One run's bests count the whole run: the stars and kills before "One more life" and after it,
+// and the result's bonus stars, which reach the records at once (no revive needed).
+TEST_F(GameScreenTest, OneRunsBestsCountTheWholeRevivedRunAndItsBonusStars) {
+    const int dog = DogManager::instance()->getSelectedDogID();
+    const int planet = PlanetManager::instance()->getSelectedPlanet();
+    auto expectRecord = [&](const char* key, int value, const std::string& when) {
+        EXPECT_EQ(record()->getRecordData(key), value) << key << " " << when;
+        EXPECT_EQ(record()->getDogRecord(key, dog), value) << key << " of the dog " << when;
+        EXPECT_EQ(record()->getPlanetRecord(key, planet), value) << key << " of the planet " << when;
+    };
+    game.step(30 * kSecond);  // past the bonus's 30 metres
+    world->collectCoin(25);
+    world->addKill();
+    world->addKill();
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    waitForGameOverDialog();
+    const int firstStars = world->getPlayerCollectedCoins();
+    const int firstKills = world->getKillCount();
+    ASSERT_GE(firstStars, 25);
+    expectRecord(PlayerRecord::KeyStarInOneGame, firstStars, "after the first end");
+    expectRecord(PlayerRecord::KeyStarTotal, firstStars, "after the first end");
+
+    // The bonus stars: in the totals and the run's best at once.
+    ASSERT_TRUE(visible("starBtn"));
+    tap("starBtn");
+    game.step(2 * kSecond);
+    const int withBonus = world->getPlayerCollectedCoins();
+    ASSERT_GT(withBonus, firstStars) << "the bonus was granted";
+    expectRecord(PlayerRecord::KeyStarInOneGame, withBonus, "after the bonus");
+    expectRecord(PlayerRecord::KeyStarTotal, withBonus, "after the bonus");
+    EXPECT_EQ(record()->getPlayCount(), 1);
+
+    // One more life, then 40 stars and a kill more: the run's bests are the whole run's.
+    tap("onemoreButton");
+    game.step(2 * kSecond);
+    ASSERT_EQ(world->getState(), GameWorld::State::Running);
+    world->collectCoin(40);
+    world->addKill();
+    game.step(kSecond);
+    world->handleGameOver();
+    waitForContinueOffer();
+    tap("noButton");
+    // Three kills in one run may announce a dog first.
+    for (int i = 0; i < 5 && findUnlockLayer(); ++i) tap("okBtn");
+    waitForGameOverDialog();
+    const int wholeStars = world->getPlayerCollectedCoins();
+    const int wholeKills = world->getKillCount();
+    ASSERT_GE(wholeStars, withBonus + 40);
+    ASSERT_GE(wholeKills, firstKills + 1);
+    expectRecord(PlayerRecord::KeyStarInOneGame, wholeStars, "after the revived end");
+    expectRecord(PlayerRecord::KeyStarTotal, wholeStars, "after the revived end");
+    expectRecord(PlayerRecord::KeyKillInOneGame, wholeKills, "after the revived end");
+    expectRecord(PlayerRecord::KeyKillTotal, wholeKills, "after the revived end");
+    EXPECT_EQ(record()->getPlayCount(), 1);
 }
 
 TEST(DevelopmentScreen, ARunEndedThereIsWrittenIntoTheRecordsLikeOnTheGameScreen) {

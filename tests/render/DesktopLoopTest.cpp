@@ -115,6 +115,10 @@ TEST(DesktopLoop, FocusFreezesAndResumesInputResizeAndCleanClose) {
     EXPECT_NEAR(app.began[0].x, 32.f, 0.5f);
     EXPECT_NEAR(app.began[0].y, 512.f, 0.5f);
     EXPECT_NEAR(app.ended[0].x, 64.f, 0.5f);
+    // A click reads as the middle of the window point under the pointer, not its corner: the
+    // corner put every release up to a point short of a line on the right (and past one on the left).
+    EXPECT_NEAR(app.began[0].x, 36.5f / 1.125f, 0.01f);
+    EXPECT_NEAR(app.ended[0].x, 72.5f / 1.125f, 0.01f);
     EXPECT_EQ(app.backKeys, 1);
     // A resize re-applies the fixed-width policy: 320 points across, the height follows.
     EXPECT_EQ(app.frameAfterResize, Size(720.f, 1280.f));

@@ -132,6 +132,12 @@ TEST_F(GameMapTest, DragTargetIsTheNearestOtherLine) {
         {{115, 100}, {10, 100}, {25, 100}},
         // Released exactly on the next line.
         {{25, 100}, {115, 130}, {115, 130}},
+        // A few points short of it, either way: the line it was heading for, on the drag's course.
+        {{25, 100}, {110, 130}, {115, 100 + 30.f * 90.f / 85.f}},
+        {{205, 100}, {120, 100}, {115, 100}},
+        // Too short to mean it.
+        {{25, 100}, {100, 130}, {0, 0}},
+        {{205, 100}, {130, 100}, {0, 0}},
         // Crossing nothing.
         {{115, 100}, {150, 300}, {0, 0}},
         // Vertical drags are parallel to the lines.
