@@ -9,6 +9,7 @@
 #include "engine/services/Services.h"
 #include "mapgen/MapDataGenerator.h"
 #include "progression/GameManager.h"
+#include "scenes/GameSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
 #include "services/AdManager.h"
 #include "services/Analytics.h"
@@ -91,6 +92,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::instance().stopAnimation();
+    // A run going on is paused on the way out (every platform comes through here: a window that
+    // lost focus, a hidden browser tab, an app sent away), so coming back shows the pause dialog
+    // and its countdown instead of dropping the player into play.
+    GameSceneLayer::pauseShownRun();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

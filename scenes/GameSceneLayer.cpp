@@ -32,6 +32,7 @@
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
 #include "world/Player.h"
+#include "world/StateLogic.h"
 
 namespace {
 
@@ -82,6 +83,19 @@ bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
         },
         1.f, "openDialog");
     return true;
+}
+
+void GameSceneLayer::pauseShownRun() {
+    eng::Director& director = eng::Director::instance();
+    eng::Scene* scene = director.getRunningScene();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren()) {
+        auto* screen = dynamic_cast<GameSceneLayer*>(child);
+        if (!screen || GameWorld::instance()->getGameUILayer() != screen) continue;
+        ENG_LOGI("GameScreen: the game went to the background; the run is paused");
+        screen->pauseGame();
+        return;
+    }
 }
 
 GameSceneLayer::~GameSceneLayer() = default;
@@ -172,6 +186,11 @@ void GameSceneLayer::placeItemEffectUI() {
 void GameSceneLayer::onViewSizeChanged() {
     ScreenLayer::onViewSizeChanged();
     placeItemEffectUI();
+    if (GameWorld::instance()->getGameUILayer() == this) {
+        if (auto* pause =
+                dynamic_cast<StateLogicPause*>(GameWorld::instance()->getStateLogic(GameWorld::State::Pause)))
+            pause->placeCountDown();
+    }
     if (!mParallaxLayer || mParallaxLayer->getContentSize() == getContentSize()) return;
     // The background's layers are cut to its size when it is built: a new one, where the old stood.
     SpaceParallaxLayer* old = mParallaxLayer;
@@ -182,7 +201,7 @@ void GameSceneLayer::onViewSizeChanged() {
     fresh->setSpaceObjectID(old->getSpaceObjectID());
     fresh->setScrollY(old->getScrollY());
     fresh->setScrollX(old->getScrollX());
-    const bool drifting = old->isUpdateScheduled();
+    const bool drifting = old->isSelfUpdating();
     old->removeFromParent();
     mParallaxLayer = fresh;
     addChild(fresh, kParallaxZOrder);

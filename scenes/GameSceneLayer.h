@@ -50,6 +50,9 @@ public:
     // player who has had the tutorial and, a second into the run, opens "pause", "continue" or
     // "over" (a run ended with the revives used up). False for another name.
     static bool pushWithDialog(const std::string& dialog);
+    // Pauses the run of the game screen on top of the running scene, if a run is going there (the
+    // game going to the background). Creates nothing when there is no such screen.
+    static void pauseShownRun();
     bool init() override;
     void onEnter() override;
     void onExit() override;

@@ -55,9 +55,28 @@ void ParallaxLayer::setLayerPosition(const eng::Vec2& p) {
     eng::LayerColor::setPosition(p);
 }
 
+void ParallaxLayer::setSelfUpdate(bool on) {
+    if (!isRunning()) {
+        mResumeUpdate = on;
+        if (!on && mUpdateScheduled) {
+            unscheduleUpdate();
+            mUpdateScheduled = false;
+        }
+        return;
+    }
+    if (on == mUpdateScheduled) return;
+    mUpdateScheduled = on;
+    if (on)
+        scheduleUpdate();
+    else
+        unscheduleUpdate();
+}
+
 void ParallaxLayer::onEnter() {
     eng::LayerColor::onEnter();
-    if (mAutoScroll > 0.f && !mUpdateScheduled) {
+    const bool resume = mResumeUpdate;
+    mResumeUpdate = false;
+    if ((mAutoScroll > 0.f || resume) && !mUpdateScheduled) {
         scheduleUpdate();
         mUpdateScheduled = true;
     }
@@ -67,6 +86,8 @@ void ParallaxLayer::onExit() {
     if (mUpdateScheduled) {
         unscheduleUpdate();
         mUpdateScheduled = false;
+        // A pushed screen covers it: the drift goes on when that screen closes.
+        mResumeUpdate = true;
     }
     eng::LayerColor::onExit();
 }

@@ -1,7 +1,9 @@
 // A parallax background: a full-screen colour layer holding ParallaxSubLayers and passing one
 // scroll position to all of them (each moves by its own speed factors). Setting its position
 // scrolls it instead of moving it; setLayerPosition moves it. With an auto-scroll speed set before
-// it enters the scene it schedules its own per-frame update (which subclasses use to scroll).
+// it enters the scene it schedules its own per-frame update (which subclasses use to scroll). The
+// update stops while the layer is off the scene (a screen pushed over it) and starts again when it
+// comes back, however it was started.
 #pragma once
 
 #include <vector>
@@ -35,6 +37,8 @@ public:
     void setAutoScroll(float speed) { mAutoScroll = speed; }
     float getAutoScroll() const { return mAutoScroll; }
     bool isUpdateScheduled() const { return mUpdateScheduled; }
+    // Whether its own update runs, or will again when the layer is back on the scene.
+    bool isSelfUpdating() const { return mUpdateScheduled || mResumeUpdate; }
 
     void onEnter() override;
     void onExit() override;
@@ -43,6 +47,8 @@ public:
 
 protected:
     ~ParallaxLayer() override;
+    // Starts or stops the layer's own update; off the scene it takes effect when the layer enters.
+    void setSelfUpdate(bool on);
     // create() of every kind of parallax layer: construct, init(color, size), autorelease.
     template <class T>
     static T* createWith(const eng::Color4B& color, const eng::Size& size) {
@@ -60,4 +66,5 @@ protected:
     float mScrollX = 0.f;
     float mAutoScroll = 0.f;
     bool mUpdateScheduled = false;
+    bool mResumeUpdate = false;  // the update ran when the layer left the scene (or was asked for meanwhile)
 };

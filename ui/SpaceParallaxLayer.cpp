@@ -51,14 +51,8 @@ void SpaceParallaxLayer::onEnter() {
 }
 
 void SpaceParallaxLayer::setDrifting(bool on) {
-    if (on == mUpdateScheduled) return;
-    mUpdateScheduled = on;
-    if (on) {
-        mScrollTotal = mScrollY;
-        scheduleUpdate();
-    } else {
-        unscheduleUpdate();
-    }
+    if (on && !mUpdateScheduled) mScrollTotal = mScrollY;
+    setSelfUpdate(on);
 }
 
 void SpaceParallaxLayer::update(float dt) {

@@ -127,13 +127,10 @@ bool StateLogicPause::exitState() {
     if (label) {
         label->setTextColor(eng::Color4B{49, 216, 212, 255});
         label->setScale(0.5f);
-        eng::Director& director = eng::Director::instance();
-        const eng::Size visible = director.getVisibleSize();
-        const eng::Vec2 origin = director.getVisibleOrigin();
         label->setAnchorPoint(eng::Vec2{0.5f, 0.5f});
-        label->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
         label->retain();
         mCountDownLabel = label;
+        placeCountDown();
         mGameWorld->addChild(label);
     }
 #endif
@@ -141,6 +138,16 @@ bool StateLogicPause::exitState() {
     mIsEnd = false;
     showCountDown();
     return false;
+}
+
+void StateLogicPause::placeCountDown() {
+#ifdef ZW_HAVE_LABEL
+    if (!mCountDownLabel) return;
+    eng::Director& director = eng::Director::instance();
+    const eng::Size visible = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+    mCountDownLabel->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+#endif
 }
 
 void StateLogicPause::showCountDown() {

@@ -77,6 +77,8 @@ public:
     bool exitState() override;
 
     eng::Label* getCountDownLabel() const { return mCountDownLabel; }
+    // Centres the countdown on the visible screen (again after a resize).
+    void placeCountDown();
     int getCountDown() const { return mCountDown; }
 
 protected:

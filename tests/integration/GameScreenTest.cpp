@@ -37,6 +37,7 @@
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/Player.h"
+#include "world/StateLogic.h"
 
 namespace {
 
@@ -356,6 +357,18 @@ TEST_F(GameScreenTest, PauseAndResumeCountDownAndPauseIsRefusedWhileTheDogDies) 
     EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y) << "a paused dog stands still";
     tap("resumeButton");
     EXPECT_EQ(screen->getPauseDialog(), nullptr);
+    // The countdown stays in the middle of a window resized while it runs.
+    auto* pause = dynamic_cast<StateLogicPause*>(world->getStateLogic(GameWorld::State::Pause));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(pause->getCountDownLabel(), nullptr);
+    game.platform().setFrameSize({720.f, 1280.f});
+    game.step(2);
+    const eng::Size shown = eng::Director::instance().getVisibleSize();
+    const eng::Vec2 centre = pause->getCountDownLabel()->convertToWorldSpace(
+        eng::Vec2(pause->getCountDownLabel()->getContentSize().width / 2,
+                  pause->getCountDownLabel()->getContentSize().height / 2));
+    EXPECT_NEAR(centre.x, shown.width / 2, 1.f);
+    EXPECT_NEAR(centre.y, shown.height / 2, 1.f);
     // 3, 2, 1, Go: 0.9 s each, then the run goes on.
     game.step(2 * kSecond);
     EXPECT_NE(world->getState(), GameWorld::State::Running);
@@ -460,7 +473,16 @@ TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOr
     game.platform().enterBackground();
     game.step(30);
     EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
+    // Back: the run waits in the pause dialog instead of going on under the player's nose.
     game.platform().enterForeground();
+    game.step(kSecond);
+    EXPECT_EQ(world->getState(), GameWorld::State::Pause);
+    EXPECT_NE(screen->getPauseDialog(), nullptr);
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
+    tap("resumeButton");
+    ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::Running; },
+                                          5 * kSecond))
+        << "resume counts down as usual";
     game.step(kSecond);
     EXPECT_GT(world->getPlayer()->getPositionY(), y);
 

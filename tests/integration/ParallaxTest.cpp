@@ -4,6 +4,8 @@
 // world scrolls it with the camera, and at the end of the run it drifts on by itself.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
 #include "tests/support/GameScreenSupport.h"
@@ -102,6 +104,54 @@ TEST(Parallax, TheRunScrollsTheBackgroundWithTheCameraAndItDriftsAfterTheEnd) {
     game.step(60);
     EXPECT_NEAR(space->getScrollY(), ended + SpaceParallaxLayer::kDefaultSpeed, 2.f)
         << "drifting on by itself";
+}
+
+// The menus' drifting backgrounds go on drifting when a screen pushed over them closes: after a
+// run (played, ended, home) and after the settings.
+TEST(Parallax, AMenuBackgroundDriftsAgainWhenAPushedScreenCloses) {
+    zwtest::HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    game.step(30);
+    eng::Scene* mainScene = eng::Director::instance().getRunningScene();
+    SpaceParallaxLayer* menu = nullptr;
+    std::function<void(eng::Node*)> find = [&](eng::Node* node) {
+        for (eng::Node* child : node->getChildren()) {
+            if (auto* layer = dynamic_cast<SpaceParallaxLayer*>(child); layer && !menu) menu = layer;
+            find(child);
+        }
+    };
+    find(mainScene);
+    ASSERT_NE(menu, nullptr) << "the main screen's background";
+    auto drifts = [&](const char* when) {
+        const float before = menu->getScrollY();
+        game.step(60);
+        EXPECT_NEAR(menu->getScrollY(), before + SpaceParallaxLayer::kDefaultSpeed, 2.f) << when;
+    };
+    drifts("at the start");
+
+    GameManager::instance()->setDebugProperty("noCollision", 1);
+    GameSceneLayer* screen = zwtest::openGameScreen(game);
+    ASSERT_NE(screen, nullptr);
+    const float covered = menu->getScrollY();
+    game.step(60);
+    EXPECT_FLOAT_EQ(menu->getScrollY(), covered) << "covered by the run, it rests";
+    GameWorld* world = GameWorld::instance();
+    world->setReviveCount(kMaxReviveCount);
+    world->handleGameOver();
+    ASSERT_TRUE(game.platform().stepUntil([&] { return screen->getGameOverDialog() != nullptr; }, 3 * 60));
+    game.step(30);
+    ASSERT_TRUE(game.tapNode("exitButton"));
+    game.step(2);
+    ASSERT_EQ(eng::Director::instance().getRunningScene(), mainScene);
+    drifts("back from a run");
+
+    ASSERT_TRUE(game.tapNode("optionButton"));
+    game.step(20);
+    ASSERT_NE(eng::Director::instance().getRunningScene(), mainScene);
+    game.pressBack();
+    game.step(2);
+    ASSERT_EQ(eng::Director::instance().getRunningScene(), mainScene);
+    drifts("back from the settings");
 }
 
 }  // namespace
