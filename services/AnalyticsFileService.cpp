@@ -1,6 +1,13 @@
 #include "services/AnalyticsFileService.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <rapidjson/stringbuffer.h>
@@ -141,29 +148,89 @@ void AnalyticsFileService::sendEvent(const std::string& category, const std::str
     writeLine(std::string(buffer.GetString(), buffer.GetSize()));
 }
 
+namespace {
+
+// Writes all of text at the end of the file; false (errno set) when any write fails.
+bool appendAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+long fileSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Where the last whole line of the file ends: a report cut off by a full disk or a kill is not a
+// line to append to. -1 when it cannot be told (a read failed, or no line end within reach).
+long endOfLastLine(int fd, long size) {
+    constexpr long kReach = 64 * 1024;  // far longer than any report
+    char buffer[4096];
+    for (long end = size; end > 0 && size - end < kReach;) {
+        const long start =
+            end > static_cast<long>(sizeof buffer) ? end - static_cast<long>(sizeof buffer) : 0;
+        const ssize_t n = ::pread(fd, buffer, static_cast<size_t>(end - start), start);
+        if (n != end - start) return -1;
+        for (long i = n - 1; i >= 0; --i)
+            if (buffer[i] == '\n') return start + i + 1;
+        end = start;
+        if (end == 0) return 0;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool AnalyticsFileService::ensureOpen() {
-    if (mFile) return true;
+    if (mFd >= 0) return true;
     if (mFailed) return false;
     if (mPath.empty()) mPath = eng::FileUtils::instance().getWritablePath() + kFileName;
-    mFile = std::fopen(mPath.c_str(), "a");
-    if (!mFile) {
+    mFd = ::open(mPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (mFd < 0) {
         // Reports are fire-and-forget: one log line, then they are dropped.
-        ENG_LOGE("AnalyticsFileService: cannot open %s; reports are dropped", mPath.c_str());
+        ENG_LOGE("AnalyticsFileService: cannot open %s (%s); reports are dropped", mPath.c_str(),
+                 std::strerror(errno));
         mFailed = true;
         return false;
     }
-    mFileBytes = std::fseek(mFile, 0, SEEK_END) == 0 ? std::ftell(mFile) : 0;
+    mFileBytes = fileSize(mFd);
     if (mFileBytes < 0) mFileBytes = 0;
+    if (mFileBytes > 0) {
+        // A line cut short by an earlier run is dropped; when it cannot be, the next report starts
+        // on a line of its own.
+        const int reader = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
+        const long end = reader >= 0 ? endOfLastLine(reader, mFileBytes) : -1;
+        if (reader >= 0) ::close(reader);
+        if (end != mFileBytes) {
+            if (end >= 0 && ::ftruncate(mFd, end) == 0) {
+                ENG_LOGW("AnalyticsFileService: %s ended in a cut-off report (%ld bytes); dropped",
+                         mPath.c_str(), mFileBytes - end);
+                mFileBytes = end;
+            } else {
+                mStartOnNewLine = true;
+            }
+        }
+    }
     return true;
 }
 
 void AnalyticsFileService::writeLine(const std::string& line) {
     if (!ensureOpen()) return;
-    const std::string text = line + "\n";
+    std::string text = line + "\n";
     if (mFileBytes > 0 && mFileBytes + static_cast<long>(text.size()) > mMaxFileBytes) {
         // The previous file makes way for this one; a new file starts.
-        std::fclose(mFile);
-        mFile = nullptr;
+        ::close(mFd);
+        mFd = -1;
+        mStartOnNewLine = false;
         const std::string previous = mPath + ".1";
         if (std::rename(mPath.c_str(), previous.c_str()) != 0) {
             // Without a rotation the file starts over rather than grow without end.
@@ -172,14 +239,32 @@ void AnalyticsFileService::writeLine(const std::string& line) {
         }
         if (!ensureOpen()) return;
     }
-    if (std::fwrite(text.data(), 1, text.size(), mFile) != text.size() || std::fflush(mFile) != 0)
-        ENG_LOGE("AnalyticsFileService: write to %s failed", mPath.c_str());
-    else
-        mFileBytes += static_cast<long>(text.size());
+    if (mStartOnNewLine) text.insert(text.begin(), '\n');
+    const long before = fileSize(mFd);
+    if (!appendAll(mFd, text)) {
+        const int error = errno;
+        // What part of the report did get written is taken back, so the file holds whole lines only.
+        bool cut = before >= 0 && fileSize(mFd) != before;
+        if (cut && ::ftruncate(mFd, before) == 0) cut = false;
+        if (cut) mStartOnNewLine = true;
+        if (!mWriteFailing)
+            ENG_LOGE(
+                "AnalyticsFileService: reports are not saved to %s (%s); dropped until it can be written",
+                mPath.c_str(), std::strerror(error));
+        mWriteFailing = true;
+        return;
+    }
+    if (mWriteFailing) ENG_LOGI("AnalyticsFileService: reports are saved to %s again", mPath.c_str());
+    mWriteFailing = false;
+    mStartOnNewLine = false;
+    mFileBytes = fileSize(mFd);
+    if (mFileBytes < 0) mFileBytes = 0;
 }
 
 void AnalyticsFileService::close() {
-    if (mFile) std::fclose(mFile);
-    mFile = nullptr;
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
     mFailed = false;
+    mWriteFailing = false;
+    mStartOnNewLine = false;
 }

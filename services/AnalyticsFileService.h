@@ -9,9 +9,12 @@
 // Every line is valid JSON: bytes of a text that are not valid UTF-8 are written as U+FFFD. When the
 // file would grow past its size limit it is renamed to "analytics.jsonl.1" (replacing the one before)
 // and a new file started, so the reports take at most twice the limit.
+//
+// A report that cannot be written whole (a full disk) is taken back, so the file only ever holds
+// whole lines; the failure is logged once until a report is written again. A file that ends in a
+// cut-off report (the game was killed mid-write) has it dropped before the next report.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -44,9 +47,11 @@ private:
     bool ensureOpen();
 
     std::string mPath;
-    std::FILE* mFile = nullptr;
+    int mFd = -1;
     long mMaxFileBytes = kMaxFileBytes;
     long mFileBytes = 0;
-    bool mFailed = false;
+    bool mFailed = false;          // the file cannot be opened: reports are dropped
+    bool mWriteFailing = false;    // writes fail (a full disk): logged once until one succeeds
+    bool mStartOnNewLine = false;  // the file ends in a report cut short that could not be taken back
     std::map<int, std::string> mDimensions;
 };

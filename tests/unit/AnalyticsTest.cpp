@@ -10,6 +10,7 @@
 #include "progression/DogManager.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsFileService.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ProgressionTestEnv.h"
 
 namespace {
@@ -165,6 +166,105 @@ TEST(AnalyticsFileTest, EveryReportIsOneFlushedJSONLine) {
     EXPECT_EQ(readLines(dir.path() + AnalyticsFileService::kFileName).size(), 3u);
     Analytics::destroyInstance();
     GameManager::destroyInstance();
+}
+
+// Every line of the file parses as a JSON object; their labels in order.
+std::vector<std::string> labelsOfWholeLines(const std::string& path, bool& allJson) {
+    std::vector<std::string> labels;
+    allJson = true;
+    for (const std::string& line : readLines(path)) {
+        rapidjson::Document report;
+        report.Parse(line.c_str());
+        if (report.HasParseError() || !report.IsObject()) {
+            allJson = false;
+            labels.push_back("not JSON: " + line);
+            continue;
+        }
+        labels.push_back(report.HasMember("label") ? report["label"].GetString() : "");
+    }
+    return labels;
+}
+
+// Writes that stop at a file size limit (no privileges needed): the report that did not fit is
+// taken back whole, the episode logs once, and the first report after it lands on a line of its own.
+TEST(AnalyticsFileTest, ReportsThatCannotBeWrittenLeaveOnlyWholeLinesAndOneLogLine) {
+    const std::string dir = zwtest::makeTempDir("zw-analytics");
+    const std::string path = dir + AnalyticsFileService::kFileName;
+    const int code = zwtest::inChild([&] {
+        zwtest::LogCapture log;
+        AnalyticsFileService service(path);
+        service.sendEvent("cat", "act", "before 1", 1);
+        service.sendEvent("cat", "act", "before 2", 2);
+        std::ifstream in(path, std::ios::ate);
+        const long size = static_cast<long>(in.tellg());
+        // Room for part of one more report only.
+        if (size <= 0 || !zwtest::limitFileSize(size + 40)) return 10;
+        for (int i = 0; i < 12; ++i) service.sendEvent("cat", "act", "while full", i);
+        if (log.count("reports are not saved") != 1) return 11;
+        if (!zwtest::liftFileLimit()) return 12;
+        service.sendEvent("cat", "act", "after", 3);
+        if (!log.contains("saved to " + path + " again")) return 13;
+        return 0;
+    });
+    ASSERT_EQ(code, 0) << "the child stopped at step " << code;
+    bool allJson = false;
+    EXPECT_EQ(labelsOfWholeLines(path, allJson), (std::vector<std::string>{"before 1", "before 2", "after"}));
+    EXPECT_TRUE(allJson);
+    zwtest::removeTree(dir);
+}
+
+// The same on a real full disk (a small tmpfs).
+TEST(AnalyticsFileTest, AFullDiskLeavesOnlyWholeLinesAndOneLogLine) {
+    zwtest::SmallTmpfs disk("64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.error() << " (needs root or a user namespace)";
+    const std::string path = disk.dir() + AnalyticsFileService::kFileName;
+    zwtest::LogCapture log;
+    {
+        AnalyticsFileService service(path);
+        service.sendEvent("cat", "act", "before", 1);
+        ASSERT_TRUE(disk.fill());
+        for (int i = 0; i < 200; ++i) service.sendEvent("cat", "act", "while full", i);
+        EXPECT_EQ(log.count("reports are not saved"), 1);
+        disk.makeRoom();
+        service.sendEvent("cat", "act", "after", 2);
+    }
+    // The reports that still fitted in the file's last page are kept, the rest are dropped whole.
+    bool allJson = false;
+    const std::vector<std::string> labels = labelsOfWholeLines(path, allJson);
+    EXPECT_TRUE(allJson);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_LT(labels.size(), 202u) << "the filled disk took every report";
+    EXPECT_EQ(labels.front(), "before");
+    EXPECT_EQ(labels.back(), "after");
+}
+
+// A report cut off by an earlier run (killed mid-write, or a full disk back then) is not a line to
+// append to: the next start drops it.
+TEST(AnalyticsFileTest, TheNextStartDropsAReportCutOffBefore) {
+    const std::string whole = R"({"time":"t","kind":"event","label":"whole","value":1})";
+    const struct {
+        const char* name;
+        std::string before;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"cut after a whole line", whole + "\n" + R"({"time":"t","kind":"ev)", {"whole", "next"}},
+        {"only a cut line", R"({"time":"t","ki)", {"next"}},
+        {"whole lines only", whole + "\n", {"whole", "next"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = zwtest::makeTempDir("zw-analytics");
+        const std::string path = dir + AnalyticsFileService::kFileName;
+        std::ofstream(path, std::ios::binary) << c.before;
+        {
+            AnalyticsFileService service(path);
+            service.sendEvent("cat", "act", "next", 2);
+        }
+        bool allJson = false;
+        EXPECT_EQ(labelsOfWholeLines(path, allJson), c.labels);
+        EXPECT_TRUE(allJson);
+        zwtest::removeTree(dir);
+    }
 }
 
 TEST(AnalyticsFileTest, AnUnwritableDirectoryDropsReportsWithOneLogLine) {
