@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "actors/EnemyFactory.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/io/KeyValueStore.h"
 #include "progression/DogManager.h"
@@ -19,6 +20,7 @@
 #include "services/RateAppHelper.h"
 #include "services/ShareHelper.h"
 #include "services/ShareImage.h"
+#include "ui/ViewHelper.h"
 
 namespace {
 GameManager* gInstance = nullptr;
@@ -127,6 +129,20 @@ std::string GameManager::getShareMessage(int distance) {
     return text;
 }
 
+namespace {
+
+// A fade alert near the top of whatever screen the player shared from.
+void showShareFailure() {
+    eng::Director& director = eng::Director::instance();
+    eng::Scene* scene = director.getRunningScene();
+    if (!scene) return;
+    const float top = director.getVisibleOrigin().y + director.getVisibleSize().height;
+    ViewHelper::showFadeAlert(scene, GameManager::kShareFailedText, top - 80.f, 15.f,
+                              eng::Color3B{49, 216, 212});
+}
+
+}  // namespace
+
 void GameManager::share(int distance) {
     ShareImage* image = ShareImage::create();
     if (!image) {
@@ -138,6 +154,10 @@ void GameManager::share(int distance) {
     image->setCallback([message](eng::RenderTexture*, const std::string& path) {
         ENG_LOGI("GameManager::share: file saved [%s]", path.c_str());
         ShareHelper::share(message, path);
+    });
+    image->setFailureCallback([](const std::string& path) {
+        ENG_LOGE("GameManager::share: could not save the picture [%s]", path.c_str());
+        showShareFailure();
     });
     image->saveToLocal();
 }

@@ -73,8 +73,10 @@ public:
     // The message that goes with a shared score picture.
     static std::string getShareMessage(int distance);
     // Renders the score picture, saves it to the storage path and hands it to the platform's share
-    // function once written (the next frame).
+    // function once written (the next frame). A picture that could not be written is not shared:
+    // the player reads kShareFailedText on the running scene instead.
     void share(int distance);
+    static constexpr const char* kShareFailedText = "Could not save the picture";
     // The rating prompt, by its own rules.
     void showRateNotice();
 

@@ -105,12 +105,15 @@ void ShareImage::saveImage(const std::string& path, bool notify) {
 void ShareImage::onSaveImageInAndroid(const std::string& path, bool notify) {
     if (!mRenderTexture) {
         ENG_LOGW("ShareImage.onSaveImageInAndroid: texture is nullptr");
+        if (notify && mFailureCallback) mFailureCallback(path);
         return;
     }
     eng::RefPtr<eng::RenderTexture> texture = mRenderTexture;
     mRenderTexture = nullptr;
+    // The file is written whole or not at all (a temporary file renamed into place).
     if (path.empty() || !texture->saveToFile(path, true)) {
         ENG_LOGE("ShareImage: cannot save the picture to [%s]", path.c_str());
+        if (notify && mFailureCallback) mFailureCallback(path);
         return;
     }
     if (notify && mCallback) mCallback(texture.get(), path);

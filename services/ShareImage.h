@@ -3,8 +3,9 @@
 // saved as a PNG with alpha at the storage path + "/orbipup_share.png".
 //
 // The save is deferred to the next frame (the image keeps itself alive until then); the callback
-// gets (render texture, file path) once the file is written. Without render targets (the headless
-// renderer) nothing is written and the callback does not run.
+// gets (render texture, file path) once the file is written whole. When nothing could be written
+// (no storage path, no render targets as with the headless renderer, a full disk) the failure
+// callback gets the path instead, and no file is left half-written at it.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,7 @@ class Text;
 class ShareImage : public eng::Layer {
 public:
     using Callback = std::function<void(eng::RenderTexture*, const std::string&)>;
+    using FailureCallback = std::function<void(const std::string& path)>;
     static constexpr const char* kSceneFile = "ShareImage.csb";
     static constexpr const char* kFileName = "/orbipup_share.png";
 
@@ -33,6 +35,7 @@ public:
     void setCharacter();
     void setScore(int distance);
     void setCallback(Callback cb) { mCallback = std::move(cb); }
+    void setFailureCallback(FailureCallback cb) { mFailureCallback = std::move(cb); }
 
     eng::RenderTexture* getRenderTexture() const { return mRenderTexture.get(); }
     void setRenderTexture(eng::RenderTexture* texture) { mRenderTexture = texture; }
@@ -50,5 +53,6 @@ private:
     eng::ui::Text* mScoreText = nullptr;
     eng::Sprite* mCharacter = nullptr;
     Callback mCallback;
+    FailureCallback mFailureCallback;
     eng::RefPtr<eng::RenderTexture> mRenderTexture;
 };

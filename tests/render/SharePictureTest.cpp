@@ -1,6 +1,8 @@
 // Sharing a score on the desktop: the game renders the score picture off screen (GL, SDL's
 // offscreen driver), writes it as a PNG into the XDG pictures directory and hands it to the
-// desktop's viewer. The written file is checked: its size, and the score's golden text on it.
+// desktop's viewer. The written file is checked: its size, and the score's golden text on it. On a
+// full disk neither the share picture nor --screenshot is reported as written, nothing half-written
+// is left, and the viewer is not called.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/RunProcess.h"
 
 namespace {
@@ -96,5 +100,87 @@ TEST(SharePictureTest, TheScorePictureIsWrittenToThePicturesDirectoryAndShowsThe
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files in dir whose names hold ".tmp-" (what an interrupted atomic write would leave).
+int temporaryFiles(const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        n += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    return n;
+}
+
+enum class FullBy { Tmpfs, FileSizeLimit };
+
+class SharePictureFullDiskTest : public ::testing::TestWithParam<FullBy> {};
+
+TEST_P(SharePictureFullDiskTest, NeitherPictureIsReportedAsWrittenAndNothingIsOpened) {
+    char pattern[] = "/tmp/zw-share-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    std::unique_ptr<zwtest::SmallTmpfs> disk;
+    std::string pictures = home + "/Shots";
+    if (GetParam() == FullBy::Tmpfs) {
+        disk = std::make_unique<zwtest::SmallTmpfs>("256k");
+        if (!disk->mounted()) GTEST_SKIP() << disk->error() << " (needs root or a user namespace)";
+        pictures = disk->dir() + "Shots";
+    }
+    const std::string config = home + "/config";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(pictures + "/Zigwalk");
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures << "\"\n";
+    const std::string opened = home + "/opened.txt";
+    const std::string viewer = home + "/viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    ::chmod(viewer.c_str(), 0755);
+    // The picture of an earlier share stays as it was when the new one cannot be written.
+    const std::string picture = pictures + "/Zigwalk/orbipup_share.png";
+    std::ofstream(picture) << "earlier picture";
+    const std::string shot = (GetParam() == FullBy::Tmpfs ? disk->dir() : home + "/") + "screen.png";
+    if (disk) {
+        ASSERT_TRUE(disk->fill());
+    }
+
+    std::vector<std::string> args = {"--service-demo", "share",    "--data-dir", home + "/data", "--window",
+                                     "360x640",        "--frames", "200",        "--screenshot", shot};
+    const std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + config,
+                                          "ZIGWALK_OPENER=" + viewer, "SDL_VIDEODRIVER=offscreen",
+                                          "ASAN_OPTIONS=detect_leaks=0"};
+    zwtest::ProcessResult run;
+    if (GetParam() == FullBy::Tmpfs) {
+        run = zwtest::runZigwalk(args, {"DISPLAY", "WAYLAND_DISPLAY"}, env);
+    } else {
+        // No file of the game may grow past 40 KiB (the saves stay smaller; both pictures do not).
+        args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f 80; exec \"$0\" \"$@\"", ZW_BINARY});
+        run = zwtest::runProcess("/bin/sh", args, {"DISPLAY", "WAYLAND_DISPLAY"}, env);
+    }
+    EXPECT_NE(run.output.find("ServiceDemo: share"), std::string::npos) << "the demo did not share:\n"
+                                                                        << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("screenshot: cannot write " + shot), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("could not save the picture [" + picture + "]"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("file saved"), std::string::npos) << run.output;
+    EXPECT_EQ(readAll(picture), "earlier picture");
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    EXPECT_EQ(temporaryFiles(pictures + "/Zigwalk"), 0);
+    EXPECT_EQ(temporaryFiles(std::filesystem::path(shot).parent_path().string()), 0);
+    ::usleep(200000);
+    EXPECT_FALSE(std::filesystem::exists(opened)) << "the viewer was asked to open " << readAll(opened);
+    disk.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SharePictureFullDiskTest,
+                         ::testing::Values(FullBy::Tmpfs, FullBy::FileSizeLimit),
+                         [](const ::testing::TestParamInfo<FullBy>& info) {
+                             return std::string(info.param == FullBy::Tmpfs ? "SmallTmpfs" : "FileSizeLimit");
+                         });
 
 }  // namespace
