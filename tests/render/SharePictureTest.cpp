@@ -115,6 +115,35 @@ int temporaryFiles(const std::string& dir) {
     return n;
 }
 
+// Without HOME, a link another user planted at the private folder's place in the temporary
+// directory is not written through: the share fails and the player is told.
+TEST(SharePictureTest, WithoutHomeALinkPlantedInTheTemporaryDirectoryIsNotWrittenThrough) {
+    char pattern[] = "/tmp/zw-share-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string tmp = pattern;
+    const std::string target = tmp + "/planted";
+    std::filesystem::create_directories(target);
+    std::filesystem::create_directory_symlink(target, tmp + "/Zigwalk-" + std::to_string(::geteuid()));
+    const std::string opened = tmp + "/opened.txt";
+    const std::string viewer = tmp + "/viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    ::chmod(viewer.c_str(), 0755);
+    const zwtest::ProcessResult run =
+        zwtest::runZigwalk({"--service-demo", "share", "--data-dir", tmp + "/data", "--window", "360x640",
+                            "--frames", "200", "--screenshot", tmp + "/screen.png"},
+                           {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_CONFIG_HOME"},
+                           {"TMPDIR=" + tmp, "ZIGWALK_OPENER=" + viewer, "SDL_VIDEODRIVER=offscreen",
+                            "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ServiceDemo: share"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("could not save the picture"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(target)) << "written through the planted link";
+    ::usleep(200000);
+    EXPECT_FALSE(std::filesystem::exists(opened));
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
+}
+
 enum class FullBy { Tmpfs, FileSizeLimit };
 
 class SharePictureFullDiskTest : public ::testing::TestWithParam<FullBy> {};
