@@ -1,9 +1,13 @@
 // One writer per data directory, across every mode that plays on the saves: while a real game
 // holds the directory, each of them is refused with the same words and exits 1; once it is free
 // they run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +18,8 @@
 
 #include "engine/io/DataDirLock.h"
 #include "tests/support/RunProcess.h"
+
+extern char** environ;
 
 namespace {
 
@@ -37,34 +43,60 @@ const std::vector<std::vector<std::string>> kWriters = {
     {"--headless", "--quick-run-effect", "3", "--frames", "30"},
 };
 
+// A real game that plays until it is stopped; stopped (and reaped) when the object goes.
+class HoldingGame {
+public:
+    explicit HoldingGame(const std::string& dir) {
+        std::vector<std::string> args = {ZW_BINARY,    "--headless", "--frames",
+                                         "2000000000", "--data-dir", dir};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&mPid, ZW_BINARY, &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~HoldingGame() { stop(); }
+    // Still playing (it has not exited on its own; one that has is reaped here).
+    bool running() {
+        if (mPid <= 0) return false;
+        if (::waitpid(mPid, nullptr, WNOHANG) == 0) return true;
+        mPid = -1;
+        return false;
+    }
+    void stop() {
+        if (mPid <= 0) return;
+        ::kill(mPid, SIGTERM);
+        ::waitpid(mPid, nullptr, 0);
+        mPid = -1;
+    }
+
+private:
+    pid_t mPid = -1;
+};
+
 TEST(DataDirWritersTest, EveryModeThatWritesTheSavesIsRefusedWhileAGameHoldsThem) {
     const std::string dir = makeTempDir();
     ASSERT_FALSE(dir.empty());
-    std::atomic<bool> firstDone{false};
-    zwtest::ProcessResult first;
-    std::thread playing([&] {
-        first = zwtest::runZigwalk({"--headless", "--autoplay", "--minutes", "4", "--data-dir", dir});
-        firstDone = true;
-    });
+    HoldingGame first(dir);
     // The first game writes its process id into the lock file once it holds the lock.
     bool held = false;
-    for (int i = 0; i < 4000 && !held; ++i) {
+    for (int i = 0; i < 4000 && !held && first.running(); ++i) {
         held = !readBytes(dir + eng::DataDirLock::kLockName).empty();
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ASSERT_TRUE(held) << "the first game never held the directory";
     std::vector<zwtest::ProcessResult> refused;
-    if (held) {
-        for (const std::vector<std::string>& mode : kWriters) {
-            std::vector<std::string> args = mode;
-            args.insert(args.end(), {"--data-dir", dir});
-            refused.push_back(zwtest::runZigwalk(args));
-        }
+    for (const std::vector<std::string>& mode : kWriters) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"--data-dir", dir});
+        refused.push_back(zwtest::runZigwalk(args));
     }
-    const bool heldThroughout = !firstDone;
-    playing.join();
-    ASSERT_TRUE(held) << "the first game never held the directory:\n" << first.output;
-    ASSERT_TRUE(heldThroughout) << "the first game ended before the others were tried";
-    EXPECT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(first.running()) << "the first game ended before the others were tried";
+    first.stop();
     for (size_t i = 0; i < refused.size(); ++i) {
         EXPECT_EQ(refused[i].exitCode, 1) << kWriters[i][1] << ":\n" << refused[i].output;
         EXPECT_NE(refused[i].output.find("another Zigwalk is already using the data directory " + dir),
