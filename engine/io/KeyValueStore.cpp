@@ -114,8 +114,8 @@ bool isDiskFull(int rc) {
 }
 
 // Renames the database (and its WAL) out of the way so that a fresh one can start; the old files
-// stay next to it for anyone who wants to recover them.
-bool moveAside(const std::string& path) {
+// stay next to it for anyone who wants to recover them. `target` receives the new name.
+bool moveAside(const std::string& path, std::string& movedTo) {
     std::string target = path + ".corrupt-" + kvstore::utcTimestamp();
     for (int n = 1; pathExists(target) && n < 1000; ++n) {
         target = path + ".corrupt-" + kvstore::utcTimestamp() + "-" + std::to_string(n);
@@ -129,6 +129,7 @@ bool moveAside(const std::string& path) {
     ::unlink((path + "-shm").c_str());
     ENG_LOGE("KeyValueStore: moved the unusable database aside to %s; starting a fresh store",
              target.c_str());
+    movedTo = target;
     return true;
 }
 
@@ -360,7 +361,9 @@ bool KeyValueStore::open() {
                  mImpl->lastError());
         mImpl->closeDatabase();
         const bool unusable = isCorruption(rc) || ((rc & 0xff) == SQLITE_CANTOPEN && isUnusableFile(mPath));
-        if (unusable && moveAside(mPath)) {
+        std::string movedTo;
+        if (unusable && moveAside(mPath, movedTo)) {
+            mMovedAside.push_back(movedTo);
             mNotices |= kNoticeKeptAside;
             rc = mImpl->openAt(mPath);
             if (rc != SQLITE_OK) {
@@ -382,10 +385,12 @@ bool KeyValueStore::open() {
 bool KeyValueStore::recoverFromCorruption(const char* operation) {
     ENG_LOGE("KeyValueStore::%s: database is corrupt: %s", operation, mImpl->lastError());
     mImpl->closeDatabase();
-    if (!moveAside(mPath)) {
+    std::string movedTo;
+    if (!moveAside(mPath, movedTo)) {
         mState = State::Unavailable;
         return false;
     }
+    mMovedAside.push_back(movedTo);
     mNotices |= kNoticeKeptAside;
     // What waited for a write belongs to the database that is gone.
     mPending.clear();

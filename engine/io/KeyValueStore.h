@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -81,6 +82,10 @@ public:
 
     // Full path of the database file in use (empty before the first open).
     const std::string& databasePath() const { return mPath; }
+    // The databases this process moved aside (found damaged at an open or during use), oldest
+    // first, each with its WAL beside it as "<path>-wal". Other tables kept in the same file (the
+    // desktop store's purchase ledger) carry over what must not be lost from there.
+    const std::vector<std::string>& movedAside() const { return mMovedAside; }
 
     // What the player should be told about their saves, as flags. Each flag is handed out once per
     // process, by the first takeNotices() after it happened.
@@ -135,6 +140,7 @@ private:
     bool mPendingLogged = false;
     unsigned mNotices = kNoticeNone;
     unsigned mNoticesTaken = kNoticeNone;
+    std::vector<std::string> mMovedAside;
 };
 
 }  // namespace eng

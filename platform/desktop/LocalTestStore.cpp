@@ -1,5 +1,7 @@
 #include "platform/desktop/LocalTestStore.h"
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -51,10 +53,17 @@ LocalTestStore::~LocalTestStore() {
 }
 
 bool LocalTestStore::openLedger() {
-    if (mDb) return true;
+    KeyValueStore& store = KeyValueStore::instance();
+    // A database moved aside since the ledger was opened took the connection's file with it: the
+    // ledger opens again in the fresh one and fetches the orders that were waiting in the old.
+    const bool inStore = mDbPath.empty();
+    if (mDb && (!inStore || mCarriedOver == store.movedAside().size())) return true;
+    if (mDb) {
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
     std::string path = mDbPath;
-    if (path.empty()) {
-        KeyValueStore& store = KeyValueStore::instance();
+    if (inStore) {
         if (!store.isAvailable()) {
             ENG_LOGE("LocalTestStore: the key-value store is not available; no ledger");
             return false;
@@ -78,6 +87,16 @@ bool LocalTestStore::openLedger() {
         sqlite3_close(mDb);
         mDb = nullptr;
         return false;
+    }
+    if (inStore) {
+        const std::vector<std::string>& aside = store.movedAside();
+        const std::string dir = path.substr(0, path.rfind('/') + 1);
+        for (; mCarriedOver < aside.size(); ++mCarriedOver) {
+            // Only this save's own: a test may have pointed the store at another directory since.
+            if (aside[mCarriedOver].compare(0, dir.size(), dir) == 0 &&
+                aside[mCarriedOver].find('/', dir.size()) == std::string::npos)
+                carryOverFrom(aside[mCarriedOver]);
+        }
     }
     return true;
 }
@@ -128,6 +147,82 @@ const char* columnKind(sqlite3_stmt* stmt, int column) {
 }
 
 }  // namespace
+
+void LocalTestStore::carryOverFrom(const std::string& movedAside) {
+    // Read-only: the moved-aside file stays as it was found, for whoever looks at it. Reading a
+    // database with a WAL makes SQLite's shared-memory file beside it; that one goes again.
+    const std::string shm = movedAside + "-shm";
+    const bool hadShm = ::access(shm.c_str(), F_OK) == 0;
+    struct ShmCleanup {
+        const std::string& path;
+        bool keep;
+        ~ShmCleanup() {
+            if (!keep) ::unlink(path.c_str());
+        }
+    } cleanup{shm, hadShm};
+    sqlite3* old = nullptr;
+    if (sqlite3_open_v2(movedAside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ENG_LOGE("LocalTestStore: cannot open %s to carry its orders over: %s", movedAside.c_str(),
+                 old ? sqlite3_errmsg(old) : "?");
+        sqlite3_close(old);
+        return;
+    }
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    if (sqlite3_prepare_v2(old,
+                           "SELECT order_id, product, paid_at FROM purchase_ledger "
+                           "WHERE state = 'paid' AND consumed_at IS NULL ORDER BY paid_at, rowid",
+                           -1, &read, nullptr) != SQLITE_OK) {
+        // Damaged past reading, or a save that never held a ledger: nothing can be carried.
+        ENG_LOGW("LocalTestStore: no readable ledger in %s: %s", movedAside.c_str(), sqlite3_errmsg(old));
+        sqlite3_close(old);
+        return;
+    }
+    if (sqlite3_prepare_v2(mDb,
+                           "INSERT OR IGNORE INTO purchase_ledger (order_id, product, state, paid_at) "
+                           "VALUES (?1, ?2, 'paid', ?3)",
+                           -1, &write, nullptr) != SQLITE_OK) {
+        ENG_LOGE("LocalTestStore: cannot carry orders over: %s", sqlite3_errmsg(mDb));
+        sqlite3_finalize(read);
+        sqlite3_close(old);
+        return;
+    }
+    // All carried orders go in together, or none.
+    sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int carried = 0, rc;
+    bool failed = false;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+        std::string order, product;
+        if (!readLedgerText(read, 0, order) || !readLedgerText(read, 1, product)) continue;  // left there
+        const long long paidAt =
+            sqlite3_column_type(read, 2) == SQLITE_INTEGER ? sqlite3_column_int64(read, 2) : nowSeconds();
+        sqlite3_bind_text(write, 1, order.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(write, 2, product.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write, 3, paidAt);
+        if (sqlite3_step(write) != SQLITE_DONE) {
+            failed = true;
+            break;
+        }
+        carried += sqlite3_changes(mDb) > 0;
+        sqlite3_reset(write);
+        sqlite3_clear_bindings(write);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        ENG_LOGW("LocalTestStore: the ledger in %s could be read only in part: %s", movedAside.c_str(),
+                 sqlite3_errmsg(old));
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(old);
+    if (failed || sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ENG_LOGE("LocalTestStore: cannot carry the orders of %s over: %s", movedAside.c_str(),
+                 sqlite3_errmsg(mDb));
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (carried > 0)
+        ENG_LOGW("LocalTestStore: carried %d paid, unconsumed orders over from %s", carried,
+                 movedAside.c_str());
+}
 
 std::vector<LocalTestStore::PendingOrder> LocalTestStore::readPending() {
     std::vector<PendingOrder> orders;

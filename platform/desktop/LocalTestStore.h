@@ -8,7 +8,9 @@
 // "consumed" when the game calls consume() after applying and storing it. Paid but unconsumed
 // purchases are delivered again after the next init() (the game was killed in between); the game
 // side (IAPManager) recognises an order it already applied. A ledger row that cannot be read is
-// logged and left alone, never delivered.
+// logged and left alone, never delivered. When the key-value store moves its database aside (found
+// damaged) the ledger inside goes with it: its paid, unconsumed orders are carried over into the
+// fresh database's ledger, so a paid purchase is never lost with a damaged save.
 #pragma once
 
 #include <functional>
@@ -65,6 +67,8 @@ private:
     // The paid, unconsumed orders that can be read for what they say, each once, oldest first.
     std::vector<PendingOrder> readPending();
     bool openLedger();
+    // Copies the paid, unconsumed orders of a ledger in a database moved aside into ours.
+    void carryOverFrom(const std::string& movedAside);
     void closeSheet();
     void answer(const std::string& productName, int outcome);
     void deliverPending();
@@ -72,6 +76,8 @@ private:
 
     std::string mDbPath;
     sqlite3* mDb = nullptr;
+    // How many of the key-value store's moved-aside databases the ledger has carried orders from.
+    size_t mCarriedOver = 0;
     PurchaseListener* mListener = nullptr;
     std::vector<StoreProduct> mProducts;
     bool mInitialised = false;

@@ -216,6 +216,41 @@ TEST(StoreLedgerFaultTest, DamagedRowsAreLeftAloneAndTheGoodOrdersBesideThemGran
     removeTree(dir);
 }
 
+// A purchase paid for whose process died before the grant, in a save that the next start finds
+// damaged and moves aside: the order is carried over into the fresh save's ledger and granted
+// there, once; the moved-aside file keeps its copy untouched.
+TEST(StoreLedgerFaultTest, AnOrderWaitingInASaveFoundDamagedIsGrantedOnceFromTheFreshSave) {
+    const std::string dir = makeTempDir();
+    const std::string db = dir + eng::KeyValueStore::kDatabaseName;
+    int status = inChild([&] { return playOnce(dir, true, KillPoint::AfterPayment, "killed"); });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int before = readNumber(dir + "before");
+    ASSERT_GE(before, 0);
+    // A key-value table of another shape: the next start moves the whole database aside.
+    ASSERT_EQ(zwtest::sql(db, "ALTER TABLE kv ADD COLUMN note TEXT"), "");
+
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "second"); });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the carried order is still unconsumed";
+    // The fresh save starts from a new player's balance, which the first game had too.
+    EXPECT_EQ(readNumber(dir + "second"), before + 300) << "the paid stars were lost with the damaged save";
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("zigwalk.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
+            aside.push_back(entry.path().string());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(zwtest::sql(aside[0], "SELECT state FROM purchase_ledger"), "paid")
+        << "the old file was changed";
+
+    status = inChild([&] { return playOnce(dir, false, KillPoint::None, "third"); });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readNumber(dir + "third"), before + 300) << "granted again";
+    removeTree(dir);
+}
+
 // A purchase whose stars the store refuses to write (a trigger stands in for a full disk) is not
 // granted and leaves the balance as it was, in memory and stored; the order waits at the store.
 TEST(StoreLedgerFaultTest, AGrantTheStoreRefusesLeavesTheBalanceAsItWas) {
