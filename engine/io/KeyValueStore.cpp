@@ -250,6 +250,13 @@ struct KeyValueStore::Impl {
 
     ~Impl() { closeDatabase(); }
 
+    // Closing the last connection normally copies the WAL into the database and removes it. A
+    // database about to be moved aside as damaged keeps both as they are: the checkpoint would
+    // write into a damaged file and the WAL's frames would be gone from beside it.
+    void keepWalOnClose() {
+        if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+
     void closeDatabase() {
         // The worker's connection goes first, so the main one is the last and closing it
         // checkpoints and removes the WAL.
@@ -291,6 +298,8 @@ struct KeyValueStore::Impl {
         int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return rc;
+        // Until the file has passed its checks, a failed open leaves the WAL for moveAside.
+        keepWalOnClose();
         sqlite3_busy_handler(db, waitBriefly, nullptr);
 
         std::string mode;
@@ -338,6 +347,8 @@ struct KeyValueStore::Impl {
         } else {
             ENG_LOGW("KeyValueStore: checkpoints run inside writes");
         }
+        // A sound store checkpoints as it closes (close() syncs everything that way).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return SQLITE_OK;
     }
 };
@@ -384,6 +395,7 @@ bool KeyValueStore::open() {
 
 bool KeyValueStore::recoverFromCorruption(const char* operation) {
     ENG_LOGE("KeyValueStore::%s: database is corrupt: %s", operation, mImpl->lastError());
+    mImpl->keepWalOnClose();
     mImpl->closeDatabase();
     std::string movedTo;
     if (!moveAside(mPath, movedTo)) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStoreValue.h"
 #include "tests/support/SqlHelper.h"
 
 namespace {
@@ -361,7 +362,10 @@ TEST_F(KeyValueStoreTest, TheTableShapeIsCheckedWhenTheStoreOpens) {
         ASSERT_EQ(sql(db, c.seed), "");
         mLog.clear();
         auto& store = openStore();
-        const auto aside = filesStartingWith(mDir, "zigwalk.db.corrupt-");
+        // The database moved aside, without the WAL that goes with it.
+        std::vector<std::string> aside;
+        for (const std::string& name : filesStartingWith(mDir, "zigwalk.db.corrupt-"))
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, "-wal") != 0) aside.push_back(name);
         EXPECT_EQ(!aside.empty(), c.movedAside);
         EXPECT_EQ(store.takeNotices(), c.movedAside ? eng::KeyValueStore::kNoticeKeptAside : 0u);
         EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", 0), c.movedAside ? 0 : 4321);
@@ -378,6 +382,83 @@ TEST_F(KeyValueStoreTest, TheTableShapeIsCheckedWhenTheStoreOpens) {
         removeTree(mDir);
         ASSERT_EQ(::mkdir(mDir.c_str(), 0755), 0);
     }
+}
+
+// Damage found in the middle of a session: the database is moved aside (the name of an earlier
+// copy from the same second is not taken over), the write that found it goes to a fresh store,
+// and the writes that were waiting belong to the old database and are dropped.
+TEST_F(KeyValueStoreTest, CorruptionFoundDuringUseMovesTheDatabaseAsideAndTheWriteGoesToAFreshStore) {
+    auto& store = openStore();
+    const std::string db = mDir + "zigwalk.db";
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(store.setStringForKey("key" + std::to_string(i), std::string(100, 'v')));
+    store.flush();  // everything in the main file
+    // A write the database refuses waits in memory; while it waits, every write carries it along,
+    // so the trigger refuses those too. The trigger reads the whole table first, so once the pages
+    // are damaged it is the damage that the next write runs into.
+    ASSERT_EQ(sql(db,
+                  "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'waiting' BEGIN "
+                  "SELECT RAISE(ABORT, 'refused') FROM (SELECT count(*) AS n FROM kv) WHERE n >= 0; END;"),
+              "");
+    EXPECT_FALSE(store.setIntegerForKey("waiting", 7));
+    EXPECT_EQ(store.pendingWrites(), 1u);
+
+    const size_t movedBefore = store.movedAside().size();  // the list is the process's
+    // An earlier copy moved aside in this very second must keep its name and its bytes.
+    const std::string earlier = db + ".corrupt-" + eng::kvstore::utcTimestamp();
+    writeFile(earlier, "an earlier copy");
+    // Damage the table's leaf pages behind the store's back, then change the database through
+    // another connection so that the store reads its pages from the file again.
+    std::string bytes = readFile(db);
+    ASSERT_GT(bytes.size(), 5u * 4096u);
+    for (size_t i = 3 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + 7);
+    {
+        std::fstream out(db, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    sql(db, "INSERT OR REPLACE INTO wal_restart (id, at) VALUES (1, 2)");
+    mLog.clear();
+
+    EXPECT_TRUE(store.setIntegerForKey("key7", 99)) << "the write found the damage and went to a fresh store";
+    EXPECT_TRUE(logged("database is corrupt"));
+    EXPECT_TRUE(logged("moved the unusable database aside"));
+    EXPECT_EQ(store.pendingWrites(), 0u) << "what waited belonged to the database that is gone";
+    EXPECT_EQ(store.getIntegerForKey("key7", 0), 99);
+    EXPECT_EQ(store.getIntegerForKey("waiting", -1), -1);
+    EXPECT_EQ(store.getStringForKey("key8", "gone"), "gone");
+    EXPECT_EQ(store.takeNotices() & eng::KeyValueStore::kNoticeKeptAside,
+              eng::KeyValueStore::kNoticeKeptAside);
+    EXPECT_EQ(readFile(earlier), "an earlier copy");
+    ASSERT_EQ(store.movedAside().size(), movedBefore + 1);
+    EXPECT_NE(store.movedAside().back(), earlier);
+    // The damaged pages are kept as they were (the first pages may have taken the other
+    // connection's change since).
+    const std::string kept = readFile(store.movedAside().back());
+    ASSERT_EQ(kept.size(), bytes.size());
+    EXPECT_TRUE(kept.compare(3 * 4096, std::string::npos, bytes, 3 * 4096, std::string::npos) == 0);
+
+    // The fresh store is sound: it reopens with what was written to it.
+    ASSERT_TRUE(store.reopen());
+    EXPECT_EQ(store.getIntegerForKey("key7", 0), 99);
+}
+
+// A damaged database found at start-up goes aside together with its WAL: the fresh store starts
+// with no stale WAL beside it, and the old frames are kept with the old file.
+TEST_F(KeyValueStoreTest, TheWalMovesAsideWithItsDatabase) {
+    const std::string db = mDir + "zigwalk.db";
+    writeFile(db, std::string(8192, '\x5a'));
+    const std::string walBytes = std::string("old frames ") + std::string(4000, '\x17');
+    writeFile(db + "-wal", walBytes);
+    const size_t movedBefore = eng::KeyValueStore::instance().movedAside().size();
+    auto& store = openStore();
+    ASSERT_EQ(store.movedAside().size(), movedBefore + 1);
+    const std::string aside = store.movedAside().back();
+    EXPECT_TRUE(readFile(aside) == std::string(8192, '\x5a'));
+    EXPECT_TRUE(readFile(aside + "-wal") == walBytes) << "the WAL did not go with its database";
+    EXPECT_FALSE(readFile(db + "-wal") == walBytes) << "the old frames beside the fresh store";
+    EXPECT_TRUE(store.setIntegerForKey("zigwalk.totalCoin", 5));
+    ASSERT_TRUE(store.reopen());
+    EXPECT_EQ(store.getIntegerForKey("zigwalk.totalCoin", 0), 5);
 }
 
 TEST_F(KeyValueStoreTest, UnreachableDirectoryMakesTheStoreUnavailable) {
