@@ -341,7 +341,18 @@ private:
 
 TEST(FullDiskTest, StarsTakenOnAFullDiskAreWrittenOnceThereIsRoomAndThePlayerIsTold) {
     FullDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << disk.error() << " (needs root or a user namespace)";
+    if (!disk.mounted()) {
+        // Without the right to mount, the case runs again in a user namespace of its own.
+        if (zwtest::inUserNamespace()) GTEST_SKIP() << disk.error() << " (even in a user namespace)";
+        const std::string self =
+            std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const zwtest::ProcessResult child = zwtest::runTestCaseInUserNamespace(self);
+        if (child.exitCode == zwtest::kNoUserNamespace)
+            GTEST_SKIP() << disk.error() << "; " << child.output << " (needs root or a user namespace)";
+        EXPECT_TRUE(zwtest::ranOnlyAndPassed(child, self)) << zwtest::outputTail(child);
+        return;
+    }
     zwtest::LogCapture log(false);
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     ASSERT_TRUE(store.resetForTests(disk.dir()));

@@ -129,6 +129,29 @@ ProcessResult runTestCase(const std::string& fullName, const std::vector<std::st
                       setEnv);
 }
 
+ProcessResult runTestCaseInUserNamespace(const std::string& fullName) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {kNoUserNamespace, 0, "cannot find this test binary"};
+    self[n] = '\0';
+    for (const char* unshare : {"/usr/bin/unshare", "/bin/unshare"}) {
+        if (::access(unshare, X_OK) != 0) continue;
+        // First see whether a namespace can be made at all, so a refusal is told apart from a
+        // failing case.
+        ProcessResult probe = runProcess(unshare, {"-Urm", "true"});
+        if (probe.exitCode != 0) return {kNoUserNamespace, 0, "no user namespace here: " + probe.output};
+        return runProcess(unshare,
+                          {"-Urm", self, "--gtest_filter=" + fullName, "--gtest_also_run_disabled_tests"}, {},
+                          {"ZW_IN_USER_NAMESPACE=1"});
+    }
+    return {kNoUserNamespace, 0, "no unshare program (util-linux)"};
+}
+
+bool inUserNamespace() {
+    const char* flag = std::getenv("ZW_IN_USER_NAMESPACE");
+    return flag && std::strcmp(flag, "1") == 0;
+}
+
 bool ranOnlyAndPassed(const ProcessResult& result, const std::string& fullName) {
     const std::string& out = result.output;
     return result.exitCode == 0 && out.find("[ RUN      ] " + fullName + "\n") != std::string::npos &&

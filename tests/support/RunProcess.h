@@ -56,6 +56,15 @@ ProcessResult runZigwalk(const std::vector<std::string>& args, const std::vector
 // only a parent starts them) in a new process with `setEnv` added to its environment.
 ProcessResult runTestCase(const std::string& fullName, const std::vector<std::string>& setEnv = {});
 
+// Runs one case of this test binary again in a new user and mount namespace (util-linux's
+// `unshare -Urm`), where an ordinary user is root enough to mount a filesystem of their own.
+// `ZW_IN_USER_NAMESPACE=1` is set for the child. When no such namespace can be made here, the
+// result's exitCode is kNoUserNamespace and its output says why.
+constexpr int kNoUserNamespace = 125;
+ProcessResult runTestCaseInUserNamespace(const std::string& fullName);
+// True in a case started by runTestCaseInUserNamespace.
+bool inUserNamespace();
+
 // Whether a test binary's output shows that it ran exactly the case `fullName` and that it passed.
 // A filter that matches nothing also exits 0, so the exit code alone proves nothing.
 bool ranOnlyAndPassed(const ProcessResult& result, const std::string& fullName);
