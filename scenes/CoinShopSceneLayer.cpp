@@ -54,8 +54,10 @@ void CoinShopSceneLayer::pushForMissingStars(int missing) {
 void CoinShopSceneLayer::showMissingStars(int missing) {
     char text[64];
     std::snprintf(text, sizeof text, "You need %d more stars", missing);
+    // On the header's second row, right of the balance: over the first row it would hide its price.
     const float top = eng::Director::instance().getVisibleSize().height;
-    ViewHelper::showFadeAlert(this, text, top - 120.f, 15.f, eng::Color3B{49, 216, 212});
+    ViewHelper::showFadeAlert(this, text, eng::Vec2{kMissingStarsX, top - kMissingStarsDepth}, 13.f,
+                              eng::Color3B{49, 216, 212});
 }
 
 CoinShopSceneLayer::~CoinShopSceneLayer() {
@@ -69,6 +71,7 @@ bool CoinShopSceneLayer::init() {
     setupUI();
     scheduleUpdate();
     mErrorShown = false;
+    mListWaitOver = false;
     mWaitingTime = 0.f;
     return true;
 }
@@ -144,15 +147,30 @@ void CoinShopSceneLayer::onBackKey() {
 }
 
 void CoinShopSceneLayer::update(float dt) {
-    mWaitingTime += dt;
-    if (mWaitingTime <= kStoreTimeout) return;
-    IAPManager* iap = store();
-    if (!iap || !iap->isReady()) {
-        hideProgress();
-        showErrorMessage(IAPManager::kUnavailableMessage);
+    if (!mListWaitOver) {
+        mWaitingTime += dt;
+        if (mWaitingTime > kStoreTimeout) {
+            IAPManager* iap = store();
+            if (!iap || !iap->isReady()) {
+                hideProgress();
+                showErrorMessage(IAPManager::kUnavailableMessage);
+            }
+            mWaitingTime = 0.f;
+            mListWaitOver = true;
+        }
     }
-    mWaitingTime = 0.f;
-    unscheduleUpdate();
+    if (mPurchasing) {
+        // A store that never answers a purchase must not keep the player waiting: the shop gives up
+        // after as long as it waits for the list. A late answer is still shown (the store has
+        // already added the stars by then).
+        mPurchaseWaitingTime += dt;
+        if (mPurchaseWaitingTime > kStoreTimeout) {
+            mPurchasing = false;
+            hideProgress();
+            showAlert("Fail to purchase", IAPManager::kUnavailableMessage, false);
+        }
+    }
+    if (mListWaitOver && !mPurchasing) unscheduleUpdate();
 }
 
 void CoinShopSceneLayer::updateCoins() {
@@ -264,6 +282,8 @@ void CoinShopSceneLayer::purchase(const std::string& key) {
     // One purchase at a time: a second tap while the store answers buys nothing more.
     if (!iap || mPurchasing) return;
     mPurchasing = true;
+    mPurchaseWaitingTime = 0.f;
+    scheduleUpdate();
     showProgress("Purchase\nin progress...");
     iap->purchase(key);
     Analytics::instance()->logScreen(Analytics::Screen::AppStore);

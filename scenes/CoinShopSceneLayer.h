@@ -28,6 +28,9 @@ public:
     // Seconds the shop waits for the store's product list before it gives up.
     static constexpr float kStoreTimeout = 8.f;
     static constexpr float kBackgroundSpeed = 100.f;
+    // Where "You need N more stars" is centred: x, and the depth below the top edge.
+    static constexpr float kMissingStarsX = 206.f;
+    static constexpr float kMissingStarsDepth = 62.f;
 
     static eng::Scene* createScene();
     static CoinShopSceneLayer* create();
@@ -60,6 +63,7 @@ public:
     bool isProgressShown() const;
     bool isAlertShown() const;
     bool isErrorShown() const { return mErrorShown; }
+    bool isPurchasing() const { return mPurchasing; }
 
 protected:
     ~CoinShopSceneLayer() override;
@@ -79,5 +83,8 @@ private:
     bool mDialogMode = true;
     bool mErrorShown = false;
     bool mPurchasing = false;
+    // The product list is waited for once, from the start; a purchase is waited for from its tap.
+    bool mListWaitOver = false;
     float mWaitingTime = 0.f;
+    float mPurchaseWaitingTime = 0.f;
 };

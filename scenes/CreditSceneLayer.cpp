@@ -88,7 +88,7 @@ void CreditSceneLayer::updateVersion() {
 }
 
 void CreditSceneLayer::showAlert(const std::string& text, float y) {
-    ViewHelper::showFadeAlert(this, text, y, kAlertSize, kAlertColor);
+    ViewHelper::showFadeAlertOnBacking(this, text, y, kAlertSize, kAlertColor);
 }
 
 void CreditSceneLayer::attemptToShowSecret() {

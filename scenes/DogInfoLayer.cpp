@@ -69,10 +69,18 @@ void DogInfoLayer::setDog(int dogID) {
     mSuitID = dog->getSuitID();
     mSuitLevel = dog->getSuitLevel();
     mMasteryMap = dog->getMasteryMap();
+    setDogLook(dog->getName(), dog->getAnimeID());
     setActive(mSuitID, mSuitLevel);
     if (!mMasteryMap.empty()) setPassive(mMasteryMap.begin()->first, mMasteryMap.begin()->second);
     setPrice(dog->getPrice());
     setupBtnVisibility();
+}
+
+void DogInfoLayer::setDogLook(const std::string& name, int animeID) {
+    if (auto* text = view().findOptional<eng::ui::Text>("dogNameText")) text->setString(name);
+    char picture[48];
+    std::snprintf(picture, sizeof picture, "dog/dselect_dog%d_unlock.png", animeID);
+    eng::setNodePicture(view().findOptional<eng::Node>("dogSprite"), picture);
 }
 
 void DogInfoLayer::setActive(int suitID, int level) {

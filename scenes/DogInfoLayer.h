@@ -1,5 +1,5 @@
-// The details of one dog over the dog selection: its suit skill and first mastery with their level
-// steps, its price, and buy / select / in-use. The owner's callbacks decide what the buttons do;
+// The details of one dog over the dog selection: its name and portrait, its suit skill and first mastery with
+// their level steps, its price, and buy / select / in-use. The owner's callbacks decide what the buttons do;
 // the back key is cancel.
 #pragma once
 
@@ -27,6 +27,8 @@ public:
     void setPurchaseCallBack(Callback cb) { mPurchaseCallback = std::move(cb); }
     void setCancelCallBack(Callback cb) { mCancelCallback = std::move(cb); }
     void setSelectCallBack(Callback cb) { mSelectCallback = std::move(cb); }
+    // The dog's name and portrait at the top of the panel.
+    void setDogLook(const std::string& name, int animeID);
     void setActive(int suitID, int level);
     void setPassive(int masteryID, int level);
     static void setLevelBar(eng::Node* panel, int level);

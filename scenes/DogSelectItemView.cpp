@@ -72,7 +72,7 @@ bool DogSelectItemView::init() {
         eng::Node* placeholder = mView.find<eng::Node>("progressText");
         mProgressText = RichTextLabel::create();
         if (mProgressText) {
-            mProgressText->setFont("Caviar_Dreams_Bold.ttf", 23.f);
+            mProgressText->setFont("Caviar_Dreams_Bold.ttf", 20.f);
             mProgressText->setScale(0.5f);
             mProgressText->setAnchorPoint({0.5f, 0.5f});
             if (placeholder) {
@@ -81,14 +81,16 @@ bool DogSelectItemView::init() {
             }
             mDogIconPanel->addChild(mProgressText, 2);
         }
-        // The progress ring around the locked icon.
+        // The progress ring around the locked icon, over the file's dim ring (its place and size).
         mProgressMask = CircularMaskNode::create();
         eng::Sprite* ring = eng::Sprite::create("guiImage/dselect_countup.png");
+        eng::Node* track = mView.find<eng::Node>("progressBg");
         if (mProgressMask && ring) {
             mProgressMask->addChild(ring);
-            mProgressMask->setPosition(mDogIconSprite ? mDogIconSprite->getPosition()
-                                                      : eng::Vec2{32.f, 32.f});
-            mProgressMask->setScale(0.6f);
+            mProgressMask->setPosition(track            ? track->getPosition()
+                                       : mDogIconSprite ? mDogIconSprite->getPosition()
+                                                        : eng::Vec2{32.f, 32.f});
+            mProgressMask->setScale(track ? track->getScaleX() : 0.6f);
             mProgressMask->updateAngleByPercent(0.f);
             mDogIconPanel->addChild(mProgressMask, 1);
         }
@@ -162,9 +164,11 @@ void DogSelectItemView::updateDogGUI() {
     eng::setNodePicture(mDogIconSprite, picture);
     if (mInfoButton && mDogNameText) {
         const float nameWidth = mDogNameText->getContentSize().width * mDogNameText->getScaleX();
-        // The name is anchored at its left edge in the scene file.
+        // The name is anchored at its left edge in the scene file; the button keeps a gap from it
+        // and stays clear of the buttons at the row's right.
         const float left = mDogNameText->getPositionX() - mDogNameText->getAnchorPoint().x * nameWidth;
-        mInfoButton->setPositionX(left + nameWidth + 12.f);
+        const float radius = 0.5f * mInfoButton->getContentSize().width * mInfoButton->getScaleX();
+        mInfoButton->setPositionX(std::min(left + nameWidth + kInfoButtonGap + radius, kInfoButtonMaxX));
     }
     setDogInfo(dog);
 }
@@ -289,7 +293,7 @@ bool DogSelectItemView::handlePurchaseDog(bool showListAfter, DogInfoLayer* info
             });
             announcement->showAsDialog(screen);
         }
-        screen->refreshItemView(mDogID);
+        screen->onDogBought(mDogID);
     }
     return true;
 }

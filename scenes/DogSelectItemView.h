@@ -24,6 +24,9 @@ class Text;
 class DogSelectItemView : public eng::ui::Layout {
 public:
     static constexpr const char* kSceneFile = "DogSelectItemView.csb";
+    // The info button's gap after the name, and its rightmost centre (left of the row's buttons).
+    static constexpr float kInfoButtonGap = 6.f;
+    static constexpr float kInfoButtonMaxX = 206.f;
     using SelectCallback = std::function<void(int dogID)>;
 
     static DogSelectItemView* create();

@@ -10,8 +10,10 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "progression/DogManager.h"
+#include "progression/GameManager.h"
 #include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
+#include "progression/UserGameData.h"
 #include "scenes/DogSelectItemView.h"
 #include "services/Analytics.h"
 #include "ui/SpaceParallaxLayer.h"
@@ -49,13 +51,14 @@ bool DogSelectionSceneLayer::init() {
         if (PlanetManager::instance()->getPlanetData(planet)) onChangePlanet(planet);
     });
     mUnlockText = findWidget<eng::ui::Text>("unlockText");
+    mTotalCoinText = view().findOptional<eng::ui::Text>("totalCoinText");
     mPlanetSprite = findWidget<eng::Node>("planetSprite");
     mDogListView = findWidget<eng::ui::ListView>("dogListView");
     if (mDogListView) {
         mDogListView->setScrollBarEnabled(false);
         mDogListView->setDirection(eng::ui::ScrollView::Direction::None);
     }
-    mEnterAtSpecificPlanet = false;
+    mPlanetChosen = false;
     Analytics::instance()->logScreen(Analytics::Screen::DogSelect);
     return true;
 }
@@ -66,19 +69,20 @@ void DogSelectionSceneLayer::onEnter() {
     setupPlanetBtn();
     updateUnlockText();
     updatePlanetIcon();
+    updateTotalCoin();
 }
 
 void DogSelectionSceneLayer::setEnterAtSpecificPlanet(int planetID) {
-    mEnterAtSpecificPlanet = true;
+    mPlanetChosen = true;
     mCurrentPlanetID = planetID;
 }
 
 void DogSelectionSceneLayer::setupFirstLastPlanet() {
     std::vector<int> planets = PlanetManager::instance()->getPlanetList();
     std::sort(planets.begin(), planets.end());
-    if (planets.size() >= 2) {
-        // The arrows cycle from the second planet on: the first team is always shown first.
-        mFirstPlanetID = planets[1];
+    if (!planets.empty()) {
+        // The arrows cycle through every team, the first one included.
+        mFirstPlanetID = planets.front();
         mLastPlanetID = planets.back();
     } else {
         ENG_LOGW("DogSelectionSceneLayer: invalid planet data");
@@ -89,8 +93,10 @@ void DogSelectionSceneLayer::setupFirstLastPlanet() {
 void DogSelectionSceneLayer::setupDogListView() {
     DogManager* dogs = DogManager::instance();
     mCurrentDogID = dogs->getSelectedDogID();
-    if (!mEnterAtSpecificPlanet)
-        mCurrentPlanetID = PlanetManager::instance()->getPlanetWithDog(mCurrentDogID);
+    // The selected dog's team the first time only: a screen shown again (the star shop closed over
+    // it) stays on the team the player was looking at.
+    if (!mPlanetChosen) mCurrentPlanetID = PlanetManager::instance()->getPlanetWithDog(mCurrentDogID);
+    mPlanetChosen = true;
     mItems.clear();
     if (!mDogListView) return;
     mDogListView->removeAllItems();
@@ -125,6 +131,19 @@ void DogSelectionSceneLayer::updateUnlockText() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", PlanetManager::instance()->getUnlockedDogs(mCurrentPlanetID));
     mUnlockText->setString(text);
+}
+
+void DogSelectionSceneLayer::updateTotalCoin() {
+    if (!mTotalCoinText) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", GameManager::instance()->getUserData()->getTotalCoin());
+    mTotalCoinText->setString(text);
+}
+
+void DogSelectionSceneLayer::onDogBought(int dogID) {
+    refreshItemView(dogID);
+    updateUnlockText();
+    updateTotalCoin();
 }
 
 void DogSelectionSceneLayer::updatePlanetIcon() {

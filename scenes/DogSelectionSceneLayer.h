@@ -1,6 +1,6 @@
 // The dog selection screen: the team of one planet at a time (five rows), arrows to the other
-// teams, the number of the team's members owned. Selecting an owned dog makes it the dog of the
-// next run; a locked dog can be bought with stars (or the star shop opens).
+// teams, the number of the team's members owned and the star balance. Selecting an owned dog makes it the dog
+// of the next run; a locked dog can be bought with stars (or the star shop opens).
 #pragma once
 
 #include <vector>
@@ -36,6 +36,9 @@ public:
     void onSelectDog(int dogID);
     void onChangePlanet(int planetID);
     void refreshItemView(int dogID);
+    // A dog of the shown team was just bought: its row, the members owned and the balance.
+    void onDogBought(int dogID);
+    void updateTotalCoin();
     int getPlanetIDWithChange(int delta) const;
     void hideView();
     void showView();
@@ -55,6 +58,7 @@ public:
 private:
     eng::Node* mUpperPanel = nullptr;
     eng::ui::Text* mUnlockText = nullptr;
+    eng::ui::Text* mTotalCoinText = nullptr;
     eng::ui::ListView* mDogListView = nullptr;
     eng::ui::Button* mNextButton = nullptr;
     eng::ui::Button* mPreviousButton = nullptr;
@@ -64,5 +68,5 @@ private:
     int mCurrentPlanetID = 1;
     int mFirstPlanetID = 1;
     int mLastPlanetID = 1;
-    bool mEnterAtSpecificPlanet = false;
+    bool mPlanetChosen = false;
 };

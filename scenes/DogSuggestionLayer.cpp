@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "progression/DogData.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
@@ -47,11 +48,28 @@ void DogSuggestionLayer::setDog(int dogID) {
     if (mItem) mItem->setDogForSuggestion(dogID);
     DogData* dog = DogManager::instance()->getDogData(dogID);
     mPrice = dog ? dog->getPrice() : kMissingDogPrice;
-    if (mUnlockButton) {
-        char title[48];
-        std::snprintf(title, sizeof title, "%-10d to unlock", mPrice);
+    if (mUnlockButton) setPriceText(mPrice);
+}
+
+void DogSuggestionLayer::setPriceText(int price) {
+    char title[48];
+    std::snprintf(title, sizeof title, "%d to unlock", price);
+    auto* cost = eng::ui::findWidget<eng::ui::Text>(mUnlockButton, "cost");
+    eng::Node* star = eng::ui::findWidget<eng::Node>(mUnlockButton, "costStar");
+    if (!cost) {
         mUnlockButton->setTitleText(title);
+        return;
     }
+    cost->setString(title);
+    if (!star) return;
+    // The star and the text centred on the button as one line, a small gap between them.
+    const float starWidth = star->getContentSize().width * star->getScaleX();
+    const float textWidth = cost->getContentSize().width * cost->getScaleX();
+    const float gap = 0.3f * starWidth;
+    const float left = 0.5f * (mUnlockButton->getContentSize().width - starWidth - gap - textWidth);
+    star->setPositionX(left + 0.5f * starWidth);
+    cost->setAnchorPoint({0.f, 0.5f});
+    cost->setPositionX(left + starWidth + gap);
 }
 
 void DogSuggestionLayer::unlockDog() {

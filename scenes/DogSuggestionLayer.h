@@ -43,6 +43,8 @@ protected:
     void onBackKey() override { closeDialog(); }
 
 private:
+    // The unlock button's price: the star icon and "N to unlock" centred together.
+    void setPriceText(int price);
     eng::Node* mMainPanel = nullptr;
     eng::RefPtr<DogSelectItemView> mItem;
     eng::ui::Button* mUnlockButton = nullptr;

@@ -197,13 +197,29 @@ void MainSceneLayer::updateChangePlanetButton(int page, int lastPage) {
 void MainSceneLayer::updatePlanetState() {
     if (!mPlanetSelection) return;
     mPlanetSelection->updatePlanetData();
-    setPlayButtonEnable(PlanetManager::instance()->isPlanetUnLocked(mPlanetSelection->getSelectedPlanetID()));
+    setPlayButtonEnable(selectShownPlanet());
+}
+
+bool MainSceneLayer::selectShownPlanet() {
+    if (!mPlanetSelection) return false;
+    // The page shown may have been closed when it was paged to and opened since (its team bought
+    // meanwhile): Play plays the planet on the page, so it becomes the selected one.
+    const int shown = mPlanetSelection->getSelectedPlanetID();
+    PlanetManager* planets = PlanetManager::instance();
+    if (!planets->isPlanetUnLocked(shown)) return false;
+    if (planets->getSelectedPlanet() != shown) {
+        planets->selectPlanet(shown);
+        MapLevelManager::instance()->setMapCycleForPlanet(shown);
+    }
+    return true;
 }
 
 void MainSceneLayer::setPlayButtonEnable(bool enable) {
     if (!mPlayButton) return;
     mPlayButton->setEnabled(enable);
     mPlayButton->setBright(enable);
+    // A closed planet's button is the plain grey one and says why it does nothing.
+    mPlayButton->setTitleText(enable ? kPlayTitle : kClosedPlayTitle);
 }
 
 void MainSceneLayer::onEnter() {
@@ -267,6 +283,7 @@ bool MainSceneLayer::pushScreen(eng::Scene* scene) {
 
 void MainSceneLayer::startGame() {
     if (mPushPending) return;
+    selectShownPlanet();
     mRunStarted = true;
     gotoGameScene();
     Analytics::instance()->logEvent(Analytics::Category::Main, Analytics::Action::StartGame, "",

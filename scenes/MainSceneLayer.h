@@ -29,6 +29,8 @@ public:
     static constexpr long kExitWindowSeconds = 4;
     // Opacity of the play button while the pages are between two planets (it does not start then).
     static constexpr uint8_t kPlayBlockedOpacity = 100;
+    static constexpr const char* kPlayTitle = "Play";
+    static constexpr const char* kClosedPlayTitle = "Locked";
 
     static eng::Scene* createScene();
     static MainSceneLayer* create();
@@ -50,6 +52,8 @@ public:
     void updateChangePlanetButton(int page, int lastPage);
     void updatePlanetState();
     void setPlayButtonEnable(bool enable);
+    // Makes the planet of the page shown the selected one when it is open; false when it is closed.
+    bool selectShownPlanet();
 
     void startGame();
     void gotoGameScene();

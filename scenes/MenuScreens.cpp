@@ -14,6 +14,7 @@
 #include "scenes/DogSuggestionLayer.h"
 #include "scenes/GameSceneLayer.h"
 #include "scenes/GmSceneLayer.h"
+#include "scenes/MainSceneLayer.h"
 #include "scenes/QuickRunScene.h"
 #include "scenes/SettingSceneLayer.h"
 #include "scenes/UnlockDogLayer.h"
@@ -54,7 +55,8 @@ bool openOptionScreen(const std::string& name) {
 }  // namespace
 
 const char* names() {
-    return "dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D unlock-planet:P "
+    return "planet:P dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D "
+           "unlock-planet:P "
            "settings credits credits-secret gm gm-maps gm-dogs game game-pause game-continue game-over";
 }
 
@@ -70,6 +72,18 @@ bool open(const std::string& request) {
             dogs->pushAsScreen();
         }
         return true;
+    }
+    if (name == "planet") {
+        // The main screen paged to that planet (its page as a player sees it, open or closed).
+        eng::Node* scene = eng::Director::instance().getRunningScene();
+        if (!scene) return false;
+        for (eng::Node* child : scene->getChildren()) {
+            if (auto* main = dynamic_cast<MainSceneLayer*>(child)) {
+                main->scrollToPlanet(id);
+                return true;
+            }
+        }
+        return false;
     }
     if (openOptionScreen(name)) return true;
     if (name == "shop") {

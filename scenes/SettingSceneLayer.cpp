@@ -84,7 +84,7 @@ void SettingSceneLayer::setupListener() {
         // Only the next run starts with the tutorial; nothing starts now.
         GameManager::instance()->resetTutorial();
         const eng::Size visible = eng::Director::instance().getVisibleSize();
-        ViewHelper::showFadeAlert(this, kTutorialAlert, visible.height * 0.5f, 13.f, kAlertColor);
+        ViewHelper::showFadeAlertOnBacking(this, kTutorialAlert, visible.height * 0.5f, 13.f, kAlertColor);
     });
 }
 

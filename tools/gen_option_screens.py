@@ -73,10 +73,10 @@ def credit_scene():
     main = panel("mainPanel", layout={"stretch": "both"}, children=[
         back_button(),
         title("Credits"),
-        # The lines sit on a dim backing so that no drifting star behind them eats a letter.
-        panel("creditPanel", size=[296, 232], anchor=[0.5, 0.5], backgroundColor=[8, 10, 30],
-              backgroundOpacity=150, layout=at(0.5, 0.56), children=[
-            text("creditText", CREDITS, 14, WHITE, size=[280, 220], anchor=[0.5, 0.5], position=[148, 116]),
+        # The lines sit on a panel like every other one, so no drifting star behind eats a letter.
+        panel("creditPanel", size=[296, 232], anchor=[0.5, 0.5], backgroundPicture=G + "panel_dialog.png",
+              layout=at(0.5, 0.56), children=[
+            text("creditText", CREDITS, 13, WHITE, size=[272, 220], anchor=[0.5, 0.5], position=[148, 116]),
         ]),
         button("fbButton", G + "btn_small_blue.png", "Facebook", 15, layout={"bottom": 96,
                                                                            "percentPosition": [0.3, 0]}),
@@ -148,10 +148,11 @@ def gm_dog_select_dialog():
         button("nextButton", G + "btn_right.png", scale=0.7, position=[264, 262]),
         text("statText", "Oh!!!", 13, WHITE, size=[260, 80], hAlign="left", vAlign="top",
              position=[150, 166]),
-        button("unlockButton", G + "btn_small_green.png", "Unlock", 14, scale=0.8, position=[58, 96]),
-        button("resetButton", G + "btn_small_pink.png", "Lock all", 14, scale=0.8, position=[150, 96]),
-        button("unlockAllButton", G + "btn_small_yellow.png", "Unlock all", 13, scale=0.8,
-               color=[90, 60, 0], position=[242, 96]),
+        # Three buttons of 79 points with gaps, inside the panel's border line.
+        button("unlockButton", G + "btn_small_green.png", "Unlock", 14, scale=0.72, position=[62, 96]),
+        button("resetButton", G + "btn_small_pink.png", "Lock all", 14, scale=0.72, position=[150, 96]),
+        button("unlockAllButton", G + "btn_small_yellow.png", "Unlock all", 13, scale=0.72,
+               color=[90, 60, 0], position=[238, 96]),
     ])
     root = panel("GmDogSelectDialog", size=[320, 480], children=[
         dim_layer(200), main,

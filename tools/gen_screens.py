@@ -22,6 +22,9 @@ CYAN = [49, 216, 212]
 WHITE = [255, 255, 255]
 GOLD = [255, 214, 102]
 DIM = [180, 190, 220]
+# Titles on the candy-coloured button pictures: white on them reads at under 3:1, this deep indigo
+# (the outline colour of the art) at 5:1 or more on every one of them.
+BUTTON_INK = [36, 28, 72]
 G = "guiImage/"
 
 
@@ -54,8 +57,11 @@ def text(name, value, fs=14, color=WHITE, **kw):
     return node("Text", name, text=value, font=FONT, fontSize=fs, color=color, **kw)
 
 
-def button(name, picture, title=None, fs=16, color=WHITE, **kw):
+def button(name, picture, title=None, fs=16, color=None, **kw):
     b = node("Button", name, picture=picture, **kw)
+    if color is None:
+        candy = "btn_small_" in picture or "btn_wide_" in picture
+        color = BUTTON_INK if candy else WHITE
     if title is not None:
         b.update({"title": title, "font": FONT, "fontSize": fs, "titleColor": color})
     return b
@@ -109,8 +115,9 @@ def main_scene():
                layout={"right": 4, "percentPosition": [1, 0.55]}),
     ])
     bottom = [
-        button("playButton", G + "btn_wide_green.png", "Play", 24, layout={"bottom": 62,
-                                                                            "percentPosition": [0.5, 0]}),
+        # A closed planet's Play is the grey button (MainSceneLayer::setPlayButtonEnable).
+        button("playButton", G + "btn_wide_green.png", "Play", 24, disabledPicture=G + "btn_wide_grey.png",
+               layout={"bottom": 62, "percentPosition": [0.5, 0]}),
         button("dogButton", G + "btn_small_orange.png", "Dogs", 17,
                layout={"left": 8, "bottom": 8}),
         sprite("newLabel", G + "label_new.png", scale=0.8, layout={"left": 90, "bottom": 40}),
@@ -130,8 +137,9 @@ def main_scene():
 
 
 def planet_item():
-    # On the lock panel the text keeps clear of the lock icon at its left.
-    info = lambda left=0: text("infoText", "", 14, WHITE, size=[260 - 2 * left, 44], position=[140 + left, 26])
+    # The planet's own picture shows the padlock; the panel only says what opens it, in two lines
+    # ("Complete the NAME team to unlock", "x/5 members") at every planet name.
+    info = lambda: text("infoText", "", 13, WHITE, size=[292, 48], position=[150, 30])
     root = panel("PlanetItemView", size=[320, 480], children=[
         panel("touchPanel", size=[220, 220], touchEnabled=True, swallowTouches=False,
               anchor=[0.5, 0.5], layout=at(0.5, 0.55)),
@@ -140,10 +148,9 @@ def planet_item():
             node("Node", "planetNode", scale=0.72, layout=at(0.5, 0.55),
                  children=[node("Node", "referenceNode")]),
             sprite("nameSprite", "planet/planet_001_name.png", layout=at(0.5, 0.74)),
-            panel("lockPanel", size=[280, 52], backgroundColor=[10, 12, 40], backgroundOpacity=170,
-                  anchor=[0.5, 0.5], layout=at(0.5, 0.35), children=[
-                sprite("lockIcon", G + "icon_lock.png", position=[16, 26], scale=0.6), info(14)]),
-            panel("unlockPanel", size=[280, 52], anchor=[0.5, 0.5], layout=at(0.5, 0.35),
+            panel("lockPanel", size=[300, 60], backgroundPicture=G + "panel_item.png",
+                  anchor=[0.5, 0.5], layout=at(0.5, 0.35), children=[info()]),
+            panel("unlockPanel", size=[300, 60], anchor=[0.5, 0.5], layout=at(0.5, 0.35),
                   children=[info()]),
         ]),
     ])
@@ -157,8 +164,8 @@ def planet_gui(p):
         sprite("glow", "particle/particle_ring.png", position=[100, 100], scale=3.4,
                color=[120, 200, 255], opacity=0),
         sprite("open", pic % (p, ""), position=[100, 100]),
+        # The closed look has its padlock drawn in.
         sprite("closed", pic % (p, "_l"), position=[100, 100], visible=False),
-        sprite("lock", G + "icon_lock.png", position=[100, 92], scale=1.2, visible=False),
     ])
     timeline = {
         "fps": 60, "duration": 240,
@@ -169,8 +176,6 @@ def planet_gui(p):
                                                              {"frame": 120, "value": False}]},
             {"node": "closed", "property": "visible", "keys": [{"frame": 0, "value": False},
                                                                {"frame": 120, "value": True}]},
-            {"node": "lock", "property": "visible", "keys": [{"frame": 0, "value": False},
-                                                             {"frame": 120, "value": True}]},
             {"node": "open", "property": "position",
              "keys": [{"frame": 0, "value": [100, 100], "ease": "sineInOut"},
                       {"frame": 60, "value": [100, 108], "ease": "sineInOut"},
@@ -179,14 +184,14 @@ def planet_gui(p):
              "keys": [{"frame": 0, "value": 40, "ease": "sineInOut"}, {"frame": 60, "value": 110,
                                                                        "ease": "sineInOut"},
                       {"frame": 119, "value": 40}, {"frame": 120, "value": 0}]},
-            {"node": "lock", "property": "scale",
-             "keys": [{"frame": 120, "value": 1.2, "ease": "sineInOut"},
-                      {"frame": 180, "value": 1.32, "ease": "sineInOut"},
-                      {"frame": 240, "value": 1.2}]},
+            {"node": "closed", "property": "scale",
+             "keys": [{"frame": 120, "value": 1, "ease": "sineInOut"},
+                      {"frame": 180, "value": 1.04, "ease": "sineInOut"},
+                      {"frame": 240, "value": 1}]},
         ],
     }
     return scene("Planet %d on its page: the open look bobs and glows (unlock), the closed look "
-                 "shows its lock (locked)." % p, root, timeline)
+                 "shows its padlock and breathes (locked)." % p, root, timeline)
 
 
 # --- dog screens ----------------------------------------------------------------------------------
@@ -201,13 +206,16 @@ def header_panel(name, title, extra, height=96):
 
 
 def dog_selection_scene():
+    # The title moves left to leave the balance room at the right of the first row.
     upper = header_panel("upperPanel", "Dog team", [
         button("previousBtn", G + "btn_left.png", scale=0.6, position=[30, 30]),
         sprite("planetSprite", G + "ui_team_planet_001.png", scale=0.55, position=[110, 30]),
         text("unlockText", "0", 22, CYAN, anchor=[1, 0.5], position=[186, 30], hAlign="right"),
         text("unlockOf", "/5 members", 13, DIM, anchor=[0, 0.5], position=[189, 28], hAlign="left"),
         button("nextBtn", G + "btn_right.png", scale=0.6, position=[290, 30]),
+        star_counter(layout={"right": -6, "top": 8}),
     ])
+    upper["children"][1]["position"] = [128, 66]
     root = panel("DogSelectionScene", size=[320, 480], children=[
         upper,
         node("ListView", "dogListView", size=[310, 376], direction="none", scrollBar=False, bounce=False,
@@ -218,46 +226,48 @@ def dog_selection_scene():
 
 
 def dog_select_item():
+    # The row's picture is stretched over 310 x 70: its border line runs about 8 points inside the
+    # edges, so everything the row shows sits between y 10 and 62 and x 8 and 302.
     row_w, row_h = 310, 70
-    level_icon = lambda n: sprite(n, G + "ui_dog_abilitylevel01.png", scale=0.5, anchor=[0, 0.5],
-                                  position=[150, 8])
+
+    def skill_line(name, icon, icon_name, text_name, level_name):
+        return panel(name, size=[142, 16], anchor=[0, 1], children=[
+            sprite(icon_name, icon, scale=0.45, position=[8, 8]),
+            text(text_name, "", 11, WHITE, anchor=[0, 0.5], position=[20, 8], hAlign="left"),
+            sprite(level_name, G + "ui_dog_abilitylevel01.png", scale=0.7, anchor=[1, 0.5],
+                   position=[142, 8]),
+        ])
+
     root = panel("DogSelectItemView", size=[row_w, row_h], children=[
         panel("basePanel", size=[row_w, row_h], touchEnabled=True, swallowTouches=False),
         node("ImageView", "unlockedBg", picture=G + "panel_item_on.png", size=[row_w, row_h],
              anchor=[0, 0]),
         node("ImageView", "normalBg", picture=G + "panel_item.png", size=[row_w, row_h], anchor=[0, 0]),
-        sprite("dogSprite", "dog/dselect_dog1_unlock.png", scale=0.46, position=[38, 36]),
-        panel("dogIconPanel", size=[64, 64], position=[6, 3], children=[
-            sprite("progressBg", G + "dselect_countup.png", scale=0.6, position=[32, 32], opacity=60),
-            sprite("dogIconSprite", "dog/dselect_dog1.png", scale=0.52, position=[32, 32]),
-            text("progressText", "", 11, WHITE, position=[32, 6]),
+        sprite("dogSprite", "dog/dselect_dog1_unlock.png", scale=0.36, position=[40, 36]),
+        # The locked icon in its unlock ring (the ring takes progressBg's place and scale), the
+        # count under it.
+        panel("dogIconPanel", size=[72, 70], position=[0, 0], children=[
+            sprite("progressBg", G + "dselect_countup.png", scale=0.36, position=[40, 44], opacity=60),
+            sprite("dogIconSprite", "dog/dselect_dog1.png", scale=0.32, position=[40, 44]),
+            text("progressText", "", 10, WHITE, position=[40, 18]),
         ]),
-        text("dogNameText", "Dog", 16, WHITE, anchor=[0, 0.5], position=[78, 56], hAlign="left"),
-        panel("lockedInfoPanel", size=[150, 40], position=[76, 4], children=[
-            text("dogInfoText", "", 11, DIM, size=[150, 40], anchor=[0, 0], hAlign="left"),
+        text("dogNameText", "Dog", 15, WHITE, anchor=[0, 0.5], position=[76, 51], hAlign="left"),
+        panel("lockedInfoPanel", size=[142, 30], position=[76, 12], children=[
+            text("dogInfoText", "", 10, DIM, size=[142, 30], anchor=[0, 0], hAlign="left"),
         ]),
-        panel("unlockedInfoPanel", size=[140, 44], position=[76, 2], children=[
-            panel("suitPanel", size=[140, 22], anchor=[0, 1], children=[
-                sprite("suitIcon", G + "suit_skill_01.png", scale=0.26, position=[10, 11]),
-                text("suitName", "", 11, WHITE, anchor=[0, 0.5], position=[22, 11], hAlign="left"),
-                sprite("suitLevelIcon", G + "ui_dog_abilitylevel01.png", scale=0.4, anchor=[1, 0.5],
-                       position=[140, 11]),
-            ]),
-            panel("masteryPanel", size=[140, 22], anchor=[0, 1], children=[
-                sprite("masteryIcon", G + "mastery_01.png", scale=0.26, position=[10, 11]),
-                text("masteryName", "", 11, WHITE, anchor=[0, 0.5], position=[22, 11], hAlign="left"),
-                sprite("masteryLevelIcon", G + "ui_dog_abilitylevel01.png", scale=0.4, anchor=[1, 0.5],
-                       position=[140, 11]),
-            ]),
+        panel("unlockedInfoPanel", size=[142, 32], position=[76, 10], children=[
+            skill_line("suitPanel", G + "value_shield.png", "suitIcon", "suitName", "suitLevelIcon"),
+            skill_line("masteryPanel", G + "value_energy.png", "masteryIcon", "masteryName",
+                       "masteryLevelIcon"),
         ]),
-        button("infoButton", G + "btn_info.png", scale=0.38, position=[150, 56]),
-        button("selectBtn", G + "btn_small_blue.png", "Select", 16, scale=0.72, position=[262, 35]),
-        button("InUseBtn", G + "btn_small_grey.png", "In use", 16, scale=0.72, position=[262, 35]),
-        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.72, position=[262, 35], children=[
+        button("infoButton", G + "btn_info.png", scale=0.36, position=[150, 51]),
+        button("selectBtn", G + "btn_small_blue.png", "Select", 16, scale=0.72, position=[260, 35]),
+        button("InUseBtn", G + "btn_small_grey.png", "In use", 16, scale=0.72, position=[260, 35]),
+        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.72, position=[260, 35], children=[
             sprite("costStar", G + "icon_star.png", scale=0.55, position=[22, 22]),
             text("cost", "0", 20, [90, 60, 0], anchor=[0, 0.5], position=[38, 22], hAlign="left"),
         ]),
-        sprite("newLabel", G + "label_new.png", scale=0.6, position=[290, 62]),
+        sprite("newLabel", G + "label_new.png", scale=0.55, position=[284, 58]),
     ])
     return scene("One dog of a team: portrait (or locked icon with its unlock progress), name, suit and "
                  "first mastery (or how it unlocks), and select / in use / price.", root)
@@ -298,27 +308,31 @@ def dialog_panel(name, children, size=(280, 340), title=None, y=0.5):
 
 def dog_info_layer():
     passive_extra = [
-        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.8, position=[200, -28], children=[
+        button("unlockBtn", G + "btn_small_yellow.png", "", scale=0.8, position=[200, -22], children=[
             sprite("costStar", G + "icon_star.png", scale=0.55, position=[22, 22]),
             text("cost", "0", 20, [90, 60, 0], anchor=[0, 0.5], position=[38, 22], hAlign="left"),
         ]),
-        button("selectBtn", G + "btn_small_blue.png", "Select", 18, scale=0.8, position=[200, -28]),
-        button("InUseBtn", G + "btn_small_grey.png", "In use", 18, scale=0.8, position=[200, -28]),
+        button("selectBtn", G + "btn_small_blue.png", "Select", 18, scale=0.8, position=[200, -22]),
+        button("InUseBtn", G + "btn_small_grey.png", "In use", 18, scale=0.8, position=[200, -22]),
     ]
+    # The dog's name on the ribbon and its portrait under it, then the two skills.
     main = dialog_panel("mainPanel", [
-        panel("activePanel", size=[268, 120], position=[6, 186],
-              children=skill_panel("activeInner", "Suit skill", height=120)["children"]),
-        panel("passivePanel", size=[268, 120], position=[6, 62],
-              children=skill_panel("passiveInner", "Mastery", passive_extra, height=120)["children"]),
+        text("dogNameText", "", 18, WHITE, position=[140, 338]),
+        sprite("dogSprite", "dog/dselect_dog1_unlock.png", scale=0.36, position=[140, 284]),
+        panel("activePanel", size=[268, 100], position=[6, 158],
+              children=skill_panel("activeInner", "Suit skill", height=100)["children"]),
+        panel("passivePanel", size=[268, 100], position=[6, 56],
+              children=skill_panel("passiveInner", "Mastery", passive_extra, height=100)["children"]),
         button("cancelBtn", G + "btn_close.png", scale=0.7, position=[262, 322]),
-    ], size=(280, 340), title="Dog info", y=0.47)
+    ], size=(280, 340), title=None, y=0.47)
+    main["children"].insert(0, sprite("ribbon", G + "ribbon.png", position=[140, 336]))
     root = panel("DogInfoLayer", size=[320, 480], children=[
         dim_layer(),
         star_counter(layout={"left": 8, "top": 8}),
         main,
     ])
-    return scene("A dog's details: its suit skill and first mastery with level steps, and buy / select "
-                 "/ in use.", root)
+    return scene("A dog's details: its name and portrait, its suit skill and first mastery with level "
+                 "steps, and buy / select / in use.", root)
 
 
 def announcement(name, comment, extra, ok_title="OK"):
@@ -353,8 +367,12 @@ def dog_suggestion_layer():
     main = dialog_panel("mainPanel", [
         text("headline", "Try a new dog?", 20, GOLD, position=[140, 306]),
         node("Node", "dogDetailNode", position=[16, 160], scale=0.8, visible=False),
+        # The price with a star before it, "to unlock" after it (DogSuggestionLayer centres the two).
         button("unlockButton", G + "btn_wide_yellow.png", "", 16, color=[90, 60, 0], scale=0.9,
-               position=[140, 92]),
+               position=[140, 92], children=[
+            sprite("costStar", G + "icon_star.png", scale=0.6, position=[40, 28]),
+            text("cost", "", 15, [90, 60, 0], anchor=[0, 0.5], position=[54, 28], hAlign="left"),
+        ]),
         button("closeButton", G + "btn_small_grey.png", "No thanks", 15, scale=0.8, position=[140, 38]),
     ])
     root = panel("DogSuggestionLayer", size=[320, 480], children=[
@@ -380,8 +398,10 @@ def unlock_planet_layer():
 # --- star shop -------------------------------------------------------------------------------------
 
 def coin_shop_scene():
+    # The balance on the header's second row, left; "You need N more stars" comes up at its right
+    # (CoinShopSceneLayer::showMissingStars).
     top = header_panel("topPanel", "Star shop", [
-        star_counter(layout={"left": 100, "bottom": 4}),
+        star_counter(layout={"left": 10, "bottom": 14}),
     ], height=96)
     progress = panel("ProgressLayer", size=[320, 480], layout={"stretch": "both"},
                      backgroundColor=[8, 10, 30], backgroundOpacity=190, touchEnabled=True,
@@ -399,12 +419,13 @@ def coin_shop_scene():
             button("confirmBtn", G + "btn_small_green.png", "OK", 18, position=[130, 40]),
         ], size=(260, 240)),
     ])
+    # The waiting layer lies under the header, so its back button still works while the store is
+    # asked; the outcome alert covers everything.
     root = panel("CoinShopScene", size=[320, 480], children=[
         node("ScrollView", "subPanel", size=[304, 360], direction="vertical", scrollBar=False,
              innerSize=[304, 360], layout={"left": 8, "top": 104, "bottom": 8, "stretch": "height"}),
-        top,
         text("err_msg", "", 20, WHITE, visible=False, layout=at(0.5, 0.5)),
-        progress, alert,
+        progress, top, alert,
     ])
     return scene("The star shop: the packs as rows under the top panel; the progress panel and the "
                  "outcome alert cover it.", root)
@@ -424,7 +445,8 @@ def coin_shop_item():
                  position=[0, 32], hAlign="left"),
         ]),
         panel("blueActionInfo", size=[150, 64], position=[86, 10], visible=False),
-        panel("alertImage", size=[84, 18], backgroundColor=[236, 72, 140], anchor=[0.5, 0.5],
+        # A deep pink: white on the art's light pink reads at 3.5:1.
+        panel("alertImage", size=[84, 18], backgroundColor=[184, 30, 98], anchor=[0.5, 0.5],
               position=[48, 78], children=[text("alertText", "", 10, WHITE, position=[42, 9])]),
         button("purchaseBtn", G + "btn_small_green.png", "", 16, scale=0.78, position=[252, 42]),
     ])

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -26,6 +27,34 @@ void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, const
     label->setScale(0.5f);
     parent->addChild(label);
     label->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::FadeOut::create(0.5f),
+                                           eng::RemoveSelf::create()));
+}
+
+void ViewHelper::showFadeAlertOnBacking(eng::Node* parent, const std::string& text, float y, float size,
+                                        const eng::Color3B& color) {
+    if (!parent) return;
+    const float winWidth = eng::Director::instance().getWinSize().width;
+    eng::Label* label = eng::Label::createWithTTF(text, kFadeAlertFont, 2.f * size, eng::Size(winWidth, 0.f),
+                                                  eng::TextHAlignment::Center);
+    if (!label) return;
+    eng::Node* alert = eng::Node::create();
+    const eng::Size textSize = label->getContentSize() * 0.5f;
+    // The backing is as large as the text plus a margin, so no star or button behind it shows
+    // through the letters; it fades with the text (opacity cascades).
+    const float margin = 0.6f * size;
+    auto* backing = eng::LayerColor::create(eng::Color4B(kFadeBacking, kFadeBackingOpacity),
+                                            textSize.width + 2.f * margin, textSize.height + margin);
+    if (backing) {
+        backing->setPosition(-backing->getContentSize().width * 0.5f,
+                             -backing->getContentSize().height * 0.5f);
+        alert->addChild(backing);
+    }
+    label->setTextColor(eng::Color4B(color, 255));
+    label->setScale(0.5f);
+    alert->addChild(label);
+    alert->setPosition(winWidth * 0.5f, y);
+    parent->addChild(alert);
+    alert->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::FadeOut::create(0.5f),
                                            eng::RemoveSelf::create()));
 }
 

@@ -25,10 +25,15 @@ public:
 
     // The alert font; drawn at twice the size and scaled by half for crisp text.
     static constexpr const char* kFadeAlertFont = "Caviar_Dreams_Bold.ttf";
+    static constexpr eng::Color3B kFadeBacking{8, 10, 30};
+    static constexpr uint8_t kFadeBackingOpacity = 220;
 
     // A one-line alert added to `parent` that waits 1 s, fades out over 0.5 s and removes itself.
     static void showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
                               float size, const eng::Color3B& color);
+    // The same on a dark backing, for a line over a busy background (centred at height y).
+    static void showFadeAlertOnBacking(eng::Node* parent, const std::string& text, float y, float size,
+                                       const eng::Color3B& color);
     // The same, centred horizontally at height y.
     static void showFadeAlert(eng::Node* parent, const std::string& text, float y, float size,
                               const eng::Color3B& color);

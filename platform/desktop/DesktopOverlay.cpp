@@ -71,6 +71,10 @@ ui::Button* DesktopOverlay::addButton(const std::string& name, const std::string
         button->setTitleText(title);
         button->setTitleFontName(kFont);
         button->setTitleFontSize(fontSize);
+        // The candy-coloured button pictures are light: white titles on them are unreadable.
+        const bool candy =
+            picture.find("btn_small_") != std::string::npos || picture.find("btn_wide_") != std::string::npos;
+        if (candy) button->setTitleColor(kButtonInk);
     }
     button->setScale(scale);
     button->setPosition(at);

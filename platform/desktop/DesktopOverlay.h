@@ -29,6 +29,8 @@ public:
     static constexpr int kZOrder = 10000;
     static constexpr const char* kFont = "Caviar_Dreams_Bold.ttf";
     static constexpr const char* kCardPicture = "guiImage/panel_dialog.png";
+    // Titles on the light button pictures (the art's deep indigo).
+    static constexpr Color3B kButtonInk{36, 28, 72};
 
     // A card of the given size (design points) over the running scene; nullptr without a scene.
     static DesktopOverlay* open(const std::string& name, const Size& cardSize, uint8_t shadeOpacity = 190);

@@ -94,10 +94,16 @@ bool VideoOverlayPlayer::play(const std::string& provider, const std::string& pl
     mDone = std::move(done);
     mRemaining = seconds;
     mDuration = seconds;
-    overlay->addText("videoProviderText", provider + " test video", 14.f, Vec2(150.f, 218.f),
-                     Color3B(180, 190, 220));
-    overlay->addText("videoPlacementText", placement, 24.f, Vec2(150.f, 180.f), Color3B(255, 214, 102));
-    mCountdown = overlay->addText("videoCountdownText", "", 30.f, Vec2(150.f, 120.f), Color3B::WHITE, 280.f);
+    // The player is told what the video is for, never the provider's name or a placement id (they
+    // are the developer's, in the log). The one placement serves every offer, so the dialog that
+    // offered the video names the reward; the overlay says it comes at the end.
+    ENG_LOGD("VideoOverlayPlayer: %s video %s", provider.c_str(), placement.c_str());
+    overlay->addText("videoTitleText", kTitle, 22.f, Vec2(150.f, 206.f), Color3B(255, 214, 102));
+    overlay->addText("videoInfoText", kInfo, 14.f, Vec2(150.f, 162.f), Color3B(180, 190, 220), 250.f);
+    mCountdown = overlay->addText("videoCountdownText", "", 24.f, Vec2(150.f, 106.f), Color3B::WHITE, 280.f);
+    mHint =
+        overlay->addText("videoHintText", kDoneHint, 14.f, Vec2(150.f, 42.f), Color3B(49, 216, 212), 280.f);
+    if (mHint) mHint->setVisible(false);
     mClose = overlay->addButton("videoCloseButton", "", "guiImage/btn_close.png", Vec2(272.f, 212.f),
                                 [this] { pressClose(); });
     overlay->onBack = [this] { pressClose(); };
@@ -116,6 +122,7 @@ bool VideoOverlayPlayer::play(const std::string& provider, const std::string& pl
     overlay->onGone = [this] {
         mOverlay = nullptr;
         mCountdown = nullptr;
+        mHint = nullptr;
         mProgress = nullptr;
         std::weak_ptr<int> alive = mAlive;
         Director::instance().performInMainThread([this, alive] {
@@ -138,7 +145,8 @@ void VideoOverlayPlayer::tick(float dt) {
     if (mRemaining > 0.f) {
         std::snprintf(text, sizeof text, "Reward in %d s", static_cast<int>(std::ceil(mRemaining)));
     } else {
-        std::snprintf(text, sizeof text, "Reward earned!\nClose to go on");
+        std::snprintf(text, sizeof text, "%s", kEarned);
+        if (mHint) mHint->setVisible(true);
         Director::instance().getScheduler()->unscheduleUpdate(this);
     }
     mCountdown->setString(text);
@@ -156,6 +164,7 @@ void VideoOverlayPlayer::finish(bool completed) {
     if (mOverlay) mOverlay->close();
     mOverlay = nullptr;
     mCountdown = nullptr;
+    mHint = nullptr;
     mProgress = nullptr;
     mClose = nullptr;
     std::function<void(bool)> done = std::move(mDone);

@@ -38,6 +38,10 @@ struct DesktopVideoSettings {
 // (or when the screen under it goes away: not completed).
 class VideoOverlayPlayer {
 public:
+    static constexpr const char* kTitle = "Rewarded video";
+    static constexpr const char* kInfo = "Watch it to the end to earn\nthe reward you chose";
+    static constexpr const char* kEarned = "Reward earned!";
+    static constexpr const char* kDoneHint = "Close the video to collect it";
     ~VideoOverlayPlayer();
     bool play(const std::string& provider, const std::string& placement, float seconds,
               std::function<void(bool completed)> done);
@@ -51,6 +55,7 @@ private:
     void finish(bool completed);
     RefPtr<DesktopOverlay> mOverlay;
     ui::Text* mCountdown = nullptr;
+    ui::Text* mHint = nullptr;
     LayerColor* mProgress = nullptr;
     float mDuration = 0.f;
     ui::Button* mClose = nullptr;

@@ -11,11 +11,15 @@
 #include "engine/nodes/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "mapgen/MapLevelManager.h"
+#include "progression/DogData.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
 #include "progression/PlanetData.h"
 #include "progression/PlanetManager.h"
+#include "progression/PlayerGameResult.h"
 #include "progression/UserGameData.h"
+#include "scenes/DogSelectItemView.h"
 #include "scenes/DogSelectionSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
 #include "scenes/PlanetItemView.h"
@@ -23,6 +27,7 @@
 #include "scenes/UnlockPlanetLayer.h"
 #include "tests/support/HeadlessGame.h"
 #include "ui/KvPageView.h"
+#include "world/GameWorld.h"
 
 using zwtest::HeadlessGame;
 
@@ -119,6 +124,48 @@ TEST_F(MainScreenTest, PagingToAClosedPlanetBlocksPlayAndItsPageOpensItsDogTeam)
     game.pressBack();
     game.step(2);
     EXPECT_NE(mainScreen(), nullptr) << "back returns to the main screen";
+}
+
+TEST_F(MainScreenTest, PlayPlaysThePlanetShownAfterItsTeamWasBoughtFromItsPage) {
+    ASSERT_TRUE(game.booted());
+    ASSERT_TRUE(game.tapNode("rightButton"));
+    game.step(40);
+    ASSERT_EQ(mainScreen()->getPlanetSelectionView()->getSelectedPlanetID(), 2);
+    EXPECT_EQ(button("playButton")->getTitleText(), MainSceneLayer::kClosedPlayTitle) << "plainly closed";
+    // All of the team but its last dog owned; the last one is bought on the team's screen.
+    const std::vector<int> team = PlanetManager::instance()->getPlanetData(2)->getDogList();
+    for (size_t i = 0; i + 1 < team.size(); ++i) DogManager::instance()->unlock(team[i]);
+    const int last = team.back();
+    GameManager::instance()->getUserData()->addCoin(DogManager::instance()->getDogData(last)->getPrice());
+    tapPage(1);
+    game.step(2);
+    auto* dogs = findInScene<DogSelectionSceneLayer>(game.runningScene());
+    ASSERT_NE(dogs, nullptr);
+    ASSERT_EQ(dogs->getCurrentPlanetID(), 2);
+    DogSelectItemView* row = dogs->getItem(static_cast<int>(team.size()) - 1);
+    ASSERT_EQ(row->getDogID(), last);
+    game.tap(HeadlessGame::centreOf(row->view().find<eng::Node>("unlockBtn")));
+    game.step(2);
+    ASSERT_FALSE(DogManager::instance()->isLocked(last));
+    game.pressBack();  // the purchase's announcement
+    game.step(2);
+    game.pressBack();  // the dog screen
+    game.step(2);
+    ASSERT_NE(mainScreen(), nullptr);
+    if (findInScene<UnlockPlanetLayer>(game.runningScene())) {
+        game.pressBack();  // the planet's announcement
+        game.step(40);
+    }
+    EXPECT_EQ(mainScreen()->getPlanetSelectionView()->getCurrentPage(), 1);
+    ASSERT_TRUE(button("playButton")->isEnabled());
+    EXPECT_EQ(button("playButton")->getTitleText(), MainSceneLayer::kPlayTitle);
+    ASSERT_TRUE(game.tapNode("playButton"));
+    game.step(3);
+    ASSERT_EQ(mainScreen(), nullptr) << "a run started";
+    game.step(30);
+    EXPECT_EQ(PlanetManager::instance()->getSelectedPlanet(), 2);
+    EXPECT_EQ(MapLevelManager::instance()->getActivePlanet(), 2) << "the course of the planet shown";
+    EXPECT_EQ(GameWorld::instance()->getGameResult()->getPlanetPlayed(), 2);
 }
 
 TEST_F(MainScreenTest, AClosedPlanetsPageAndAButtonTappedTogetherOpenOneScreen) {

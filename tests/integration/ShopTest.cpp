@@ -1,7 +1,8 @@
 // The star shop played headless through the real game and the scripted store: a pack bought
 // (stars added, the amount in the alert), cancelled or declined (nothing added, no alert), an
 // action that fails (the alert with the message), a store that never lists its packs (the
-// 8-second message, a late list ignored) or fails to (its message), an answer that arrives after
+// 8-second message, a late list ignored) or fails to (its message), a purchase never answered
+// (the same wait, then the message), the back button while waiting, an answer that arrives after
 // the shop closed (the balance changes, nothing crashes), a double tap (one purchase), and the
 // shop as a dialog whose back key leaves the screen beneath as it was.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "services/IAPManager.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/MenuTestHelpers.h"
+#include "ui/ScreenLayer.h"
 
 using zwtest::findOfKind;
 using zwtest::HeadlessGame;
@@ -133,6 +135,58 @@ TEST_F(ShopTest, AStoreThatNeverListsItsPacksGivesUpAfterEightSecondsAndIgnoresA
     EXPECT_EQ(textOf(shop->view().root(), "err_msg"), "Sorry, shop\nis not\navailable now.");
     shop->handleProductListLoaded(IAPStatusSuccess, "");
     EXPECT_TRUE(shop->getItems().empty()) << "a list after the message is ignored";
+}
+
+TEST_F(ShopTest, APurchaseThatNeverAnswersGivesUpAfterTheSameWaitAndTheShopStaysUsable) {
+    store()->setPurchaseOutcome(Outcome::NoAnswer);
+    CoinShopSceneLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    game.step(10 * 60);  // long after the list's own wait: the purchase has a wait of its own
+    buy(shop, "starpack1");
+    game.step(1);
+    ASSERT_TRUE(shop->isProgressShown());
+    game.step(7 * 60);
+    EXPECT_TRUE(shop->isProgressShown()) << "still waiting at 7 s";
+    game.step(2 * 60);
+    EXPECT_FALSE(shop->isProgressShown());
+    EXPECT_FALSE(shop->isPurchasing());
+    ASSERT_TRUE(shop->isAlertShown());
+    eng::Node* alert = shop->view().root()->findDescendantByName("AlertLayer");
+    EXPECT_EQ(textOf(alert, "info"), IAPManager::kUnavailableMessage);
+    EXPECT_EQ(stars(), 100);
+    ASSERT_TRUE(tapIn(game, alert, "confirmBtn"));
+    game.step(ScreenLayer::kDoubleTapFrames + 1);
+    EXPECT_FALSE(shop->isAlertShown());
+    // The next purchase is taken.
+    store()->setPurchaseOutcome(Outcome::Success);
+    buy(shop, "starpack1");
+    game.step(3);
+    EXPECT_EQ(stars(), 400);
+}
+
+TEST_F(ShopTest, TheBackButtonLeavesTheShopWhileTheStoreIsAsked) {
+    // Both waits: the product list and a purchase.
+    store()->setProductRequestNoAnswer(true);
+    CoinShopSceneLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->isProgressShown());
+    ASSERT_TRUE(tapIn(game, shop, "backBtn"));
+    game.step(2);
+    EXPECT_NE(findOfKind<MainSceneLayer>(game.runningScene()), nullptr)
+        << "the back button works while connecting";
+
+    store()->setProductRequestNoAnswer(false);
+    store()->setPurchaseOutcome(Outcome::NoAnswer);
+    ASSERT_TRUE(game.tapNode("addStarButton"));
+    game.step(2);
+    shop = findOfKind<CoinShopSceneLayer>(game.runningScene());
+    ASSERT_NE(shop, nullptr);
+    buy(shop, "starpack2");
+    game.step(ScreenLayer::kDoubleTapFrames + 1);
+    ASSERT_TRUE(shop->isProgressShown());
+    ASSERT_TRUE(tapIn(game, shop, "backBtn"));
+    game.step(2);
+    EXPECT_NE(findOfKind<MainSceneLayer>(game.runningScene()), nullptr) << "and while a purchase waits";
 }
 
 TEST_F(ShopTest, AProductListThatFailsShowsTheStoresMessage) {

@@ -1,15 +1,27 @@
 // The main screen and the dog selection drawn through GL from the shipped scene files and
 // catalogues: pixel probes where the play button, the dog and shop buttons, the planet and the
-// dog rows (owned, in use, price tags) must show.
+// dog rows (owned, in use, price tags) must show; and the contrast of texts a player must read
+// with what is drawn behind them (WCAG's ratio, at least 4.5:1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "engine/io/FileUtils.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "platform/desktop/DesktopRatingPrompt.h"
+#include "progression/DogManager.h"
 #include "progression/GameManager.h"
+#include "scenes/DogSelectItemView.h"
 #include "scenes/DogSelectionSceneLayer.h"
+#include "scenes/DogSuggestionLayer.h"
+#include "scenes/GmSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/ProgressionTestEnv.h"
@@ -31,8 +43,83 @@ protected:
         RenderFixture::TearDown();
     }
 
+    // Draws one more frame of the running scene and keeps it.
+    void redraw() {
+        mRenderer.captureNextFrame();
+        eng::Director::instance().drawFrame(0.f);
+        ASSERT_TRUE(mRenderer.hasCapture());
+    }
+
+    static double luminance(const eng::Color4B& c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    }
+
+    // The contrast of a text with what lies behind it: the frame is drawn with the text and again
+    // without it (`show(false)`); the pixels the text changed most are its letters, as drawn, and
+    // the same pixels of the second frame are what is behind them. 0 when the text drew nothing.
+    double textContrast(const eng::Node* box, const std::function<void(bool)>& show) {
+        redraw();
+        const std::vector<uint8_t> with = mRenderer.getCapture();
+        show(false);
+        redraw();
+        show(true);
+        const std::vector<uint8_t>& without = mRenderer.getCapture();
+        const eng::Size size = box->getContentSize();
+        const eng::Vec2 a = box->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 b = box->convertToWorldSpace({size.width, size.height});
+        const int x0 = std::clamp(static_cast<int>(std::min(a.x, b.x)), 0, kWidth - 1);
+        const int x1 = std::clamp(static_cast<int>(std::max(a.x, b.x)), 0, kWidth - 1);
+        const int y0 = std::clamp(static_cast<int>(std::min(a.y, b.y)), 0, kHeight - 1);
+        const int y1 = std::clamp(static_cast<int>(std::max(a.y, b.y)), 0, kHeight - 1);
+        auto at = [](const std::vector<uint8_t>& c, int x, int y) {
+            const size_t i = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
+            return eng::Color4B{c[i], c[i + 1], c[i + 2], 255};
+        };
+        struct Change {
+            int amount;
+            double text, behind;
+        };
+        std::vector<Change> changes;
+        int most = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const eng::Color4B t = at(with, x, y), u = at(without, x, y);
+                const int amount = std::abs(t.r - u.r) + std::abs(t.g - u.g) + std::abs(t.b - u.b);
+                most = std::max(most, amount);
+                changes.push_back({amount, luminance(t), luminance(u)});
+            }
+        }
+        if (most < 30) return 0.0;
+        // The letters' cores, not their smoothed edges.
+        double text = 0.0, behind = 0.0;
+        int n = 0;
+        for (const Change& c : changes) {
+            if (c.amount < most * 0.7) continue;
+            text += c.text;
+            behind += c.behind;
+            ++n;
+        }
+        text /= n;
+        behind /= n;
+        return (std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05);
+    }
+    double titleContrast(eng::ui::Button* button) {
+        const std::string title = button->getTitleText();
+        return textContrast(button, [button, title](bool on) { button->setTitleText(on ? title : ""); });
+    }
+
     zwtest::DataDir mDir;
 };
+
+eng::ui::Button* buttonIn(eng::Node* root, const std::string& name) {
+    return root ? dynamic_cast<eng::ui::Button*>(root->findDescendantByName(name)) : nullptr;
+}
+
+constexpr double kReadable = 4.5;
 
 // Which of a colour's channels stand out, loosely: the art may be retouched, the hues stay.
 ::testing::AssertionResult looks(const eng::Color4B& c, const char* want) {
@@ -63,6 +150,58 @@ TEST_F(MenuRender, TheDogSelectionShowsTheTeamWithTheDogInUseAndPrices) {
     EXPECT_TRUE(looks(px(247, 345), "light grey")) << "the first dog's in-use mark";
     for (int row = 1; row < 5; ++row)
         EXPECT_TRUE(looks(px(296, 270 - (row - 1) * 75), "yellow")) << "price of row " << row;
+}
+
+TEST_F(MenuRender, ButtonTitlesReadAgainstTheirButtons) {
+    // A second owned dog, so the dog selection has a select button beside the in-use mark.
+    DogManager::instance()->unlock(2);
+    drawScene(DogSelectionSceneLayer::createScene());
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    auto* dogs = dynamic_cast<DogSelectionSceneLayer*>(scene->getChildren().front());
+    ASSERT_NE(dogs, nullptr);
+    struct Case {
+        const char* what;
+        eng::Node* row;
+        const char* name;
+    };
+    for (const Case& c : {Case{"In use (grey)", dogs->getItem(0), "InUseBtn"},
+                          Case{"Select (blue)", dogs->getItem(1), "selectBtn"}}) {
+        eng::ui::Button* button = buttonIn(c.row, c.name);
+        ASSERT_NE(button, nullptr) << c.what;
+        EXPECT_GE(titleContrast(button), kReadable) << c.what;
+    }
+}
+
+TEST_F(MenuRender, TheOffersNoThanksAndTheMainScreensPlayRead) {
+    drawScene(MainSceneLayer::createScene());
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    eng::ui::Button* play = buttonIn(scene, "playButton");
+    ASSERT_NE(play, nullptr);
+    EXPECT_GE(titleContrast(play), kReadable) << "Play (green, the prices' green)";
+    auto* offer = DogSuggestionLayer::create();
+    ASSERT_NE(offer, nullptr);
+    offer->setDog(3);
+    offer->showAsDialog(scene);
+    eng::ui::Button* no = buttonIn(offer, "closeButton");
+    ASSERT_NE(no, nullptr);
+    EXPECT_GE(titleContrast(no), kReadable) << "No thanks (grey)";
+}
+
+TEST_F(MenuRender, TheRatingPromptsAndTheDeveloperScreensButtonsRead) {
+    drawScene(GmSceneLayer::createScene());
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    for (const char* name : {"addStar", "resetGmBtn"}) {  // yellow, grey
+        eng::ui::Button* button = buttonIn(scene, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(titleContrast(button), kReadable) << name;
+    }
+    eng::DesktopRatingPrompt prompt;
+    prompt.showPrompt(true);
+    for (const char* name : {"rateNowButton", "rateLaterButton", "rateDeclineButton"}) {
+        eng::ui::Button* button = buttonIn(scene, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(titleContrast(button), kReadable) << name;
+    }
 }
 
 }  // namespace
