@@ -11,7 +11,7 @@ else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build run web web-run web-deps web-for-test test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
+.PHONY: all deps configure build run server server-run web web-run web-deps web-for-test test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
 all: build
 
@@ -26,6 +26,14 @@ build: configure
 
 run: build
 	./$(BUILD)/zigwalk $(ARGS)
+
+# zigwalk-server (server/, docs/server.md); server-run starts a local Redis and the server and
+# prints the URL for `zigwalk --server URL` (DATA= its folder, PORT= its port).
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zigwalk-server
+
+server-run: server
+	@tools/server-run.sh $(BUILD)
 
 test: build web-for-test
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
