@@ -33,8 +33,11 @@ bool openOptionScreen(const std::string& name) {
         director.pushScene(GameSceneLayer::createScene());
     } else if (name.rfind("game-", 0) == 0) {
         return GameSceneLayer::pushWithDialog(name.substr(5));
-    } else if (name == "settings") {
-        director.pushScene(SettingSceneLayer::createScene());
+    } else if (name == "settings" || name == "settings-tutorial") {
+        SettingSceneLayer* settings = SettingSceneLayer::create();
+        if (!settings) return false;
+        settings->pushAsScreen();
+        if (name == "settings-tutorial") settings->showTutorialNotice();
     } else if (name == "credits" || name == "credits-secret") {
         CreditSceneLayer* credits = CreditSceneLayer::create();
         if (!credits) return false;
@@ -57,7 +60,8 @@ bool openOptionScreen(const std::string& name) {
 const char* names() {
     return "planet:P dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D "
            "unlock-planet:P "
-           "settings credits credits-secret gm gm-maps gm-dogs game game-pause game-continue game-over";
+           "settings settings-tutorial credits credits-secret gm gm-maps gm-dogs game game-pause "
+           "game-continue game-over";
 }
 
 bool open(const std::string& request) {

@@ -83,9 +83,15 @@ void SettingSceneLayer::setupListener() {
     mTutorialButton = bindButton("tutorialBtn", [this] {
         // Only the next run starts with the tutorial; nothing starts now.
         GameManager::instance()->resetTutorial();
-        const eng::Size visible = eng::Director::instance().getVisibleSize();
-        ViewHelper::showFadeAlertOnBacking(this, kTutorialAlert, visible.height * 0.5f, 13.f, kAlertColor);
+        showTutorialNotice();
     });
+}
+
+void SettingSceneLayer::showTutorialNotice() {
+    // In the free band between the title and the music switch, at every screen height.
+    const eng::Size visible = eng::Director::instance().getVisibleSize();
+    ViewHelper::showFadeAlertOnBacking(this, kTutorialAlert, visible.height * kTutorialNoticeHeight, 13.f,
+                                       kAlertColor);
 }
 
 void SettingSceneLayer::toggleMusic() {

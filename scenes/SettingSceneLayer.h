@@ -16,6 +16,7 @@ public:
     static constexpr const char* kSceneFile = "Option.csb";
     static constexpr float kBackgroundSpeed = 100.f;
     static constexpr const char* kTutorialAlert = "The tutorial plays at the start of your next run";
+    static constexpr float kTutorialNoticeHeight = 0.83f;  // a fraction of the visible height
 
     static eng::Scene* createScene();
     static SettingSceneLayer* create();
@@ -26,6 +27,8 @@ public:
     void setupListener();
     void toggleMusic();
     void toggleSoundEffect();
+    // The tutorial button's fading line, on a backing so the drifting stars never eat a letter.
+    void showTutorialNotice();
 
     // The buttons that show the current state of each switch.
     eng::ui::Button* getMusicButton() const { return mMusicButton; }

@@ -34,8 +34,10 @@ void ViewHelper::showFadeAlertOnBacking(eng::Node* parent, const std::string& te
                                         const eng::Color3B& color) {
     if (!parent) return;
     const float winWidth = eng::Director::instance().getWinSize().width;
-    eng::Label* label = eng::Label::createWithTTF(text, kFadeAlertFont, 2.f * size, eng::Size(winWidth, 0.f),
-                                                  eng::TextHAlignment::Center);
+    // Wraps a little inside the screen's width (drawn at twice the size, like the plain alert).
+    const float wrap = winWidth - 2.f * kFadeBackingInset;
+    eng::Label* label = eng::Label::createWithTTF(text, kFadeAlertFont, 2.f * size,
+                                                  eng::Size(2.f * wrap, 0.f), eng::TextHAlignment::Center);
     if (!label) return;
     eng::Node* alert = eng::Node::create();
     const eng::Size textSize = label->getContentSize() * 0.5f;

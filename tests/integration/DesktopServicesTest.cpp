@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "engine/core/Director.h"
@@ -148,6 +150,60 @@ TEST(DesktopVideoTest, ClosingEarlyGivesNoRewardAndWatchingToTheEndDoes) {
     game.step(2);
     EXPECT_EQ(watched.events, (std::vector<std::string>{"rewarded:1", "finished:1"}));
 }
+
+// Every text the overlay shows, with its box on the screen.
+struct ShownText {
+    std::string text;
+    eng::Vec2 low, high;
+};
+void collectTexts(eng::Node* node, std::vector<ShownText>& out) {
+    if (!node || !node->isVisible()) return;
+    if (auto* text = dynamic_cast<eng::ui::Text*>(node); text && !text->getString().empty()) {
+        const eng::Size size = text->getContentSize();
+        const eng::Vec2 a = text->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 b = text->convertToWorldSpace({size.width, size.height});
+        out.push_back({text->getString(),
+                       {std::min(a.x, b.x), std::min(a.y, b.y)},
+                       {std::max(a.x, b.x), std::max(a.y, b.y)}});
+    }
+    for (eng::Node* child : node->getChildren()) collectTexts(child, out);
+}
+
+class DesktopVideoOverlayTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopVideoOverlayTest, ItTellsWhatThePlayerGetsWithoutProviderOrPlacementNamesAndNothingOverlaps) {
+    const bool admob = GetParam();
+    installDesktopVideos(admob, !admob);
+    zwtest::HeadlessGame game;
+    game.step(40);
+    ASSERT_TRUE(AdManager::instance()->showVideoAd(
+        AdManager::VideoRevive, admob ? AdManager::Provider::AdMob : AdManager::Provider::AdColony));
+    for (int frames : {10, 70}) {  // counting down, then earned
+        game.step(frames);
+        std::vector<ShownText> texts;
+        collectTexts(game.findNode("videoOverlay"), texts);
+        ASSERT_FALSE(texts.empty());
+        for (const ShownText& t : texts) {
+            for (const char* internal : {"AdMob", "AdColony", "VideoInter", "VideoRevive", "zone"})
+                EXPECT_EQ(t.text.find(internal), std::string::npos) << t.text;
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const bool apart = texts[i].high.x <= texts[j].low.x || texts[j].high.x <= texts[i].low.x ||
+                                   texts[i].high.y <= texts[j].low.y || texts[j].high.y <= texts[i].low.y;
+                EXPECT_TRUE(apart) << "\"" << texts[i].text << "\" over \"" << texts[j].text << "\"";
+            }
+        }
+    }
+    auto* countdown = dynamic_cast<eng::ui::Text*>(game.findNode("videoCountdownText"));
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->getString(), eng::VideoOverlayPlayer::kEarned);
+    ASSERT_TRUE(game.tapNode("videoCloseButton"));
+    game.step(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, DesktopVideoOverlayTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "admob" : "adcolony"); });
 
 TEST(DesktopVideoTest, AnAdMobVideoAskedForWhileReloadingComesUpOnceLoaded) {
     installDesktopVideos(true, false);
