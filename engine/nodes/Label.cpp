@@ -1,5 +1,6 @@
 #include "engine/nodes/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -16,11 +18,20 @@ namespace eng {
 namespace {
 
 constexpr size_t kCacheEntries = 256;
+// Pixels per point are kept within these, and a picture's side within kMaxPictureSide pixels (a
+// long wrapped text on a very large window would otherwise ask for a texture GL cannot make).
+constexpr float kMinRasterScale = 0.25f;
+constexpr float kMaxRasterScale = 8.f;
+constexpr int kMaxPictureSide = 4096;
+
+bool gRasterAtViewScale = false;
+float gCacheScale = 1.f;  // the scale the cached pictures were made at
 
 struct CachedText {
     RefPtr<Texture> texture;
-    Size size;
-    float lineHeight = 0.f;
+    Size size;               // points
+    float lineHeight = 0.f;  // points
+    float scale = 1.f;       // the picture's pixels per point
 };
 
 // Least-recently-used rendered texts, keyed by text and style. Once full, a new text takes over
@@ -33,11 +44,12 @@ public:
         static TextCache c;
         return c;
     }
-    // Writes the key of a text in a style into `key` (kept by the caller, so its capacity stays).
-    static void keyOf(std::string_view text, const TextStyle& s, std::string& key) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "|%g|%d|%g|", double(s.fontSize), int(s.alignment),
-                      double(s.maxLineWidth));
+    // Writes the key of a text in a style at a raster scale into `key` (kept by the caller, so
+    // its capacity stays).
+    static void keyOf(std::string_view text, const TextStyle& s, float scale, std::string& key) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "|%g|%d|%g|%g|", double(s.fontSize), int(s.alignment),
+                      double(s.maxLineWidth), double(scale));
         key.assign(s.fontPath);
         key.append(buf);
         key.append(text);
@@ -106,6 +118,27 @@ void Label::purgeCache() {
     TextCache::instance().clear();
 }
 
+void Label::setRasterAtViewScale(bool on) {
+    gRasterAtViewScale = on;
+}
+
+float Label::rasterScale() {
+    if (!gRasterAtViewScale || !Director::hasInstance()) return 1.f;
+    const float s = Director::instance().getScaleFactor();
+    if (!(s > 0.f)) return 1.f;
+    return std::clamp(s, kMinRasterScale, kMaxRasterScale);
+}
+
+void Label::refreshRasterScale() {
+    if (mRasterScaleAsked != rasterScale()) relayout();
+}
+
+void Label::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
+                  const Color3B& parentColor) {
+    refreshRasterScale();  // before the transform is made: the content size may change
+    Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+}
+
 Label* Label::create() {
     return createNode<Label>();
 }
@@ -168,6 +201,9 @@ int Label::getLineCount() const {
 }
 
 void Label::relayout() {
+    const float scale = rasterScale();
+    mRasterScaleAsked = scale;
+    mPictureScale = scale;
     TextRasterizer* raster = TextRasterizer::instance();
     if (!raster || mStyle.fontPath.empty()) {
         // No way to rasterise: an estimate keeps layouts sensible.
@@ -190,41 +226,68 @@ void Label::relayout() {
         setContentSize({std::ceil(longest * mStyle.fontSize * 0.55f), lines * mLineHeight});
         return;
     }
+    TextCache& cache = TextCache::instance();
+    // Pictures made at another scale are not drawn again: their memory goes at once.
+    if (scale != gCacheScale) {
+        cache.clear();
+        gCacheScale = scale;
+    }
     // Lookups build their keys in these, so a text seen before costs no allocation.
     static std::string key, probeKey;
-    TextCache& cache = TextCache::instance();
-    TextCache::keyOf(mText, mStyle, key);
+    TextCache::keyOf(mText, mStyle, scale, key);
     if (const CachedText* hit = cache.find(key)) {
         mTexture = hit->texture;
         mLineHeight = hit->lineHeight;
+        mPictureScale = hit->scale;
         setContentSize(hit->size);
         return;
     }
+    // The style in pixels: the rasteriser sizes and wraps in the picture's pixels.
+    static TextStyle pixels;
+    pixels.fontPath.assign(mStyle.fontPath);
+    pixels.alignment = mStyle.alignment;
+    float pictureScale = scale;
+    pixels.fontSize = mStyle.fontSize * pictureScale;
+    pixels.maxLineWidth = mStyle.maxLineWidth * pictureScale;
     TextBitmap bmp;
-    if (!raster->render(mText, mStyle, bmp)) {
+    if (!raster->render(mText, pixels, bmp)) {
         mTexture = nullptr;
         setContentSize(Size::ZERO);
         return;
     }
+    const int side = std::max(bmp.width, bmp.height);
+    if (side > kMaxPictureSide && pictureScale > 1.f) {
+        // Too large a picture for GL: this text is made at the scale that fits (or at 1).
+        pictureScale = std::max(1.f, pictureScale * float(kMaxPictureSide) / float(side));
+        pixels.fontSize = mStyle.fontSize * pictureScale;
+        pixels.maxLineWidth = mStyle.maxLineWidth * pictureScale;
+        if (!raster->render(mText, pixels, bmp)) {
+            mTexture = nullptr;
+            setContentSize(Size::ZERO);
+            return;
+        }
+    }
     // The height of one line: the rasterised height of a single line of this font.
     float lineHeight = 0.f;
-    TextCache::keyOf("\x01line", mStyle, probeKey);
+    TextCache::keyOf("\x01line", mStyle, pictureScale, probeKey);
     if (const CachedText* ph = cache.find(probeKey)) {
         lineHeight = ph->lineHeight;
     } else {
         TextBitmap probe;
-        TextStyle one = mStyle;
+        TextStyle one = pixels;
         one.maxLineWidth = 0.f;
         raster->render("", one, probe);
-        lineHeight = float(probe.height);
+        lineHeight = float(probe.height) / pictureScale;
         CachedText& p = cache.insert(probeKey);
         p.texture = nullptr;
         p.size = Size::ZERO;
         p.lineHeight = lineHeight;
+        p.scale = pictureScale;
     }
     CachedText& entry = cache.insert(key);
-    entry.size = Size(float(bmp.width), float(bmp.height));
+    entry.size = Size(float(bmp.width) / pictureScale, float(bmp.height) / pictureScale);
     entry.lineHeight = lineHeight;
+    entry.scale = pictureScale;
     if (bmp.width <= 0 || bmp.height <= 0) {
         entry.texture = nullptr;
     } else if (!entry.texture || entry.texture->getReferenceCount() > 1 ||
@@ -234,6 +297,7 @@ void Label::relayout() {
     }
     mTexture = entry.texture;
     mLineHeight = entry.lineHeight;
+    mPictureScale = entry.scale;
     setContentSize(entry.size);
 }
 
@@ -245,12 +309,21 @@ void Label::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity, 
                       uint8_t(unsigned(color.b) * mTextColor.b / 255)};
     const Color4B c = mBlend.src == BlendFactor::One ? premultiplied(rgb, a) : Color4B(rgb, a);
     const float w = mContentSize.width, h = mContentSize.height;
+    float tx = t.tx, ty = t.ty;
+    if (gRasterAtViewScale && t.b == 0.f && t.c == 0.f && std::fabs(t.a - 1.f) < 1e-4f &&
+        std::fabs(t.d - 1.f) < 1e-4f && Director::hasInstance() &&
+        mPictureScale == Director::instance().getScaleFactor()) {
+        // One texel falls on one pixel: the picture goes on whole pixels, since a fraction of a
+        // pixel off would have the filter blur every edge of the text.
+        tx = std::round(tx * mPictureScale) / mPictureScale;
+        ty = std::round(ty * mPictureScale) / mPictureScale;
+    }
     const float xs[4] = {0.f, w, 0.f, w}, ys[4] = {0.f, 0.f, h, h};
     const float us[4] = {0.f, 1.f, 0.f, 1.f}, vs[4] = {1.f, 1.f, 0.f, 0.f};
     Vertex q[4];
     for (int i = 0; i < 4; ++i) {
-        q[i].x = t.a * xs[i] + t.c * ys[i] + t.tx;
-        q[i].y = t.b * xs[i] + t.d * ys[i] + t.ty;
+        q[i].x = t.a * xs[i] + t.c * ys[i] + tx;
+        q[i].y = t.b * xs[i] + t.d * ys[i] + ty;
         q[i].u = us[i];
         q[i].v = vs[i];
         q[i].color = c;

@@ -3,6 +3,12 @@
 // installed TextRasterizer whenever text or style change; rendered texts are kept in a small
 // process-wide cache, so a number that changes every frame (the distance) costs a lookup once
 // each value has been seen. The content size is the text's size in points, also headless.
+//
+// Where text is drawn to real pixels (a GL renderer calls setRasterAtViewScale(true)), a text is
+// rasterised at the view's pixels per point (Director::getScaleFactor), so it stays sharp on a
+// high-density screen or a large window; its content size is the picture's size in points. A
+// label whose picture was made at another scale makes it again when it is next drawn (a resize,
+// the web's dynamic resolution). Headless, text is rasterised at one pixel per point.
 #pragma once
 
 #include <string>
@@ -46,12 +52,24 @@ public:
     int getLineCount() const;
     float getLineHeight() const { return mLineHeight; }
 
+    void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
+               const Color3B& parentColor) override;
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
               const Color3B& color) override;
     std::string getDescription() const override;
 
     // Empties the process-wide cache of rendered texts (tests; and before the GL context goes).
     static void purgeCache();
+
+    // On: texts are rasterised at the view's scale (pixels per point); off (the default): at 1.
+    static void setRasterAtViewScale(bool on);
+    // Pixels per point that new pictures of text are made at now.
+    static float rasterScale();
+    // Pixels per point of this label's picture.
+    float getPictureScale() const { return mPictureScale; }
+    // Makes the picture again if it was made at another scale than rasterScale() (drawing does it
+    // too; a widget that lays itself out by the label's size calls it first).
+    void refreshRasterScale();
 
 private:
     void relayout();
@@ -63,6 +81,8 @@ private:
     BlendFunc mBlend = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture> mTexture;
     float mLineHeight = 0.f;
+    float mPictureScale = 1.f;      // pixels per point of mTexture
+    float mRasterScaleAsked = 1.f;  // rasterScale() when the picture was made
 };
 
 }  // namespace eng

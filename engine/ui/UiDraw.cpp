@@ -121,6 +121,7 @@ void updateLabel(Node* label, const TextStyle& style) {
     if (l->getHorizontalAlignment() != toAlignment(style.hAlign)) l->setAlignment(toAlignment(style.hAlign));
     l->setTextColor(Color4B(style.color, 255));
     if (l->getString() != style.text) l->setString(style.text);
+    l->refreshRasterScale();  // the widget lays itself out by the label's size next
 }
 
 Size labelSize(Node* label) {

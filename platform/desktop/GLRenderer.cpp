@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/nodes/Label.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "platform/desktop/GLHeaders.h"
@@ -375,6 +376,8 @@ bool GLRenderer::init() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     mScreenHasStencil = stencilBits >= 8;
+    // Text drawn to real pixels is rasterised at the screen's pixels per point, not scaled up.
+    Label::setRasterAtViewScale(true);
     mReady = true;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -384,6 +387,7 @@ bool GLRenderer::init() {
 
 void GLRenderer::shutdown() {
     if (!mReady) return;
+    Label::setRasterAtViewScale(false);
     // Cached textures and programs go while GL is still there; anything released later
     // only forgets its handle.
     mSceneTarget = nullptr;

@@ -72,12 +72,15 @@ public:
 
 private:
     TTF_Font* fontFor(const TextStyle& style) {
-        int size = int(std::lround(style.fontSize));
-        if (size < 1) size = 1;
-        if (size > 1000) size = 1000;
+        // Sizes in quarter pixels: a text rasterised at a screen's scale (2.25 pixels a point)
+        // asks for fractions. FreeType sizes a font by points at a resolution (pixels = points *
+        // dpi / 72): whole pixels as points at 72 dpi, quarters as four times the points at 18.
+        const long quarters = std::clamp(std::lround(double(style.fontSize) * 4.0), 4L, 4000L);
+        const int size = quarters % 4 == 0 ? int(quarters / 4) : int(quarters);
+        const unsigned dpi = quarters % 4 == 0 ? 72u : 18u;
         // Looked up without building a key: a text is rasterised several times a second.
         for (const OpenFont& open : mFonts)
-            if (open.size == size && open.path == style.fontPath) return open.font;
+            if (open.size == size && open.dpi == dpi && open.path == style.fontPath) return open.font;
         // FreeType reads glyph data as it needs it: from memory that costs nothing, from a file it
         // costs a seek and a read per glyph, every time a text is shaped.
         std::vector<uint8_t>& bytes = mFontFiles[style.fontPath];
@@ -86,22 +89,29 @@ private:
         if (bytes.empty()) {
             ENG_LOGE("TextRasterizer: cannot read font %s", style.fontPath.c_str());
         } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()))) {
-            f = TTF_OpenFontRW(rw, 1, size);
+            f = TTF_OpenFontDPIRW(rw, 1, size, dpi, dpi);
             if (!f)
                 ENG_LOGE("TextRasterizer: cannot open font %s: %s", style.fontPath.c_str(), TTF_GetError());
         }
         // Light hinting: crisp enough at phone sizes, and shaping does not run each glyph's
         // hinting program for its advance.
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        mFonts.push_back({style.fontPath, size, f});  // a failure too: a bad font is not retried
+        // A window resized through many sizes opens a font at each of them: the oldest go.
+        if (mFonts.size() >= kMaxOpenFonts) {
+            if (mFonts.front().font) TTF_CloseFont(mFonts.front().font);
+            mFonts.erase(mFonts.begin());
+        }
+        mFonts.push_back({style.fontPath, size, dpi, f});  // a failure too: a bad font is not retried
         return f;
     }
 
     struct OpenFont {
         std::string path;
         int size;
+        unsigned dpi;
         TTF_Font* font;
     };
+    static constexpr size_t kMaxOpenFonts = 64;
     std::vector<OpenFont> mFonts;  // a handful: the game's fonts at the sizes it uses
     std::map<std::string, std::vector<uint8_t>> mFontFiles;  // outlive every font made from them
 };

@@ -45,7 +45,8 @@ public:
     bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) override {
         Font* font = fontFor(style.fontPath);
         if (!font) return false;
-        const float size = std::max(1.f, std::min(1000.f, std::round(style.fontSize)));
+        // Quarter pixels: a text rasterised at a screen's scale (2.25 pixels a point) asks for fractions.
+        const float size = std::max(1.f, std::min(1000.f, std::round(style.fontSize * 4.f) / 4.f));
         const float scale = stbtt_ScaleForMappingEmToPixels(&font->info, size);
         const int ascent = int(std::ceil(float(font->ascent) * scale));
         const int lineSkip =

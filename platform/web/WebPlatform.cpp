@@ -10,13 +10,20 @@
 // The assets are packaged at /assets (emscripten's file packager), the writable path is /data in
 // memory (the key-value store lives in the browser's storage: WebKeyValueStore.cpp).
 //
+// The drawing buffer has at most two pixels per CSS pixel (a phone at 3x would fill 2.25 times as
+// many pixels for little a player sees), and fewer when frames come late (DynamicResolution), never
+// fewer than the design's points across; text is rasterised at the scale drawn (Label).
+//
 // The page's query string picks what runs: nothing for the game, "autoplay" for runs that play
-// themselves (the browser test's frame-time measurement), "seed=N" for the autoplay's seed.
+// themselves (the browser test's frame-time measurement), "seed=N" for the autoplay's seed,
+// "scale=S" a fixed drawing buffer scale (pixels per CSS pixel, up to devicePixelRatio) instead
+// of the dynamic one.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +39,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/DynamicResolution.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
 #include "engine/events/EventDispatcher.h"
@@ -56,13 +64,26 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// The most drawing buffer pixels per CSS pixel.
+constexpr double kMaxBufferScale = 2.0;
 
 // The canvas as the engine's view: its frame size is the drawing buffer in pixels.
 class WebView : public View {
 public:
     explicit WebView(const std::string& title) : View(title, Size{1.f, 1.f}) {}
 
-    // Sizes the drawing buffer to the canvas's CSS size times devicePixelRatio.
+    // A fixed drawing buffer scale (0: the dynamic one).
+    void pinScale(double scale) { mPinnedScale = scale > 0 ? scale : 0; }
+
+    // One frame's interval: true when the dynamic scale changed (the frame size follows at the
+    // next refreshFrameSize).
+    bool judgeFrame(float seconds) { return mPinnedScale <= 0 && mDynamic.addFrame(seconds); }
+    void forgetFrames() { mDynamic.reset(); }
+    double bufferScale() const { return mBufferScale; }
+    int scaleChanges() const { return mScaleChanges; }
+
+    // Sizes the drawing buffer to the canvas's CSS size times the buffer scale: devicePixelRatio
+    // up to kMaxBufferScale, lowered by the dynamic resolution, never under the design width.
     void refreshFrameSize() {
         double cssW = 0, cssH = 0;
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
@@ -70,8 +91,20 @@ public:
         mCssWidth = cssW;
         mCssHeight = cssH;
         const double dpr = emscripten_get_device_pixel_ratio();
-        const int w = std::max(1, int(std::lround(cssW * dpr)));
-        const int h = std::max(1, int(std::lround(cssH * dpr)));
+        const double designWidth =
+            Director::hasInstance() ? double(Director::instance().getDesignResolutionSize().width) : 320.0;
+        double scale = 1.0;
+        if (mPinnedScale > 0) {
+            scale = std::clamp(mPinnedScale, std::min(dpr, designWidth / cssW), std::max(dpr, 0.1));
+        } else {
+            const double high = std::min(dpr, kMaxBufferScale);
+            mDynamic.setRange(float(std::min(high, designWidth / cssW)), float(high));
+            scale = double(mDynamic.scale());
+        }
+        if (scale != mBufferScale && mBufferScale > 0) ++mScaleChanges;
+        mBufferScale = scale;
+        const int w = std::max(1, int(std::lround(cssW * scale)));
+        const int h = std::max(1, int(std::lround(cssH * scale)));
         int cw = 0, ch = 0;
         emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
         if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
@@ -97,6 +130,10 @@ public:
 
 private:
     double mCssWidth = 0, mCssHeight = 0;
+    double mPinnedScale = 0;
+    double mBufferScale = 0;
+    int mScaleChanges = 0;
+    DynamicResolution mDynamic;
 };
 
 KeyCode mapKey(const EmscriptenKeyboardEvent& e) {
@@ -160,6 +197,7 @@ public:
             return;
         }
         const double start = emscripten_get_now();
+        if (mLast > 0) mView.judgeFrame(float((start - mLast) / 1000.0));
         mView.refreshFrameSize();  // cheap; catches CSS changes no resize event reports
         deliverInput();
         float elapsed = mLast > 0 ? float((start - mLast) / 1000.0) : 0.f;
@@ -309,6 +347,7 @@ private:
         if (!mBackground) return;
         mBackground = false;
         mLast = 0;
+        mView.forgetFrames();
         mApp.applicationWillEnterForeground();
     }
 
@@ -446,6 +485,8 @@ int runWeb(const std::string& query) {
     emscripten_webgl_make_context_current(context);
 
     game->view = new WebView(AppDelegate::kWindowTitle);
+    const std::string pinned = queryValue(query, "scale");
+    if (!pinned.empty()) game->view->pinScale(std::strtod(pinned.c_str(), nullptr));
     game->view->refreshFrameSize();
     Director& director = Director::instance();
     director.setView(game->view);
@@ -519,6 +560,14 @@ EMSCRIPTEN_KEEPALIVE const char* zw_web_find_text(const char* prefix) {
     if (!eng::Director::hasInstance()) return text.c_str();
     eng::findTextStartingWith(eng::Director::instance().getRunningScene(), prefix, text);
     return text.c_str();
+}
+
+// The drawing buffer's pixels per CSS pixel now, and how often it changed since the page loaded.
+EMSCRIPTEN_KEEPALIVE double zw_web_buffer_scale() {
+    return eng::gLoop ? eng::gLoop->view().bufferScale() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE int zw_web_scale_changes() {
+    return eng::gLoop ? eng::gLoop->view().scaleChanges() : 0;
 }
 
 // 1 while the frame loop runs (the page is shown), 0 while the game is in the background.

@@ -165,10 +165,13 @@ try {
   const play = await waitFor(page, 'the play button', () => nodeRect(page, 'playButton'), 30000);
   await sleep(500);  // the screen's entrance
   await shot(page, 'main.png');
+  // The drawing buffer: CSS size times its scale (devicePixelRatio, lowered when frames come late).
+  const bufferScale = (p) => p.evaluate(() => Module.ccall('zw_web_buffer_scale', 'number', [], []));
   const size = await page.evaluate(() => [innerWidth, innerHeight, document.getElementById('canvas').width,
                                           document.getElementById('canvas').height]);
-  check(size[2] === size[0] * 2 && size[3] === size[1] * 2, 'the canvas fills the page at devicePixelRatio 2',
-        size.join(' '));
+  const scale = await bufferScale(page);
+  check(scale > 0 && scale <= 2 && size[2] === Math.round(size[0] * scale) && size[3] === Math.round(size[1] * scale),
+        'the canvas fills the page at devicePixelRatio 2', `${size.join(' ')}, buffer scale ${scale}`);
   const [sky, button] = await probe(page, [[20, 300], [centre(play).x - play.w / 4, centre(play).y]]);
   check(sky[2] > sky[1] + 20 && sky[2] > 40, 'the main screen shows its sky', `rgba ${sky}`);
   check(button[1] > button[0] + 40 && button[1] > button[2] + 40, 'the play button is drawn green', `rgba ${button}`);
@@ -176,11 +179,13 @@ try {
   // keeps its play button on the page (the height is what the fixed width leaves).
   for (const [w, h, dpr] of [[412, 915, 2.625], [360, 640, 2]]) {
     await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
-    const want = [Math.round(w * dpr), Math.round(h * dpr)];
-    const got = await waitFor(page, 'the canvas to follow the page', () => page.evaluate((ww, wh) => {
-      const c = document.getElementById('canvas');
-      return c.width === ww && c.height === wh && [c.width, c.height];
-    }, ...want), 10000);
+    const got = await waitFor(page, 'the canvas to follow the page', async () => {
+      const s = await bufferScale(page);
+      return page.evaluate((ww, wh) => {
+        const c = document.getElementById('canvas');
+        return c.width === ww && c.height === wh && [c.width, c.height];
+      }, Math.round(w * s), Math.round(h * s));
+    }, 10000);
     await sleep(200);
     const r = await nodeRect(page, 'playButton');
     check(r && r.y > h / 2 && r.y + r.h <= h, `the screen fits a ${w} x ${h} page at ${dpr}x`,
@@ -292,6 +297,9 @@ try {
     if (keptAside) check(aside === keptAside, `an unreadable balance (${stored}) is kept aside`, `${aside}, shows ${text}`);
     await p.close();
   }
+
+  // Text sharpness at 2x and 3x; the frame benchmark with --bench or ZW_WEB_BENCH=1 (render_checks.mjs).
+  await (await import('./render_checks.mjs')).runInBrowserTest({ browser, base, check, args });
 
   if (measureSeconds > 0) await measure(measureSeconds);
 } catch (e) {

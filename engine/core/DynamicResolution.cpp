@@ -1,0 +1,80 @@
+#include "engine/core/DynamicResolution.h"
+
+#include <algorithm>
+
+namespace eng {
+
+DynamicResolution::DynamicResolution() : DynamicResolution(Config{}) {}
+
+DynamicResolution::DynamicResolution(const Config& config) : mConfig(config) {
+    mConfig.windowFrames = std::max(1, mConfig.windowFrames);
+    mConfig.raiseWindows = std::max(1, mConfig.raiseWindows);
+    mConfig.maxRaiseWindows = std::max(mConfig.raiseWindows, mConfig.maxRaiseWindows);
+    if (!(mConfig.step > 0.f && mConfig.step < 1.f)) mConfig.step = 0.8f;
+    mRaiseWait = mConfig.raiseWindows;
+    startWindow(mConfig.settleFrames);
+}
+
+void DynamicResolution::setRange(float lowest, float highest) {
+    if (!(lowest > 0.f) || !(highest > 0.f)) return;
+    if (lowest > highest) std::swap(lowest, highest);
+    mLowest = lowest;
+    mHighest = highest;
+    mScale = mRangeSet ? std::clamp(mScale, lowest, highest) : highest;
+    mRangeSet = true;
+}
+
+void DynamicResolution::reset() {
+    mGoodWindows = 0;
+    startWindow(mConfig.settleFrames);
+}
+
+void DynamicResolution::startWindow(int settle) {
+    mSettle = settle;
+    mFrames = 0;
+    mLate = 0;
+}
+
+bool DynamicResolution::addFrame(float interval) {
+    if (!(interval >= 0.f) || interval > mConfig.stallInterval) return false;
+    if (mSettle > 0) {
+        --mSettle;
+        return false;
+    }
+    ++mFrames;
+    if (interval > mConfig.targetInterval * mConfig.lateFactor) ++mLate;
+    if (mFrames < mConfig.windowFrames) return false;
+
+    const float late = float(mLate) / float(mFrames);
+    const float before = mScale;
+    const bool lower = late >= mConfig.lowerAtLate;
+    if (mWindowsSinceRaise >= 0 && ++mWindowsSinceRaise > mRaiseWait && !lower) {
+        // The last raise held as long as a raise waits: the next may come sooner.
+        mRaiseWait = std::max(mConfig.raiseWindows, mRaiseWait / 2);
+        mWindowsSinceRaise = -1;
+    }
+    if (lower) {
+        mGoodWindows = 0;
+        mScale = std::max(mLowest, mScale * mConfig.step);
+        // The last raise did not hold: wait longer before the next one.
+        if (mWindowsSinceRaise >= 0 && mWindowsSinceRaise <= mRaiseWait && mScale < before)
+            mRaiseWait = std::min(mConfig.maxRaiseWindows, mRaiseWait * 2);
+        mWindowsSinceRaise = -1;
+    } else if (late <= mConfig.raiseAtLate) {
+        if (++mGoodWindows >= mRaiseWait && mScale < mHighest) {
+            mGoodWindows = 0;
+            mScale = std::min(mHighest, mScale / mConfig.step);
+            mWindowsSinceRaise = 0;
+        }
+    } else {
+        mGoodWindows = 0;
+    }
+    if (mScale != before) {
+        startWindow(mConfig.settleFrames);
+        return true;
+    }
+    startWindow(0);
+    return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,319 @@
+// Text sharpness and frame rate of the web build in the browser.
+//
+// The sharpness probe: on the main screen of a 360 x 640 page at 2x and a 390 x 844 page at 3x,
+// the edges of a label's glyphs are found on a real screenshot (device pixels) and the width of
+// each edge's ramp (from 10 % to 90 % of the step) measured along pixel rows. A text rasterised at
+// the drawing buffer's scale has ramps of about one pixel of that buffer; a text rasterised at its
+// design size and scaled up has ramps as wide as the scale. The limit is 2 buffer pixels, in
+// device pixels: 2 * devicePixelRatio / the drawing buffer's scale.
+//
+// The frame benchmark: the autoplay (?autoplay) plays for a while on each page size, and the
+// intervals between animation frames give p50 and p99, against goals. It is meant to run with
+// Chromium on two cores, a stand-in for a low-end phone:
+//
+//   taskset -c 13,14 node tests/web/render_checks.mjs --bench [--build DIR]... [--seconds N] [--repeat N]
+//
+// Several --build directories are measured interleaved (each case of each build in turn, repeated),
+// so a shared machine's load falls on all of them alike; the table gives the range over the
+// repetitions. Without --bench the standalone run is the sharpness probe alone. The browser test
+// (browser_test.mjs) runs the probe always and the benchmark with --bench or ZW_WEB_BENCH=1.
+//
+// Exit codes of the standalone run: 0 passed, 1 failed, 77 skipped (no build, no Chromium).
+import { createServer } from 'node:http';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+export const chromiumArgs = ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+                             '--ignore-gpu-blocklist', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
+
+// The pages measured: a common phone at 2x, a large one at 3x, and the first at 1x for reference.
+export const frameCases = [
+  { name: '360x640@2', width: 360, height: 640, dpr: 2, goals: { p50: 16.7, p99: 33 } },
+  { name: '390x844@3', width: 390, height: 844, dpr: 3, goals: { p50: 20 } },
+  { name: '360x640@1', width: 360, height: 640, dpr: 1, goals: {} },
+];
+// rAF timestamps of a 60 Hz display jitter by a few tenths of a millisecond around 16.67.
+const kTimerSlackMs = 0.3;
+
+async function openGamePage(browser, base, { width, height, dpr, query = '' }) {
+  const page = await browser.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
+  await page.emulate({
+    viewport: { width, height, deviceScaleFactor: dpr, isMobile: true, hasTouch: true },
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+               'Chrome/124.0 Mobile Safari/537.36',
+  });
+  // The tutorial would open the first run and wait for its gestures.
+  await page.evaluateOnNewDocument(() => {
+    if (localStorage.getItem('zigwalk:zigwalk.tutorialPlayed') === null)
+      localStorage.setItem('zigwalk:zigwalk.tutorialPlayed', 'i:1');
+  });
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.zigwalk && (window.zigwalk.firstFrameMs || window.zigwalk.errors.length),
+                             { timeout: 60000 });
+  const errors = await page.evaluate(() => window.zigwalk.errors);
+  if (errors.length) throw new Error('the page failed: ' + errors.join('; ') + '\n' + log.slice(-20).join('\n'));
+  page.zwLog = log;
+  return page;
+}
+
+// The drawing buffer's pixels per CSS pixel (read from the canvas: builds without the hook too).
+const bufferScale = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  return c.width / c.getBoundingClientRect().width;
+});
+
+const nodeRect = (page, name) => page.evaluate((n) => {
+  const p = Module.ccall('zw_web_node_rect', 'number', ['string'], [n]) >> 2;
+  const r = Array.from(HEAPF32.subarray(p, p + 4));
+  return r[2] < 0 ? null : { x: r[0], y: r[1], w: r[2], h: r[3] };
+}, name);
+
+// Ramp widths (device pixels) of the strong edges along the pixel rows of the given CSS rectangles
+// of a screenshot. A row is cut into runs that only rise or only fall; a run whose step is at least
+// half the box's contrast is an edge, and its ramp runs from where it crosses 10 % of its step to
+// where it crosses 90 % (linear between pixels).
+async function edgeRamps(page, rects) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data, boxes) => {
+    const bmp = await createImageBitmap(await (await fetch('data:image/png;base64,' + data)).blob());
+    const c = new OffscreenCanvas(bmp.width, bmp.height);
+    const g = c.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const k = bmp.width / window.innerWidth;
+    const ramps = [];
+    for (const r of boxes) {
+      const x0 = Math.max(0, Math.floor(r.x * k)), y0 = Math.max(0, Math.floor(r.y * k));
+      const x1 = Math.min(bmp.width, Math.ceil((r.x + r.w) * k)), y1 = Math.min(bmp.height, Math.ceil((r.y + r.h) * k));
+      if (x1 - x0 < 3 || y1 - y0 < 1) continue;
+      const px = g.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      const w = x1 - x0, h = y1 - y0;
+      const lum = new Float32Array(w * h);
+      for (let i = 0; i < w * h; i++) lum[i] = 0.299 * px[i * 4] + 0.587 * px[i * 4 + 1] + 0.114 * px[i * 4 + 2];
+      const sorted = Array.from(lum).sort((a, b) => a - b);
+      const contrast = sorted[Math.floor(0.98 * (sorted.length - 1))] - sorted[Math.floor(0.02 * (sorted.length - 1))];
+      if (contrast < 40) continue;
+      const crossing = (row, a, b, level) => {
+        for (let i = a; i < b; i++) {
+          const u = row[i], v = row[i + 1];
+          if ((u - level) * (v - level) <= 0 && u !== v) return i + (level - u) / (v - u);
+        }
+        return a;
+      };
+      for (let y = 0; y < h; y++) {
+        const row = lum.subarray(y * w, y * w + w);
+        let start = 0;
+        while (start < w - 1) {
+          let end = start, dir = 0;
+          while (end < w - 1) {
+            const d = Math.sign(row[end + 1] - row[end]);
+            if (dir === 0) dir = d;
+            else if (d !== 0 && d !== dir) break;
+            end++;
+          }
+          const step = row[end] - row[start];
+          if (Math.abs(step) >= contrast / 2)
+            ramps.push(crossing(row, start, end, row[start] + 0.9 * step) - crossing(row, start, end, row[start] + 0.1 * step));
+          start = end;
+        }
+      }
+    }
+    return ramps;
+  }, png, rects);
+}
+
+const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN; };
+const pct = (a, q) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.floor(q * s.length))]; };
+
+// The labels probed: the star total (yellow on the dark top bar) and the planet's info text.
+const kProbedLabels = ['totalCoinText', 'infoText'];
+
+export async function textSharpness({ browser, base, check }) {
+  // The drawing buffer's scale is fixed (scale=S), so the dynamic resolution under a busy machine's
+  // load does not move it: at the cap of 2 for both phones, and at a lowered 1.5.
+  for (const c of [{ width: 360, height: 640, dpr: 2, scale: 2 }, { width: 390, height: 844, dpr: 3, scale: 2 },
+                   { width: 360, height: 640, dpr: 2, scale: 1.5 }]) {
+    const page = await openGamePage(browser, base, { ...c, query: `?scale=${c.scale}` });
+    try {
+      const until = Date.now() + 30000;
+      while (!(await nodeRect(page, 'totalCoinText')) && Date.now() < until) await sleep(100);
+      await sleep(1500);  // the screen's entrance
+      // The dynamic resolution may change the scale meanwhile: measured again until it holds still.
+      let ramps = [], scale = 0, rects = [];
+      for (let attempt = 0; attempt < 4; attempt++) {
+        scale = await bufferScale(page);
+        rects = [];
+        for (const n of kProbedLabels) {
+          const r = await nodeRect(page, n);
+          if (r && r.x >= 0 && r.x + r.w <= c.width && r.y >= 0 && r.y + r.h <= c.height) rects.push(r);
+        }
+        ramps = await edgeRamps(page, rects);
+        if ((await bufferScale(page)) === scale) break;
+      }
+      const limit = (2 * c.dpr) / scale;
+      const m = median(ramps);
+      check(ramps.length >= 20 && m <= limit,
+            `text is sharp at ${c.width} x ${c.height} ${c.dpr}x, asked for ${c.scale} (edge ramp in device pixels)`,
+            `median ${m.toFixed(2)} over ${ramps.length} edges of ${rects.length} labels, limit ${limit.toFixed(2)} ` +
+            `(drawing buffer at ${scale.toFixed(2)} pixels per CSS pixel)`);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
+// One benchmark run of a case: intervals between animation frames over `seconds` of the
+// autoplay after `warmup` seconds, the frame work the game reports, and the drawing buffer scale.
+export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5 } = {}) {
+  const page = await openGamePage(browser, base, { ...c, query: '?autoplay' });
+  try {
+    await sleep(warmup * 1000);
+    await page.evaluate(() => {
+      Module.ccall('zw_web_frame_reset', null, [], []);
+      window.zwIntervals = [];
+      window.zwScales = [];
+      let last = performance.now();
+      const c = document.getElementById('canvas');
+      const tick = (t) => {
+        window.zwIntervals.push(t - last);
+        window.zwScales.push(c.width / c.getBoundingClientRect().width);
+        last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await sleep(seconds * 1000);
+    const r = await page.evaluate(() => {
+      const n = Module.ccall('zw_web_frame_count', 'number', [], []);
+      const p = Module.ccall('zw_web_frame_times', 'number', [], []) >> 2;
+      return { work: Array.from(HEAPF32.subarray(p, p + n)), intervals: window.zwIntervals, scales: window.zwScales };
+    });
+    const intervals = r.intervals.slice(1);  // the first runs from the evaluate call
+    return {
+      frames: intervals.length,
+      p50: pct(intervals, 0.5), p99: pct(intervals, 0.99),
+      work: pct(r.work, 0.5),
+      scaleMin: Math.min(...r.scales), scaleMax: Math.max(...r.scales), scale: median(r.scales),
+    };
+  } finally {
+    await page.close();
+  }
+}
+
+const range = (values, digits = 1) => {
+  const lo = Math.min(...values), hi = Math.max(...values);
+  return lo.toFixed(digits) === hi.toFixed(digits) ? lo.toFixed(digits) : `${lo.toFixed(digits)}-${hi.toFixed(digits)}`;
+};
+
+// Runs every case of every build `repeat` times, interleaved, and prints the table.
+// builds: [{ label, base }].
+export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5, repeat = 1, log = console.log }) {
+  const runs = new Map();
+  for (let i = 0; i < repeat; i++)
+    for (const c of frameCases)
+      for (const b of builds) {
+        const r = await measureFrames(browser, b.base, c, { seconds, warmup });
+        log(`  run ${i + 1}/${repeat} ${b.label} ${c.name}: p50 ${r.p50.toFixed(1)} ms, p99 ${r.p99.toFixed(1)} ms, ` +
+            `${r.frames} frames, work p50 ${r.work.toFixed(2)} ms, buffer scale ${r.scaleMin.toFixed(2)}-${r.scaleMax.toFixed(2)}`);
+        const key = `${b.label}\u0000${c.name}`;
+        if (!runs.has(key)) runs.set(key, []);
+        runs.get(key).push(r);
+      }
+  const rows = [['build', 'page', 'runs', 'interval p50 ms', 'interval p99 ms', 'frame work p50 ms', 'buffer scale', 'goal', 'met']];
+  let allMet = true;
+  for (const b of builds)
+    for (const c of frameCases) {
+      const rs = runs.get(`${b.label}\u0000${c.name}`);
+      const goals = [];
+      let met = true;
+      if (c.goals.p50) { goals.push(`p50 <= ${c.goals.p50}`); met = met && median(rs.map((r) => r.p50)) <= c.goals.p50 + kTimerSlackMs; }
+      if (c.goals.p99) { goals.push(`p99 <= ${c.goals.p99}`); met = met && median(rs.map((r) => r.p99)) <= c.goals.p99; }
+      if (goals.length) allMet = allMet && met;
+      rows.push([b.label, c.name, String(rs.length), range(rs.map((r) => r.p50)), range(rs.map((r) => r.p99)),
+                 range(rs.map((r) => r.work), 2), `${Math.min(...rs.map((r) => r.scaleMin)).toFixed(2)}-${Math.max(...rs.map((r) => r.scaleMax)).toFixed(2)}`,
+                 goals.join(', ') || '(reference)', goals.length ? (met ? 'met' : 'missed') : '']);
+    }
+  const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
+  log(`frame intervals of the autoplay (${seconds} s after ${warmup} s, ${repeat} run(s) each; goals on the median run):`);
+  for (const [i, r] of rows.entries()) {
+    log('  ' + r.map((v, j) => v.padEnd(widths[j])).join(' | '));
+    if (i === 0) log('  ' + widths.map((w) => '-'.repeat(w)).join('-|-'));
+  }
+  return { rows, allMet };
+}
+
+// The browser test's hook: the sharpness probe, and the benchmark when asked for.
+export async function runInBrowserTest({ browser, base, check, args }) {
+  await textSharpness({ browser, base, check });
+  if (args.includes('--bench') || process.env.ZW_WEB_BENCH === '1') {
+    const opt = (n, d) => { const i = args.indexOf(n); return i >= 0 && i + 1 < args.length ? Number(args[i + 1]) : d; };
+    await frameBenchmark({ browser, builds: [{ label: 'this build', base }],
+                           seconds: opt('--bench-seconds', 20), repeat: opt('--bench-repeat', 1) });
+  }
+}
+
+// --- standalone ----------------------------------------------------------------------------------
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = normalize(join(dir, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(dir + sep) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
+  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const values = (name) => args.flatMap((a, i) => (a === name && i + 1 < args.length ? [args[i + 1]] : []));
+  const number = (name, fallback) => (values(name).length ? Number(values(name)[0]) : fallback);
+  const dirs = (values('--build').length ? values('--build') : ['build-web']).map((d) => resolve(d));
+  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+  const skip = (why) => { console.log(`SKIPPED: ${why}`); process.exit(77); };
+  for (const d of dirs) if (!existsSync(join(d, 'zigwalk.wasm'))) skip(`no web build in ${d} (make web)`);
+  if (!existsSync(chromium)) skip(`no Chromium at ${chromium}`);
+  let puppeteer;
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch (e) {
+    skip('puppeteer-core is not installed (npm ci in tests/web)');
+  }
+  const servers = await Promise.all(dirs.map(serve));
+  const builds = dirs.map((d, i) => ({ label: d, base: `http://127.0.0.1:${servers[i].address().port}/` }));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: chromiumArgs });
+  let failures = 0;
+  const check = (ok, what, detail = '') => {
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+    if (!ok) failures++;
+  };
+  try {
+    if (args.includes('--bench')) {
+      await frameBenchmark({ browser, builds, seconds: number('--seconds', 20), warmup: number('--warmup', 5),
+                             repeat: number('--repeat', 1) });
+    } else {
+      for (const b of builds) {
+        console.log(`${b.label}:`);
+        await textSharpness({ browser, base: b.base, check });
+      }
+    }
+  } catch (e) {
+    check(false, 'render checks', e.stack || String(e));
+  } finally {
+    await browser.close();
+    for (const s of servers) s.close();
+  }
+  process.exit(failures ? 1 : 0);
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) await main();
