@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "actors/Enemy.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapLevelManager.h"
@@ -54,6 +56,9 @@ constexpr const char* kTimerKey = "autoplay";
 constexpr long kStartEffectPressEvery = 60;
 // Frames a revive video may take before the autoplay answers the offer otherwise.
 constexpr long kVideoPatience = 180;
+// Frames the result may keep "Play again" from taking the tap (an overlay, its fade) before the
+// autoplay gives up.
+constexpr long kPlayAgainPatience = 600;
 constexpr long kDrawCooldown = 15;  // frames after a drag before the next one
 constexpr int kDragMoves = 6;
 constexpr float kPickupRadius = 34.f;
@@ -323,8 +328,9 @@ bool Autoplay::start() {
 void Autoplay::stop() {
     if (!mScheduled) return;
     mScheduled = false;
+    // Its step is a timer (see start), not an update: a released autoplay must not be called again.
     if (eng::Scheduler* scheduler = eng::Director::instance().getScheduler())
-        scheduler->unscheduleUpdate(this);
+        scheduler->unscheduleAllForTarget(this);
 }
 
 void Autoplay::seedRun() {
@@ -344,6 +350,7 @@ void Autoplay::step() {
     GameWorld* world = GameWorld::instance();
     ++mTotalFrames;
     mHost = findGameScreen();
+    if (answerOverlays(world)) return;
     if (!mHost) {
         startFromMainScreen();
         return;
@@ -358,7 +365,10 @@ void Autoplay::step() {
     }
     if (pauseOnce(world)) return;
     if (mHost->getGameOverDialog()) {
-        if (!mReported) finishRun();
+        if (!mReported)
+            finishRun();
+        else if (mAwaitingPlayAgain)
+            playAgain();
         return;
     }
     // The game time asked for is up: the run in progress is reported as it stands.
@@ -435,6 +445,29 @@ void Autoplay::answerContinueOffer() {
     tapWidget("noButton");
 }
 
+bool Autoplay::answerOverlays(GameWorld* world) {
+    // What a player meets over the game that is no part of the run, answered as a player would.
+    // The rating prompt: later.
+    if (tapWidget("rateLaterButton")) return true;
+    // A rewarded video: watched to its end, then closed (closing it early forfeits the reward).
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    if (auto* countdown = dynamic_cast<eng::ui::Text*>(
+            scene ? scene->findDescendantByName("videoCountdownText") : nullptr)) {
+        if (countdown->isRunning() && countdown->getString().rfind("Reward in", 0) != 0)
+            tapWidget("videoCloseButton");
+        return true;
+    }
+    // The update notice over the main screen: closed (a forced one has no close button).
+    if (!mHost && scene && scene->findDescendantByName("updateButton") && tapWidget("closeButton"))
+        return true;
+    // A pause the autoplay did not ask for (the window lost focus, the game was sent away): resume,
+    // once the dialog is there; its own pause resumes at mResumeAt.
+    if (mHost && mHost->getPauseDialog() && world->getState() == GameWorld::State::Pause &&
+        mResumeAt < mTotalFrames && tapWidget("resumeButton"))
+        return true;
+    return false;
+}
+
 void Autoplay::closeAnnouncements() {
     // Dogs this run unlocked, or a dog offered for stars: read, then on to the result.
     if (tapWidget("okBtn")) return;
@@ -507,6 +540,21 @@ void Autoplay::finishRun() {
     }
 }
 
+void Autoplay::playAgain() {
+    // The result's "Play again", as soon as it takes the tap: a dialog over the result (or its own
+    // fade) may keep it a while; the overlays are answered first (answerOverlays).
+    seedRun();
+    if (tapWidget("retryButton") && !(mHost && mHost->getGameOverDialog())) {
+        mAwaitingPlayAgain = false;
+        onRunStarted();
+        return;
+    }
+    if (mTotalFrames - mPlayAgainSince < kPlayAgainPatience) return;
+    ENG_LOGE("Autoplay: play again did not start a new run in %ld frames; stopping", kPlayAgainPatience);
+    std::fprintf(stderr, "zigwalk --autoplay: the result's Play again never took the tap; stopping\n");
+    eng::Director::instance().end();
+}
+
 void Autoplay::startRun() {
     ++mRunSeed;
     seedRun();
@@ -518,12 +566,9 @@ void Autoplay::startRun() {
     mReported = false;
     mRunStarted = false;
     // The game-over dialog's play again starts the next run on the same screen.
-    if (!tapWidget("retryButton") || (mHost && mHost->getGameOverDialog())) {
-        ENG_LOGE("Autoplay: play again did not start a new run; stopping");
-        eng::Director::instance().end();
-        return;
-    }
-    onRunStarted();
+    mAwaitingPlayAgain = true;
+    mPlayAgainSince = mTotalFrames;
+    playAgain();
 }
 
 void Autoplay::play() {

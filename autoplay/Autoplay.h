@@ -110,6 +110,12 @@ protected:
     void answerContinueOffer();
     // The unlocked-dog and dog-offer layers before the result.
     void closeAnnouncements();
+    // Dialogs over the game that are no part of a run (a rating prompt, a rewarded video, the update
+    // notice, a pause the autoplay did not ask for), answered as a player would; true when this
+    // frame went to one.
+    bool answerOverlays(GameWorld* world);
+    // Taps the result's "Play again" once it takes the tap (ends the program after a long wait).
+    void playAgain();
     void finishRun();
     void startRun();
     void onRunStarted();
@@ -155,6 +161,8 @@ protected:
     TutorialAutoplay mTutorial;       // plays the first run's tutorial
     int mLastGenerated = -1;          // enemies by object ID at the last look
     bool mReported = false;
+    bool mAwaitingPlayAgain = false;  // the run was reported; the next one starts with "Play again"
+    long mPlayAgainSince = 0;
 };
 
 // The application object of `zigwalk --autoplay`: the launch sequence (the main screen first), the

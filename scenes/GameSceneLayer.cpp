@@ -26,6 +26,7 @@
 #include "scenes/PauseDialog.h"
 #include "scenes/UnlockDogLayer.h"
 #include "services/Analytics.h"
+#include "services/RateAppHelper.h"
 #include "ui/CircularMaskNode.h"
 #include "ui/SpaceParallaxLayer.h"
 #include "ui/ViewHelper.h"
@@ -442,6 +443,7 @@ void GameSceneLayer::startGame() {
     mDistanceDigits = 1;
     mShownMetres = -1;
     if (mParallaxLayer) mParallaxLayer->setDrifting(false);
+    mTutorialRun = manager->shouldShowTutorial();
     GameWorld* world = GameWorld::instance();
     world->resetState();
     world->changeState(manager->shouldShowTutorial() ? GameWorld::State::Tutorial
@@ -541,6 +543,10 @@ void GameSceneLayer::onGameOver() {
     GameWorld* world = GameWorld::instance();
     const int metres = world->getPlayerDistance();
     const int mapID = world->getMapID();
+    // A run played to its end is what the rating prompt waits for (once a run, and not the
+    // tutorial's run: a new player has seen nothing of the game yet).
+    if (!world->isPlayerRecordWritten() && !mTutorialRun)
+        RateAppHelper::getInstance()->increaseUserEventCounter();
     world->updatePlayerRecord();
 
     DogManager* dogs = DogManager::instance();
@@ -568,7 +574,6 @@ void GameSceneLayer::showUnlockedDogs(const std::vector<int>& dogs) {
     layer->setDogQueue(dogs);
     layer->setCloseCallback([this] {
         showGameOverDialog();
-        GameManager::instance()->showRateNotice();
         GameSound::stopSound(GameSound::Sound::MusicUnlock);
     });
     layer->showAsDialog(this);
@@ -632,7 +637,16 @@ void GameSceneLayer::onGameOverBackHome() {
     ENG_LOGD("OK button is clicked");
     removeDialog();
     endRun();
+    // The rating prompt asks on the main screen, once the result has been seen and left: never
+    // over the result, and never in the way of a tap on "Play again".
+    const bool askRating = !mTutorialRun && eng::Director::instance().getSceneStackSize() > 1;
     goHome();
+    if (!askRating) return;
+    // Two hops: the first task may still run in this frame, before the main screen has replaced
+    // this one; the task it posts runs in a later frame, over the main screen.
+    eng::Director::instance().performInMainThread([] {
+        eng::Director::instance().performInMainThread([] { GameManager::instance()->showRateNotice(); });
+    });
 }
 
 void GameSceneLayer::onGameOverRevive() {

@@ -159,7 +159,9 @@ protected:
 
     eng::RefPtr<GameContinueDialog> mContinueDialog;
     int mCapsuleEffectType = 0;
-    bool mStarted = false;  // the first entry started a run (a screen covered and shown again does not)
+    bool mStarted = false;
+    bool mTutorialRun = false;  // the run shown began with the tutorial  // the first entry started a run (a
+                                // screen covered and shown again does not)
     int mShownMetres = -1;
     int mShownEnergy = -1;
     int mShownTotal = -1;

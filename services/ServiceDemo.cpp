@@ -60,6 +60,8 @@ void ServiceDemoApp::trigger() {
             },
             &kDemoTarget, 0.1f, false, "serviceDemoBoard");
     } else if (mService == "rate") {
+        // The prompt waits for a played run; the demo counts as one.
+        RateAppHelper::getInstance()->increaseUserEventCounter();
         game->showRateNotice();
     } else if (mService == "update") {
         UpdateChecker* checker = UpdateChecker::instance();

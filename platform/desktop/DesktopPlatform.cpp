@@ -360,7 +360,9 @@ int runDesktop(Application& app, const DesktopOptions& options) {
                 // machine, and a fast-forwarded autoplay or benchmark plays its game time exactly.
                 elapsed = float(director.getAnimationInterval());
                 if (screenshot) {
-                    if (drawn + 1 == frames) renderer.captureNextFrame();
+                    // Every frame is kept (about half a millisecond at 720 x 1280): a game that ends
+                    // before the frame asked for (an autoplay's run) still leaves its last picture.
+                    renderer.captureNextFrame();
                     director.drawFrame(director.consumeResumeFlag() ? 0.f : elapsed);
                 } else if (!Application::stepFrame(elapsed)) {
                     SDL_WaitEventTimeout(nullptr, 100);
@@ -388,6 +390,14 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         if (options.printStats)
             std::printf("frames=%ld drawCalls=%u quads=%u\n", drawn, renderer.getLastFrameDrawCalls(),
                         renderer.getLastFrameQuads());
+        if (screenshot && drawn < frames) {
+            if (renderer.hasCapture())
+                std::fprintf(stderr,
+                             "zigwalk: the game ended after %ld of %ld frames; saving its last frame\n",
+                             drawn, frames);
+            else
+                std::fprintf(stderr, "zigwalk: the game ended before it drew a frame; no picture to save\n");
+        }
         if (screenshot) {
             if (!renderer.hasCapture() ||
                 !savePicture(options.screenshotPath, renderer.getCapture(), renderer.getCaptureWidth(),

@@ -16,7 +16,7 @@ namespace eng {
 
 class DesktopRatingPrompt : public RatingPromptService {
 public:
-    static constexpr int kMinEvents = 0;
+    static constexpr int kMinEvents = 1;
     static constexpr const char* kOverlayName = "ratePromptOverlay";
     static constexpr const char* kKeyDone = "services.ratePrompt.done";  // 1 rated, 2 declined
 

@@ -31,6 +31,7 @@
 #include "services/AdManager.h"
 #include "services/GameCenterManager.h"
 #include "services/IAPManager.h"
+#include "services/RateAppHelper.h"
 #include "services/UpdateChecker.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -270,6 +271,11 @@ TEST(DesktopRatingPromptTest, RateOpensOnlyAWebStorePageAndIsNotAskedAgain) {
     eng::Services::instance().setRatingPrompt(std::make_unique<eng::DesktopRatingPrompt>());
     zwtest::HeadlessGame game;
     auto* prompt = dynamic_cast<eng::DesktopRatingPrompt*>(eng::Services::instance().ratingPrompt());
+    // Not before the player has played a run to its end.
+    GameManager::instance()->showRateNotice();
+    game.step(1);
+    EXPECT_FALSE(prompt->isOpen());
+    RateAppHelper::getInstance()->increaseUserEventCounter();
     GameManager::instance()->showRateNotice();
     game.step(1);
     ASSERT_TRUE(prompt->isOpen());

@@ -2,7 +2,9 @@
 // background hook, regaining it resumes with a zero-length first frame; the mouse is a finger in
 // design coordinates; Escape is the back key; a resize re-applies the design policy; closing
 // the window ends runDesktop cleanly.
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Node.h"
 #include "platform/desktop/DesktopPlatform.h"
 
@@ -157,6 +160,56 @@ TEST(DesktopLoop, FastForwardStepsTheAnimationIntervalEveryFrame) {
     // The scene's first update comes with the first frame it is on; every step is one interval.
     ASSERT_GE(app.dts.size(), 38u);
     for (float dt : app.dts) EXPECT_FLOAT_EQ(dt, 1.f / 60.f);
+}
+
+// A screenshot whose game ends before the frame asked for keeps the last frame it drew (it used to
+// exit 1 with no picture and no word).
+TEST(DesktopLoop, AScreenshotOfAGameThatEndsEarlyIsItsLastFrame) {
+    class EndingApp : public Application {
+    public:
+        int frames = 0;
+        bool applicationDidFinishLaunching() override {
+            Director& d = Director::instance();
+            d.setDesignResolutionSize(320.f, 480.f, ResolutionPolicy::FixedWidth);
+            Scene* s = Scene::create();
+            LayerColor* fill = LayerColor::create(Color4B(200, 30, 30, 255));
+            s->addChild(fill);
+            s->schedule(
+                [this, fill](float) {
+                    ++frames;
+                    if (frames == 3) fill->setColor(Color3B(30, 200, 30));  // drawn in frames 3 and 4
+                    if (frames == 5) Director::instance().end();
+                },
+                "loop.ending");
+            d.runWithScene(s);
+            return true;
+        }
+    } app;
+    char path[] = "/tmp/zw-early-shot-XXXXXX.png";
+    const int fd = ::mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::unlink(path);
+    DesktopOptions o;
+    o.windowWidth = 64;
+    o.windowHeight = 96;
+    o.frames = 60;
+    o.screenshotPath = path;
+    const int rc = runDesktop(app, o);
+    if (app.frames == 0) GTEST_SKIP() << "no window or GL context under the offscreen video driver";
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(app.frames, 60) << "the game ended early";
+    SDL_Surface* loaded = IMG_Load(path);
+    ASSERT_NE(loaded, nullptr) << "a picture was saved";
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    const uint8_t* p =
+        static_cast<const uint8_t*>(rgba->pixels) + (rgba->h / 2) * rgba->pitch + (rgba->w / 2) * 4;
+    EXPECT_LT(p[0], 80) << "the last frame's colour, not the first one's";
+    EXPECT_GT(p[1], 150);
+    SDL_FreeSurface(rgba);
+    ::unlink(path);
 }
 
 }  // namespace
