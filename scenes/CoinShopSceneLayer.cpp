@@ -57,7 +57,7 @@ void CoinShopSceneLayer::showMissingStars(int missing) {
     // On the header's second row, right of the balance: over the first row it would hide its price.
     const float top = eng::Director::instance().getVisibleSize().height;
     ViewHelper::showFadeAlert(this, text, eng::Vec2{kMissingStarsX, top - kMissingStarsDepth}, 13.f,
-                              eng::Color3B{49, 216, 212});
+                              eng::Color3B{49, 216, 212}, kMissingStarsWidth);
 }
 
 CoinShopSceneLayer::~CoinShopSceneLayer() {

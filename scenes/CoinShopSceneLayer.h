@@ -31,6 +31,7 @@ public:
     // Where "You need N more stars" is centred: x, and the depth below the top edge.
     static constexpr float kMissingStarsX = 206.f;
     static constexpr float kMissingStarsDepth = 62.f;
+    static constexpr float kMissingStarsWidth = 196.f;
 
     static eng::Scene* createScene();
     static CoinShopSceneLayer* create();

@@ -58,7 +58,7 @@ bool openOptionScreen(const std::string& name) {
 }  // namespace
 
 const char* names() {
-    return "planet:P dogs[:P] shop shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D "
+    return "planet:P dogs[:P] shop[:N] shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D "
            "unlock-planet:P "
            "settings settings-tutorial credits credits-secret gm gm-maps gm-dogs game game-pause "
            "game-continue game-over";
@@ -91,7 +91,12 @@ bool open(const std::string& request) {
     }
     if (openOptionScreen(name)) return true;
     if (name == "shop") {
-        eng::Director::instance().pushScene(CoinShopSceneLayer::createScene());
+        // shop:N as when a price is N stars short.
+        if (id > 0) {
+            CoinShopSceneLayer::pushForMissingStars(id);
+        } else {
+            eng::Director::instance().pushScene(CoinShopSceneLayer::createScene());
+        }
         return true;
     }
     if (!over) return false;

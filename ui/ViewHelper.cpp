@@ -16,11 +16,15 @@
 
 void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
                                float size, const eng::Color3B& color) {
+    // Half the window width: drawn at twice the size and halved, it wraps at the window width.
+    showFadeAlert(parent, text, position, size, color, 0.5f * eng::Director::instance().getWinSize().width);
+}
+
+void ViewHelper::showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
+                               float size, const eng::Color3B& color, float wrapWidth) {
     if (!parent) return;
-    const float winWidth = eng::Director::instance().getWinSize().width;
-    // Drawn at twice the size and halved, so it wraps at half the window width on screen.
-    eng::Label* label = eng::Label::createWithTTF(text, kFadeAlertFont, 2.f * size, eng::Size(winWidth, 0.f),
-                                                  eng::TextHAlignment::Center);
+    eng::Label* label = eng::Label::createWithTTF(
+        text, kFadeAlertFont, 2.f * size, eng::Size(2.f * wrapWidth, 0.f), eng::TextHAlignment::Center);
     if (!label) return;
     label->setPosition(position);
     label->setTextColor(eng::Color4B(color, 255));

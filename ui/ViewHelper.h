@@ -33,6 +33,9 @@ public:
     static void showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
                               float size, const eng::Color3B& color);
     // The same on a dark backing, for a line over a busy background (centred at height y).
+    // The same, wrapped at `wrapWidth` points (half the window's width above).
+    static void showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,
+                              float size, const eng::Color3B& color, float wrapWidth);
     static void showFadeAlertOnBacking(eng::Node* parent, const std::string& text, float y, float size,
                                        const eng::Color3B& color);
     // The same, centred horizontally at height y.
