@@ -355,6 +355,7 @@ int runWindowed(eng::Application& app, const Options& options) {
     desktop.frames = options.frames;
     desktop.screenshotPath = options.screenshot;
     desktop.fastForward = options.fastForward;
+    desktop.serverURL = GameConfig::instance()->getServerURL();
     if (options.rss)
         desktop.onFrame = [](long frames) {
             // After the first frame: what the GL driver holds once it has drawn.

@@ -16,6 +16,14 @@ public:
     virtual void onScoreSubmitted(const std::string& leaderboard, long score, bool ok) = 0;
 };
 
+// A finished run with the replay that proves it: an online leaderboard plays the replay again
+// and ranks the distance it finds.
+struct FinishedRun {
+    int planet = 0;  // 1-based
+    long distance = 0;
+    std::string replay;  // the replay file's bytes
+};
+
 class GameServices {
 public:
     virtual ~GameServices() = default;
@@ -25,6 +33,8 @@ public:
     virtual void signIn() = 0;
     virtual void submitScore(const std::string& leaderboard, long score) = 0;
     virtual void showLeaderboard(const std::string& leaderboard) = 0;
+    // Providers that rank only proven runs take them here; the others rank submitScore's scores.
+    virtual void submitRun(const FinishedRun& run) {}
 };
 
 }  // namespace eng

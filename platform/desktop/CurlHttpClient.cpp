@@ -1,6 +1,9 @@
 #include "platform/desktop/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <strings.h>
+
+#include <cstdlib>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -11,6 +14,7 @@ namespace {
 
 struct Transfer {
     std::string body;
+    long retryAfter = 0;
     size_t limit = 0;
     bool tooLarge = false;
     const std::atomic<bool>* cancel = nullptr;
@@ -24,6 +28,20 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         return 0;  // makes curl stop with a write error
     }
     transfer->body.append(data, bytes);
+    return bytes;
+}
+
+// Only Retry-After is read (in seconds; the date form counts as none).
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    static const char kName[] = "retry-after:";
+    if (bytes > sizeof kName - 1 && strncasecmp(data, kName, sizeof kName - 1) == 0) {
+        const std::string value(data + sizeof kName - 1, bytes - (sizeof kName - 1));
+        char* end = nullptr;
+        const long seconds = std::strtol(value.c_str(), &end, 10);
+        if (seconds > 0 && seconds < 86400) transfer->retryAfter = seconds;
+    }
     return bytes;
 }
 
@@ -96,7 +114,22 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atom
     transfer.limit = request.maxBodyBytes;
     transfer.cancel = cancel;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    const bool post = request.method == "POST";
+    if (post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_slist* headers = nullptr;
+    for (const auto& header : request.headers)
+        headers = curl_slist_append(headers, (header.first + ": " + header.second).c_str());
+    // curl would otherwise wait for a "100 Continue" before a larger body.
+    if (post) headers = curl_slist_append(headers, "Expect:");
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -104,7 +137,8 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atom
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A signed body goes to the address it was signed for, nowhere else.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
@@ -115,11 +149,12 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atom
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zigwalk update check");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zigwalk");
     CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = "answer too large";
     } else if (code != CURLE_OK) {
@@ -128,6 +163,7 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atom
         response.succeeded = true;
         response.statusCode = status;
         response.body = std::move(transfer.body);
+        response.retryAfterSeconds = transfer.retryAfter;
     }
     if (!response.succeeded)
         ENG_LOGW("CurlHttpClient: %s [%s]: %s", request.tag.c_str(), request.url.c_str(),

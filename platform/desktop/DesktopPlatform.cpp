@@ -318,7 +318,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
 
     GLRenderer renderer;
     installDesktopBackends();
-    installDesktopServices();
+    installDesktopServices(options.serverURL);
     if (!renderer.init()) {
         Director::destroyInstance();
         DesktopView::destroyWindow(window, context);

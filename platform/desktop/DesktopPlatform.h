@@ -36,6 +36,8 @@ struct DesktopOptions {
     std::function<void(long)> onFrame;
     // Print the draw calls and quads of the last frame at exit.
     bool printStats = false;
+    // The game's online server (empty: the local leaderboard only).
+    std::string serverURL;
 };
 
 // "360x640" -> 360, 640; false when malformed or out of 1..16384.

@@ -10,17 +10,25 @@
 #include "platform/desktop/DesktopVideos.h"
 #include "platform/desktop/LocalLeaderboard.h"
 #include "platform/desktop/LocalTestStore.h"
+#include "platform/desktop/OnlineLeaderboard.h"
 #include "platform/headless/HeadlessServices.h"
 
 namespace eng {
 
-void installDesktopServices() {
+void installDesktopServices(const std::string& serverURL) {
     Services& s = Services::instance();
     if (!s.purchase()) s.setPurchase(std::make_unique<LocalTestStore>());
     const DesktopVideoSettings videos = DesktopVideoSettings::load();
     if (!s.cachedVideo()) s.setCachedVideo(std::make_unique<DesktopCachedVideo>(videos));
     if (!s.zoneVideo()) s.setZoneVideo(std::make_unique<DesktopZoneVideo>(videos));
-    if (!s.gameServices()) s.setGameServices(std::make_unique<LocalLeaderboard>());
+    // With a server the boards are online (the local one stays for when it cannot be reached).
+    if (!s.gameServices()) {
+        if (serverURL.empty())
+            s.setGameServices(std::make_unique<LocalLeaderboard>());
+        else
+            s.setGameServices(
+                std::make_unique<OnlineLeaderboard>(serverURL, std::make_unique<LocalLeaderboard>()));
+    }
     if (!s.ratingPrompt()) s.setRatingPrompt(std::make_unique<DesktopRatingPrompt>());
     if (!s.bridge()) s.setBridge(std::make_unique<DesktopBridge>());
     if (!s.http()) s.setHttp(std::make_unique<CurlHttpClient>());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -34,7 +35,18 @@ public:
         }
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
-        std::strcpy(attr.requestMethod, "GET");
+        std::strcpy(attr.requestMethod, pending->request.method == "POST" ? "POST" : "GET");
+        if (pending->request.method == "POST") {
+            attr.requestData = pending->request.body.data();
+            attr.requestDataSize = pending->request.body.size();
+        }
+        // name, value, ..., nullptr; the texts live in the pending request until the fetch ends.
+        for (const auto& header : pending->request.headers) {
+            pending->headerTexts.push_back(header.first.c_str());
+            pending->headerTexts.push_back(header.second.c_str());
+        }
+        pending->headerTexts.push_back(nullptr);
+        attr.requestHeaders = pending->headerTexts.data();
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
         // The browser has no separate connect timeout: the total one covers it.
         attr.timeoutMSecs =
@@ -50,6 +62,7 @@ private:
     struct Pending {
         HttpRequest request;
         Callback callback;
+        std::vector<const char*> headerTexts;
     };
 
     static void onDone(emscripten_fetch_t* fetch) {

@@ -15,13 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "server/Crypto.h"
 
 namespace zwstest {
-
-namespace {
 
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -36,6 +35,8 @@ int freePort() {
     ::close(fd);
     return port;
 }
+
+namespace {
 
 // PONG, not only an open port: Redis answers LOADING while it reads its AOF back.
 bool redisAnswers(int port) {
@@ -69,6 +70,11 @@ zws::Verdict TestVerifier::verify(const std::string& replay, long claimedDistanc
         v.reason = "The replay is not a replay of this game";
         return v;
     }
+    {
+        static std::mutex mutex;
+        std::lock_guard<std::mutex> lock(mutex);
+        seen().push_back(nonce);
+    }
     if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     if (distance != claimedDistance) {
         v.reason = "The replay does not reach the distance claimed";
@@ -78,6 +84,11 @@ zws::Verdict TestVerifier::verify(const std::string& replay, long claimedDistanc
     v.planet = planet;
     v.distance = distance;
     return v;
+}
+
+std::vector<std::string>& TestVerifier::seen() {
+    static std::vector<std::string> nonces;
+    return nonces;
 }
 
 bool Child::start(const std::vector<std::string>& args, const std::string& logFile) {

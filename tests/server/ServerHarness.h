@@ -26,7 +26,12 @@ class TestVerifier : public zws::RunVerifier {
 public:
     zws::Verdict verify(const std::string& replay, long claimedDistance) override;
     std::string describe() const override { return "test stand-in"; }
+    // The nonces of the replays checked so far, in the order they came (reset by the caller).
+    static std::vector<std::string>& seen();
 };
+
+// A loopback port nobody listens on right now.
+int freePort();
 
 // A child process with its output in a file.
 class Child {

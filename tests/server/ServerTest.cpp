@@ -367,7 +367,8 @@ TEST_F(ServerTest, TheVersionDocumentIsServedFromTheOperatorsFile) {
 TEST(GameVerifierTest, TheLinkedVerifierRanksNothingItCannotCheck) {
     // The stand-in's replays are no replays of the game: whatever this build links refuses them.
     std::unique_ptr<zws::RunVerifier> verifier = zws::makeGameVerifier();
-    for (const std::string& replay : {zwstest::testReplay(1, 100, "n"), std::string(), std::string(5000, '\0')}) {
+    for (const std::string& replay :
+         {zwstest::testReplay(1, 100, "n"), std::string(), std::string(5000, '\0')}) {
         const zws::Verdict v = verifier->verify(replay, 100);
         EXPECT_FALSE(v.ok) << verifier->describe();
         EXPECT_FALSE(v.reason.empty());
