@@ -32,9 +32,9 @@ constexpr long kConnectTimeoutMs = 4000;
 constexpr long kTotalTimeoutMs = 15000;
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 constexpr float kRowHeight = 20.f;
-const Color3B kMine(49, 216, 212);
+const Color3B kMine(140, 240, 236);  // the player's own rows: 4.5:1 on the card
 const Color3B kTitle(255, 214, 102);
-const Color3B kNote(255, 190, 120);
+const Color3B kNote(255, 204, 150);
 
 std::string queueKey(int n) {
     return "online.queue." + std::to_string(n);
@@ -437,9 +437,11 @@ void OnlineLeaderboard::drawBoard(const std::vector<Entry>& top, const std::vect
         for (const Entry& t : top) shown = shown || t.player == e.player;
         if (!shown) extra.push_back(e);
     }
-    const int rows = int(top.size()) + (extra.empty() ? 0 : 1 + int(extra.size()));
+    // The gap row only where ranks are left out between the two parts.
+    const bool gap = !extra.empty() && !top.empty() && extra.front().rank > top.back().rank + 1;
+    const int rows = int(top.size()) + (gap ? 1 : 0) + int(extra.size());
     const int waiting = pendingRuns();
-    const float height = 130.f + std::max(rows, 1) * kRowHeight + (waiting > 0 ? 18.f : 0.f);
+    const float height = 150.f + std::max(rows, 1) * kRowHeight + (waiting > 0 ? 18.f : 0.f);
     drawFrame(height);
     if (!mOverlay) return;
     float y = height - 60.f;
@@ -463,11 +465,11 @@ void OnlineLeaderboard::drawBoard(const std::vector<Entry>& top, const std::vect
         y -= kRowHeight;
     }
     for (const Entry& e : top) line(e);
-    if (!extra.empty()) {
+    if (gap) {
         mOverlay->addText("leaderboardGapText", "\xe2\x80\xa6", 15.f, Vec2(145.f, y), Color3B::WHITE);
         y -= kRowHeight;
-        for (const Entry& e : extra) line(e);
     }
+    for (const Entry& e : extra) line(e);
     char own[128];
     if (ownRank > 0)
         std::snprintf(own, sizeof own, "You: #%ld of %ld", ownRank, total);
@@ -486,7 +488,8 @@ void OnlineLeaderboard::drawLocal() {
     mShowsLocal = true;
     const std::string board = mBoardName;
     std::vector<LocalLeaderboard::Entry> entries = mLocal->top(board, LocalLeaderboard::kShownEntries);
-    const float height = 150.f + std::max<size_t>(entries.size(), 1) * kRowHeight;
+    // Rows, the player's own line, a two-line note and the button, each clear of the next.
+    const float height = 175.f + std::max<size_t>(entries.size(), 1) * kRowHeight;
     drawFrame(height);
     if (!mOverlay) return;
     float y = height - 60.f;
@@ -510,9 +513,9 @@ void OnlineLeaderboard::drawLocal() {
         std::snprintf(own, sizeof own, "You: #%d, %ld m", rank, mLocal->scoreOf(board, mLocal->player()));
     else
         std::snprintf(own, sizeof own, "You: no score yet");
-    mOverlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, 94.f), kMine, 270.f);
+    mOverlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, 106.f), kMine, 270.f);
     mOverlay->addText("leaderboardNoteText", "Local results only: the server cannot be reached", 13.f,
-                      Vec2(145.f, 70.f), kNote, 270.f);
+                      Vec2(145.f, 76.f), kNote, 270.f);
 }
 
 }  // namespace eng
