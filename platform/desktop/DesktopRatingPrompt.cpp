@@ -43,14 +43,15 @@ void DesktopRatingPrompt::showPrompt(bool force) {
     overlay->addText("rateTitleText", "Enjoying Zigwalk?", 24.f, Vec2(135.f, 232.f), Color3B(255, 214, 102));
     overlay->addText("rateMessageText", "A rating helps other players\nfind the game.", 15.f,
                      Vec2(135.f, 180.f), Color3B::WHITE, 250.f);
+    // Three buttons of 45 points, the lowest clear of the card's bottom border.
     overlay->addButton(
-        "rateNowButton", "Rate now", "guiImage/btn_wide_green.png", Vec2(135.f, 118.f),
+        "rateNowButton", "Rate now", "guiImage/btn_wide_green.png", Vec2(135.f, 134.f),
         [this] { pressRate(); }, 0.8f, 20.f);
     overlay->addButton(
-        "rateLaterButton", "Later", "guiImage/btn_wide_blue.png", Vec2(135.f, 70.f), [this] { pressLater(); },
+        "rateLaterButton", "Later", "guiImage/btn_wide_blue.png", Vec2(135.f, 88.f), [this] { pressLater(); },
         0.8f, 20.f);
     overlay->addButton(
-        "rateDeclineButton", "No, thanks", "guiImage/btn_wide_grey.png", Vec2(135.f, 26.f),
+        "rateDeclineButton", "No, thanks", "guiImage/btn_wide_grey.png", Vec2(135.f, 42.f),
         [this] { pressDecline(); }, 0.8f, 20.f);
     overlay->onBack = [this] { pressLater(); };
     overlay->onGone = [this] { mOverlay = nullptr; };

@@ -99,7 +99,7 @@ bool VideoOverlayPlayer::play(const std::string& provider, const std::string& pl
     // offered the video names the reward; the overlay says it comes at the end.
     ENG_LOGD("VideoOverlayPlayer: %s video %s", provider.c_str(), placement.c_str());
     overlay->addText("videoTitleText", kTitle, 22.f, Vec2(150.f, 206.f), Color3B(255, 214, 102));
-    overlay->addText("videoInfoText", kInfo, 14.f, Vec2(150.f, 162.f), Color3B(180, 190, 220), 250.f);
+    overlay->addText("videoInfoText", kInfo, 14.f, Vec2(150.f, 154.f), Color3B(180, 190, 220), 250.f);
     mCountdown = overlay->addText("videoCountdownText", "", 24.f, Vec2(150.f, 106.f), Color3B::WHITE, 280.f);
     mHint =
         overlay->addText("videoHintText", kDoneHint, 14.f, Vec2(150.f, 42.f), Color3B(49, 216, 212), 280.f);
