@@ -11,7 +11,7 @@ else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build run server server-run web web-run web-deps web-for-test test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
+.PHONY: bench-web all deps configure build run server server-run web web-run web-deps web-for-test test test-asan test-fuzz test-soak fuzz soak bench playtest assets format clean
 
 all: build
 
@@ -97,6 +97,17 @@ test-soak: deps
 # Every benchmark, summed up in one table of figures and goals (never fails on a figure).
 bench: build
 	@tools/bench_table.py $(BUILD)
+	@$(MAKE) --no-print-directory bench-web
+
+# The browser's frame intervals on phone-sized pages (docs/web.md), with Chromium on two cores
+# (WEB_BENCH_CPUS; unpinned where this machine has not got them), where a web build exists.
+WEB_BENCH_CPUS ?= 13,14
+bench-web:
+	@if [ ! -f $(WEB_BUILD)/zigwalk.wasm ]; then echo "bench-web: no web build in $(WEB_BUILD) (make web); left out"; \
+	elif taskset -c $(WEB_BENCH_CPUS) true 2>/dev/null; then \
+	  taskset -c $(WEB_BENCH_CPUS) node tests/web/render_checks.mjs --bench --build $(WEB_BUILD) --seconds 15 || [ $$? -eq 77 ]; \
+	else echo "bench-web: CPUs $(WEB_BENCH_CPUS) not on this machine; Chromium runs unpinned"; \
+	  node tests/web/render_checks.mjs --bench --build $(WEB_BUILD) --seconds 15 || [ $$? -eq 77 ]; fi
 
 # The autoplay over 20 seeds per planet on the shipped content; the report goes to docs/playtest.md.
 playtest: build
