@@ -21,6 +21,7 @@
 // Exit codes of the standalone run: 0 passed, 1 failed, 77 skipped (no build, no Chromium).
 import { createServer } from 'node:http';
 import { existsSync, readFileSync, statSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -214,6 +215,7 @@ const range = (values, digits = 1) => {
 // builds: [{ label, base }].
 export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5, repeat = 1, log = console.log }) {
   const runs = new Map();
+  const loadStart = loadavg().map((v) => v.toFixed(1)).join(' ');
   for (let i = 0; i < repeat; i++)
     for (const c of frameCases)
       for (const b of builds) {
@@ -239,7 +241,10 @@ export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5
                  goals.join(', ') || '(reference)', goals.length ? (met ? 'met' : 'missed') : '']);
     }
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
-  log(`frame intervals of the autoplay (${seconds} s after ${warmup} s, ${repeat} run(s) each; goals on the median run):`);
+  // A shared machine's load moves every figure: it is printed with them.
+  const load = loadavg().map((v) => v.toFixed(1)).join(' ');
+  log(`frame intervals of the autoplay (${seconds} s after ${warmup} s, ${repeat} run(s) each; goals on the median run; ` +
+      `load average ${loadStart} at the start, ${load} at the end, ${cpus().length} CPUs):`);
   for (const [i, r] of rows.entries()) {
     log('  ' + r.map((v, j) => v.padEnd(widths[j])).join(' | '));
     if (i === 0) log('  ' + widths.map((w) => '-'.repeat(w)).join('-|-'));
