@@ -20,6 +20,19 @@ constexpr const char* kSchema =
     " board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL, sample INTEGER NOT NULL DEFAULT 0,"
     " PRIMARY KEY (board, player))";
 
+// An entry that can be read for what it says: a player's name and a number. A damaged row (a text
+// or a blob as its score, no name) would otherwise rank above every number (SQLite orders texts
+// and blobs after numbers), so it is left out of the list and the ranks.
+constexpr const char* kReadable =
+    "typeof(score) IN ('integer', 'real') AND typeof(player) = 'text' AND player <> ''";
+
+// The text cut by one character from its end (never inside a UTF-8 sequence).
+std::string withoutLastCharacter(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end > 0 ? end - 1 : 0);
+}
+
 std::string playerFromEnvironment() {
     for (const char* name : {"ZIGWALK_PLAYER", "USER"}) {
         const char* value = std::getenv(name);
@@ -111,7 +124,8 @@ void LocalLeaderboard::submitScore(const std::string& leaderboard, long score) {
         ok =
             sqlite3_prepare_v2(mDb,
                                "INSERT INTO leaderboard (board, player, score) VALUES (?1, ?2, ?3) "
-                               "ON CONFLICT (board, player) DO UPDATE SET score = MAX(score, excluded.score)",
+                               "ON CONFLICT (board, player) DO UPDATE SET score = CASE WHEN typeof(score) IN "
+                               "('integer', 'real') THEN MAX(score, excluded.score) ELSE excluded.score END",
                                -1, &stmt, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_text(stmt, 1, leaderboard.c_str(), -1, SQLITE_TRANSIENT);
@@ -132,10 +146,18 @@ std::vector<LocalLeaderboard::Entry> LocalLeaderboard::top(const std::string& le
     std::vector<Entry> entries;
     if (!open()) return entries;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(
-            mDb, "SELECT player, score FROM leaderboard WHERE board = ?1 ORDER BY score DESC, rowid LIMIT ?2",
-            -1, &stmt, nullptr) != SQLITE_OK)
-        return entries;
+    const std::string damaged =
+        std::string("SELECT count(*) FROM leaderboard WHERE board = ?1 AND NOT (") + kReadable + ")";
+    if (sqlite3_prepare_v2(mDb, damaged.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, leaderboard.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0)
+            ENG_LOGW("LocalLeaderboard: %d entries of %s cannot be read (no name or no number); left out",
+                     sqlite3_column_int(stmt, 0), leaderboard.c_str());
+    }
+    sqlite3_finalize(stmt);
+    const std::string query = std::string("SELECT player, score FROM leaderboard WHERE board = ?1 AND ") +
+                              kReadable + " ORDER BY score DESC, rowid LIMIT ?2";
+    if (sqlite3_prepare_v2(mDb, query.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return entries;
     sqlite3_bind_text(stmt, 1, leaderboard.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(stmt, 2, count);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -151,8 +173,9 @@ long LocalLeaderboard::scoreOf(const std::string& leaderboard, const std::string
     if (!open()) return 0;
     sqlite3_stmt* stmt = nullptr;
     long score = 0;
-    if (sqlite3_prepare_v2(mDb, "SELECT score FROM leaderboard WHERE board = ?1 AND player = ?2", -1, &stmt,
-                           nullptr) == SQLITE_OK) {
+    const std::string query =
+        std::string("SELECT score FROM leaderboard WHERE board = ?1 AND player = ?2 AND ") + kReadable;
+    if (sqlite3_prepare_v2(mDb, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, leaderboard.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 2, player.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW) score = static_cast<long>(sqlite3_column_int64(stmt, 0));
@@ -165,11 +188,14 @@ int LocalLeaderboard::rankOf(const std::string& leaderboard, const std::string& 
     if (!open()) return 0;
     sqlite3_stmt* stmt = nullptr;
     int rank = 0;
-    if (sqlite3_prepare_v2(mDb,
-                           "SELECT 1 + (SELECT COUNT(*) FROM leaderboard o WHERE o.board = p.board AND "
-                           "(o.score > p.score OR (o.score = p.score AND o.rowid < p.rowid))) "
-                           "FROM leaderboard p WHERE p.board = ?1 AND p.player = ?2",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
+    // Among the readable entries only, as top() lists them.
+    const std::string others =
+        "typeof(o.score) IN ('integer', 'real') AND typeof(o.player) = 'text' AND o.player <> ''";
+    const std::string query =
+        "SELECT 1 + (SELECT COUNT(*) FROM leaderboard o WHERE o.board = p.board AND " + others +
+        " AND (o.score > p.score OR (o.score = p.score AND o.rowid < p.rowid))) "
+        "FROM leaderboard p WHERE p.board = ?1 AND p.player = ?2 AND typeof(p.score) IN ('integer', 'real')";
+    if (sqlite3_prepare_v2(mDb, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, leaderboard.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 2, player.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW) rank = sqlite3_column_int(stmt, 0);
@@ -181,7 +207,14 @@ int LocalLeaderboard::rankOf(const std::string& leaderboard, const std::string& 
 void LocalLeaderboard::showLeaderboard(const std::string& leaderboard) {
     if (isOverlayOpen() || !open()) return;
     seed(leaderboard);
-    const float height = 120.f + kShownEntries * 26.f;
+    // From the bottom: the close button, the player's own rank (up to two lines), then the rows,
+    // the last of them clear of the rank text.
+    constexpr float kRowStep = 26.f;
+    constexpr float kRankY = 84.f;
+    // Room for three lines: the longest name a player can have wraps.
+    constexpr float kRankHeight = 54.f;
+    constexpr float kLastRowY = kRankY + kRankHeight * 0.5f + 13.f;
+    const float height = kLastRowY + (kShownEntries - 1) * kRowStep + 64.f;
     DesktopOverlay* overlay = DesktopOverlay::open(kOverlayName, Size(290.f, height));
     if (!overlay) return;
     mOverlay = overlay;
@@ -190,18 +223,23 @@ void LocalLeaderboard::showLeaderboard(const std::string& leaderboard) {
     std::vector<Entry> entries = top(leaderboard, kShownEntries);
     float y = height - 64.f;
     for (size_t i = 0; i < entries.size(); ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%zu.  %s", i + 1, entries[i].player.c_str());
+        const std::string rankLabel = std::to_string(i + 1) + ".  ";
         const bool mine = entries[i].player == mPlayer;
         const Color3B color = mine ? Color3B(49, 216, 212) : Color3B::WHITE;
-        ui::Text* name =
-            overlay->addText("leaderboardName" + std::to_string(i + 1), line, 16.f, Vec2(20.f, y), color);
+        ui::Text* name = overlay->addText("leaderboardName" + std::to_string(i + 1),
+                                          rankLabel + entries[i].player, 16.f, Vec2(20.f, y), color);
         name->setAnchorPoint(Vec2(0.f, 0.5f));
         ui::Text* score =
             overlay->addText("leaderboardScore" + std::to_string(i + 1),
                              std::to_string(entries[i].score) + " m", 16.f, Vec2(270.f, y), color);
         score->setAnchorPoint(Vec2(1.f, 0.5f));
-        y -= 26.f;
+        // A long name is cut (with "...") to keep clear of its score.
+        const float room = 270.f - score->getTextSize().width - 12.f - 20.f;
+        for (std::string cut = entries[i].player; name->getTextSize().width > room && !cut.empty();) {
+            cut = withoutLastCharacter(cut);
+            name->setString(rankLabel + cut + "...");
+        }
+        y -= kRowStep;
     }
     const int rank = rankOf(leaderboard, mPlayer);
     char own[96];
@@ -210,7 +248,11 @@ void LocalLeaderboard::showLeaderboard(const std::string& leaderboard) {
                       scoreOf(leaderboard, mPlayer));
     else
         std::snprintf(own, sizeof own, "You (%s): no score yet", mPlayer.c_str());
-    overlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, 70.f), Color3B(49, 216, 212), 270.f);
+    ui::Text* rankText =
+        overlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, kRankY), Color3B(49, 216, 212), 270.f);
+    // A band of its own between the close button and the last row, the text centred in it.
+    rankText->setTextAreaSize(Size(270.f, kRankHeight));
+    rankText->setTextVerticalAlignment(ui::TextVAlignment::Center);
     overlay->addButton(
         "leaderboardCloseButton", "Close", "guiImage/btn_wide_blue.png", Vec2(145.f, 32.f),
         [this] { closeOverlay(); }, 0.75f);
