@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
@@ -114,12 +115,68 @@ bool UpdateChecker::parseResponse(const std::string& text) {
     mDownloadLink = kelvane::JSONHelper::getString(doc, "link", "");
     std::vector<std::string> notes;
     kelvane::JSONHelper::getJsonStrArray(doc, "note", notes);
-    mMessage.clear();
+    std::string joined;
     for (size_t i = 0; i < notes.size(); ++i) {
-        if (i) mMessage += "\n";
-        mMessage += notes[i];
+        if (i) joined += "\n";
+        joined += notes[i];
+        if (joined.size() > kMaxMessageBytes) break;  // the rest would be cut anyway
     }
+    mMessage = boundMessage(joined);
     return true;
+}
+
+namespace {
+
+// Where a cut at `at` (or before it) leaves whole UTF-8 characters.
+size_t characterBoundary(const std::string& text, size_t at) {
+    if (at >= text.size()) return text.size();
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
+std::string UpdateChecker::boundMessage(const std::string& text) {
+    size_t end = text.size();
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && ++lines > kMaxMessageLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end > kMaxMessageBytes) end = characterBoundary(text, kMaxMessageBytes);
+    if (end == text.size()) return text;
+    return text.substr(0, end) + kCutMark;
+}
+
+void UpdateChecker::fitMessage(eng::ui::Text* text) {
+    const float room = text->getContentSize().height;
+    if (room <= 0.f || text->getTextSize().height <= room) return;
+    // Whole lines go first, then the last one is cut (found by halving).
+    std::string message = mMessage;
+    if (message.size() >= std::strlen(kCutMark) &&
+        message.compare(message.size() - std::strlen(kCutMark), std::string::npos, kCutMark) == 0)
+        message.resize(message.size() - std::strlen(kCutMark));
+    auto fits = [&](const std::string& shown) {
+        text->setString(shown + kCutMark);
+        return text->getTextSize().height <= room;
+    };
+    for (size_t newline; (newline = message.rfind('\n')) != std::string::npos && !fits(message);)
+        message.resize(newline);
+    if (!fits(message)) {
+        size_t low = 0, high = message.size();
+        while (low < high) {
+            const size_t middle = (low + high + 1) / 2;
+            if (fits(message.substr(0, characterBoundary(message, middle))))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        message.resize(characterBoundary(message, low));
+    }
+    text->setString(message + kCutMark);
+    ENG_LOGI("UpdateChecker: the release notes were cut to fit the notice");
 }
 
 void UpdateChecker::handleCheckVersion() {
@@ -170,8 +227,10 @@ void UpdateChecker::setupButtonListener(eng::Node* root, bool forced) {
         ENG_LOGE("UpdateChecker: mainPanel is null");
         return;
     }
-    if (auto* message = dynamic_cast<eng::ui::Text*>(findDescendant(panel, "messageText")))
+    if (auto* message = dynamic_cast<eng::ui::Text*>(findDescendant(panel, "messageText"))) {
         message->setString(mMessage);
+        fitMessage(message);
+    }
     if (auto* close = dynamic_cast<eng::ui::Button*>(findDescendant(panel, "closeButton"))) {
         if (forced) {
             close->setVisible(false);

@@ -14,11 +14,20 @@
 #include "engine/nodes/Node.h"
 #include "engine/services/HttpClient.h"
 
+namespace eng::ui {
+class Text;
+}
+
 class UpdateChecker {
 public:
     static constexpr const char* kVersionPath = "/v1/version";
     // Answers above this size are refused (a version document is a few hundred bytes).
     static constexpr size_t kMaxAnswerBytes = 64 * 1024;
+    // The notice shows at most this much of the release notes; what is cut ends in kCutMark. The
+    // notice also cuts what does not fit its text area.
+    static constexpr int kMaxMessageLines = 8;
+    static constexpr size_t kMaxMessageBytes = 600;
+    static constexpr const char* kCutMark = "\u2026";
     static constexpr long kConnectTimeoutMs = 5000;
     static constexpr long kTotalTimeoutMs = 10000;
 
@@ -60,9 +69,14 @@ public:
 
     // The configured server's version address, empty when no server is configured.
     static std::string configuredCheckURL();
+    // The joined notes cut to kMaxMessageLines lines and kMaxMessageBytes bytes (at a character),
+    // ending in kCutMark when something was cut.
+    static std::string boundMessage(const std::string& text);
 
 private:
     UpdateChecker();
+    // Cuts the shown message until it fits the text's area (one log line when it had to).
+    void fitMessage(eng::ui::Text* text);
 
     std::string mGUIFile;
     std::string mCheckURL;

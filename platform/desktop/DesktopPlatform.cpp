@@ -399,10 +399,14 @@ int runDesktop(Application& app, const DesktopOptions& options) {
                 std::fprintf(stderr, "zigwalk: the game ended before it drew a frame; no picture to save\n");
         }
         if (screenshot) {
-            if (!renderer.hasCapture() ||
-                !savePicture(options.screenshotPath, renderer.getCapture(), renderer.getCaptureWidth(),
-                             renderer.getCaptureHeight()))
+            if (!renderer.hasCapture()) {
+                ENG_LOGE("screenshot: the last frame could not be read back; nothing written to %s",
+                         options.screenshotPath.c_str());
                 rc = 1;
+            } else if (!savePicture(options.screenshotPath, renderer.getCapture(), renderer.getCaptureWidth(),
+                                    renderer.getCaptureHeight())) {
+                rc = 1;
+            }
         }
     }
 

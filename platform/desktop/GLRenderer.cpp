@@ -71,11 +71,44 @@ bool hasExtension(const char* name) {
     return false;
 }
 
+// Set at init: the largest texture side the driver takes.
+GLint gMaxTextureSize = 2048;
+
+// Reports (and so clears) the GL errors raised since the last check, naming what was being done;
+// false when there was one. Left set, an error would be taken for a failure of a later call.
+bool reportGLErrors(const char* what) {
+    bool clean = true;
+    for (int i = 0; i < 8; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        ENG_LOGE("GLRenderer: GL error 0x%04x %s", static_cast<unsigned>(error), what);
+        clean = false;
+    }
+    return clean;
+}
+
 // Pictures are uploaded in BGRA order where the context takes it: Mesa's llvmpipe only considers
 // BGRA textures for its linear path (rows of 8-bit pixels instead of its general per-pixel code)
 // in the versions Debian ships. Render targets stay RGBA (the colour attachment every GL ES 2
 // context can render to).
 void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
+    // A picture larger than the driver takes (a very long text) is scaled down to fit: the texture
+    // keeps its size for drawing, only its detail is lost. Uploaded as it is, GL would refuse it.
+    std::vector<uint8_t> fitted;
+    if (w > gMaxTextureSize || h > gMaxTextureSize) {
+        const int fw = std::min(w, int(gMaxTextureSize)), fh = std::min(h, int(gMaxTextureSize));
+        ENG_LOGW("GLRenderer: a %dx%d texture is larger than the driver takes (%d); scaled to %dx%d", w, h,
+                 int(gMaxTextureSize), fw, fh);
+        fitted.resize(size_t(fw) * size_t(fh) * 4);
+        for (int y = 0; y < fh; ++y) {
+            const uint8_t* row = pm + size_t(int64_t(y) * h / fh) * size_t(w) * 4;
+            for (int x = 0; x < fw; ++x)
+                std::memcpy(&fitted[(size_t(y) * fw + x) * 4], row + size_t(int64_t(x) * w / fw) * 4, 4);
+        }
+        pm = fitted.data();
+        w = fw;
+        h = fh;
+    }
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -88,6 +121,9 @@ void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm);
     }
+    char what[64];
+    std::snprintf(what, sizeof what, "uploading a %dx%d texture", w, h);
+    reportGLErrors(what);
 }
 
 // Uploads a texture's pending pixels, if it has any (binding it to the active unit); the pending
@@ -372,6 +408,8 @@ bool GLRenderer::init() {
     mIndices.reserve(kMaxBatchVertices / 4 * 6);
     if (const char* trace = std::getenv("ZW_RENDER_TRACE")) mTraceFrame = std::atol(trace);
     gBgraTextures = hasExtension("GL_EXT_texture_format_BGRA8888");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gMaxTextureSize);
+    if (gMaxTextureSize < 64) gMaxTextureSize = 64;
     GLint stencilBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
@@ -1004,9 +1042,11 @@ bool GLRenderer::readFramebuffer(int x, int y, int w, int h, std::vector<uint8_t
     if (!mReady || w <= 0 || h <= 0) return false;
     flush();
     rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    // An error left by an earlier call is not this read's.
+    reportGLErrors("before reading the frame back");
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (glGetError() != GL_NO_ERROR) return false;
+    if (!reportGLErrors("reading the frame back")) return false;
     // GL rows go bottom-up; pictures top-down.
     const size_t row = size_t(w) * 4;
     std::vector<uint8_t> tmp(row);
