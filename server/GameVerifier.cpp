@@ -4,8 +4,12 @@
 
 namespace zws {
 
-std::unique_ptr<RunVerifier> makeGameVerifier() {
+std::unique_ptr<RunVerifier> makeGameVerifier(const std::string&) {
     return std::make_unique<RefusingVerifier>();
+}
+
+bool gameVerifierNeedsWorkers() {
+    return false;
 }
 
 }  // namespace zws

@@ -9,6 +9,9 @@ namespace zws {
 
 struct Verdict {
     bool ok = false;
+    // The run could not be checked now (a checker crashed or took too long): not a refusal of the
+    // run; the server answers 503 and the game sends it again later.
+    bool unavailable = false;
     std::string reason;  // why a run was refused, for the player
     long distance = 0;   // metres the replay reached
     int planet = 0;      // 1-based planet the run was played on
@@ -34,7 +37,11 @@ public:
     std::string describe() const override { return "refusing (no replay simulation linked)"; }
 };
 
-// The verifier this build has: the game's replay simulation when it is linked, else the refusing one.
-std::unique_ptr<RunVerifier> makeGameVerifier();
+// The verifier this build has: the game's replay simulation when it is linked (booted on the game's
+// assets in `assetsDir`), else the refusing one. The game's simulation runs one replay at a time
+// per process, so the server runs it in worker processes (ProcessVerifier).
+std::unique_ptr<RunVerifier> makeGameVerifier(const std::string& assetsDir);
+// True when makeGameVerifier gives a verifier that must run in worker processes.
+bool gameVerifierNeedsWorkers();
 
 }  // namespace zws

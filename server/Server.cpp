@@ -116,6 +116,8 @@ LeaderboardServer::LeaderboardServer(ServerConfig config, std::unique_ptr<RunVer
     mHttp->set_read_timeout(5, 0);
     mHttp->set_write_timeout(5, 0);
     mHttp->set_keep_alive_timeout(5);
+    // Small answers go out at once (Nagle's wait against the client's delayed ACK cost 40 ms each).
+    mHttp->set_tcp_nodelay(true);
     routes();
 }
 
@@ -349,6 +351,10 @@ LeaderboardServer::Answer LeaderboardServer::submitRun(const httplib::Request& r
     }
     const Verdict verdict = pending->get();
     mMetrics.verification(verdict.ok, std::chrono::duration<double>(Clock::now() - started).count());
+    if (verdict.unavailable) {
+        mMetrics.overloaded();
+        return Answer::error(503, verdict.reason + "; try again shortly", kRetryAfterBusySeconds);
+    }
     if (!verdict.ok) return Answer::error(422, verdict.reason);
     if (verdict.planet < 1 || verdict.planet > mConfig.planets)
         return Answer::error(422, "The replay was played on a planet this server does not rank");

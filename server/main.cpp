@@ -5,6 +5,7 @@
 // Prints "zigwalk-server: listening on http://HOST:PORT" once it accepts connections (and writes
 // the port to --port-file when given). SIGTERM or SIGINT stop it; requests under way are finished.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "server/Crypto.h"
+#include "server/ProcessVerifier.h"
 #include "server/Server.h"
 
 namespace {
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
     config.verifyThreads = cores ? cores : 2;
     bool queueGiven = false;
-    std::string keyFile, portFile;
+    std::string keyFile, portFile, assetsDir = ZW_SOURCE_ASSETS;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -90,8 +92,17 @@ int main(int argc, char** argv) {
         long long n = 0;
         bool ok = value != nullptr;
         auto number = [&](long long low, long long high) { return ok && parseNumber(value, low, high, n); };
+        if (flag == "--verify-worker") {
+            // A replay-checking worker of a running server (ProcessVerifier): stdin/stdout only.
+            std::string assets = ZW_SOURCE_ASSETS;
+            if (i + 2 < argc && std::string(argv[i + 1]) == "--assets") assets = argv[i + 2];
+            std::unique_ptr<zws::RunVerifier> verifier = zws::makeGameVerifier(assets);
+            return zws::runVerifyWorker(*verifier);
+        }
         if (flag == "--key-file") {
             keyFile = value ? value : "";
+        } else if (flag == "--assets") {
+            assetsDir = value ? value : "";
         } else if (flag == "--listen") {
             config.host = value ? value : "";
         } else if (flag == "--port") {
@@ -162,7 +173,23 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    zws::LeaderboardServer server(config, zws::makeGameVerifier());
+    // The game's replay check runs in worker processes of this executable, one per thread.
+    std::unique_ptr<zws::RunVerifier> verifier;
+    if (zws::gameVerifierNeedsWorkers()) {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) {
+            std::fprintf(stderr,
+                         "zigwalk-server: cannot find its own executable for the verification workers\n");
+            return 1;
+        }
+        verifier = std::make_unique<zws::ProcessVerifier>(
+            std::vector<std::string>{std::string(self, size_t(n)), "--verify-worker", "--assets", assetsDir},
+            config.verifyThreads, config.verifyTimeoutMs);
+    } else {
+        verifier = zws::makeGameVerifier(assetsDir);
+    }
+    zws::LeaderboardServer server(config, std::move(verifier));
     if (!server.bind(error)) {
         std::fprintf(stderr, "zigwalk-server: %s\n", error.c_str());
         return 1;

@@ -2,6 +2,7 @@
 // survives Redis or the server dying.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "server/Crypto.h"
+#include "server/ProcessVerifier.h"
 #include "server/Redis.h"
 #include "server/Store.h"
 #include "services/DisplayName.h"
@@ -346,6 +348,32 @@ TEST_F(ServerTest, AServerKilledMidLoadLosesNoAcceptedRun) {
     }
 }
 
+TEST_F(ServerTest, TheServerProgramRanksNothingItCannotCheck) {
+    // The real zigwalk-server as it is shipped: its own verifier, its own command line.
+    const std::string keyFile = redis.dir() + "/server.key", portFile = redis.dir() + "/server.port";
+    std::ofstream(keyFile) << zwstest::testKeyHex() << "\n";
+    zwstest::Child program;
+    ASSERT_TRUE(program.start(
+        {ZW_SERVER_BINARY, "--key-file", keyFile, "--redis", "127.0.0.1:" + std::to_string(redis.port()),
+         "--port-file", portFile, "--verify-threads", "1"},
+        redis.dir() + "/program.log"));
+    int port = 0;
+    for (int i = 0; i < 500 && !port; ++i) {
+        std::ifstream in(portFile);
+        in >> port;
+        if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(port, 0) << "zigwalk-server never listened";
+    const std::string programUrl = "http://127.0.0.1:" + std::to_string(port);
+    Install player;
+    const Reply r = zwstest::submit(programUrl, player, zwstest::testReplay(1, 900, "forged"), 900, "Forger");
+    EXPECT_EQ(r.status, 422) << r.body;
+    EXPECT_NE(parse(r.body)["error"].GetStringLength(), 0u);
+    const Reply top = zwstest::get(programUrl, "/v1/leaderboards/overall/top");
+    EXPECT_EQ(parse(top.body)["total"].GetInt(), 0) << top.body;
+    program.kill(SIGTERM);
+}
+
 TEST_F(ServerTest, TheVersionDocumentIsServedFromTheOperatorsFile) {
     const std::string file = redis.dir() + "/version.json";
     zws::ServerConfig config = zwstest::testConfig(redis);
@@ -364,9 +392,38 @@ TEST_F(ServerTest, TheVersionDocumentIsServedFromTheOperatorsFile) {
     EXPECT_EQ(zwstest::get(url, "/v1/version").status, 503);
 }
 
+TEST(ProcessVerifierTest, WorkersCheckRunsAndAStuckOrDeadWorkerIsReplaced) {
+    zws::ProcessVerifier verifier({zwstest::selfPath(), "--verify-worker"}, 2, 1500);
+    zws::Verdict v = verifier.verify(zwstest::testReplay(3, 640, "w"), 640);
+    EXPECT_TRUE(v.ok) << v.reason;
+    EXPECT_EQ(v.distance, 640);
+    EXPECT_EQ(v.planet, 3);
+    v = verifier.verify(zwstest::testReplay(3, 640, "w"), 641);
+    EXPECT_FALSE(v.ok);
+    EXPECT_FALSE(v.unavailable);
+    EXPECT_NE(v.reason.find("distance"), std::string::npos) << v.reason;
+    // A worker that takes too long or dies: no verdict on the run, and the next run is checked.
+    for (const std::string& trouble : {zwstest::testReplay(1, 5, "slow", 5000), std::string("CRASH")}) {
+        v = verifier.verify(trouble, 5);
+        EXPECT_FALSE(v.ok);
+        EXPECT_TRUE(v.unavailable);
+        v = verifier.verify(zwstest::testReplay(2, 70, "after"), 70);
+        EXPECT_TRUE(v.ok) << v.reason;
+    }
+    // Several at once, on the two workers.
+    std::vector<std::thread> threads;
+    std::atomic<int> verified{0};
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back([&, i] {
+            if (verifier.verify(zwstest::testReplay(1, 10 + i, "p", 50), 10 + i).ok) ++verified;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(verified.load(), 6);
+}
+
 TEST(GameVerifierTest, TheLinkedVerifierRanksNothingItCannotCheck) {
     // The stand-in's replays are no replays of the game: whatever this build links refuses them.
-    std::unique_ptr<zws::RunVerifier> verifier = zws::makeGameVerifier();
+    std::unique_ptr<zws::RunVerifier> verifier = zws::makeGameVerifier(ZW_SOURCE_ASSETS);
     for (const std::string& replay :
          {zwstest::testReplay(1, 100, "n"), std::string(), std::string(5000, '\0')}) {
         const zws::Verdict v = verifier->verify(replay, 100);
