@@ -8,6 +8,7 @@
 #include "engine/nodes/Node.h"
 #include "engine/services/Services.h"
 #include "mapgen/MapDataGenerator.h"
+#include "progression/GameConfig.h"
 #include "progression/GameManager.h"
 #include "scenes/GameSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
@@ -66,6 +67,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(kFrameInterval);
     setupResolutionPolicy(kDesignWidth, kDesignHeight);
     setupSearchPath();
+    // The configuration is read now rather than at its first use, so a broken file is reported at
+    // start-up (one log line; the game plays on the settings' fallbacks).
+    GameConfig::instance();
 
     // Everything persistent and every catalogue, in the game manager's order.
     GameManager::instance()->setup();

@@ -219,8 +219,10 @@ void MapChecker::checkMapText(const std::string& name, const std::string& text,
     for (const auto& [number, enemy] : map.enemies) {
         auto it = monsters.find(enemy->getType());
         if (it == monsters.end()) {
-            errors.push_back(format("%s:%d: monster %d is not in %s", name.c_str(), number, enemy->getType(),
-                                    kEnemyCatalogue));
+            // Without a readable catalogue (reported on its own) no monster can be looked up.
+            if (!monsters.empty())
+                errors.push_back(format("%s:%d: monster %d is not in %s", name.c_str(), number,
+                                        enemy->getType(), kEnemyCatalogue));
             continue;
         }
         const long long screenX = static_cast<long long>(kLadderLeft) + enemy->getX();

@@ -438,9 +438,23 @@ int runCheckContent(const Options&, const std::string&) {
     eng::AutoreleasePool::instance().clear();  // no frame loop drains it in this mode
     for (const std::string& fault : content.faults)
         std::fprintf(stderr, "check-content: %s\n", fault.c_str());
-    for (const std::string& error : maps.errors) std::fprintf(stderr, "check-content: %s\n", error.c_str());
+    // The map checker reads some catalogues too (enemies, planets): a file already reported as
+    // broken as a whole is not reported again.
+    auto reportedWhole = [&content](const std::string& error) {
+        for (const std::string& fault : content.faults) {
+            const size_t end = fault.find(": file: ");
+            if (end != std::string::npos && error.compare(0, end + 2, fault, 0, end + 2) == 0) return true;
+        }
+        return false;
+    };
+    size_t mapProblems = 0;
+    for (const std::string& error : maps.errors) {
+        if (reportedWhole(error)) continue;
+        std::fprintf(stderr, "check-content: %s\n", error.c_str());
+        ++mapProblems;
+    }
     std::printf("check-content: %d catalogue entries and %d maps checked, %zu problems\n",
-                content.entriesChecked, maps.mapsChecked, content.faults.size() + maps.errors.size());
+                content.entriesChecked, maps.mapsChecked, content.faults.size() + mapProblems);
     return content.ok() && maps.ok() ? kExitOk : kExitFailure;
 }
 

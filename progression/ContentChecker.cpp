@@ -9,6 +9,9 @@
 
 #include "actors/Enemy.h"
 #include "engine/io/FileUtils.h"
+#include "engine/services/HttpClient.h"
+#include "progression/GameConfig.h"
+#include "progression/TutorialManager.h"
 #include "util/ContentLimits.h"
 
 namespace {
@@ -20,6 +23,17 @@ constexpr const char* kPlanetFile = "json/planet.json";
 constexpr const char* kEnemyFile = "json/enemy.json";
 constexpr const char* kProductFile = "json/product.json";
 constexpr const char* kStoreFile = "json/store.json";
+constexpr const char* kTutorialFile = "json/tutorial.json";
+constexpr const char* kConfigFile = "json/config.json";
+constexpr const char* kServicesFile = "json/services.json";
+
+// Positions and areas of tutorial steps, points (a screen is 320 wide, a stretch 600 high).
+constexpr content::Range kTutorialCoordinate{-10000.0, 10000.0};
+constexpr content::Range kTutorialSize{1.0, 10000.0};
+// The map height at which a step may start, points.
+constexpr content::Range kTutorialStartHeight{0.0, 1000000.0};
+// The desktop videos' countdown and load delay, seconds (as DesktopVideoSettings reads them).
+constexpr content::Range kVideoSeconds{0.0, 120.0};
 
 // A catalogue of many thousand entries is not one an author wrote; past this many faults the rest
 // of a file is summed up in one line.
@@ -509,9 +523,136 @@ void checkStore(Checker& c, const Catalogues& cat) {
         std::string key;
         if (!product.IsObject()) {
             c.fault(kStoreFile, entry, "is not an object");
-        } else if (c.text(kStoreFile, entry, product, "key", true, key) && !cat.products.empty() &&
-                   !cat.products.count(key)) {
+            continue;
+        }
+        if (c.text(kStoreFile, entry, product, "key", true, key) && !cat.products.empty() &&
+            !cat.products.count(key))
             c.fault(kStoreFile, entry, "product \"" + key + "\" is not in json/product.json");
+        std::string s;
+        c.text(kStoreFile, entry, product, "price", true, s);
+        for (const char* name : {"productId", "title", "description", "currency"})
+            c.text(kStoreFile, entry, product, name, false, s);
+        if (c.text(kStoreFile, entry, product, "type", false, s) && s != "consumable" &&
+            s != "non-consumable")
+            c.fault(kStoreFile, entry, "\"type\" \"" + s + "\" is neither consumable nor non-consumable");
+        if (const rapidjson::Value* value = c.member(product, "priceValue");
+            value && (!value->IsNumber() || value->GetDouble() < 0))
+            c.fault(kStoreFile, entry, "\"priceValue\" is not a number of 0 or more");
+    }
+}
+
+// An array of `count` whole numbers in range.
+bool wholeNumbers(Checker& c, const char* file, const std::string& entry, const rapidjson::Value& object,
+                  const char* name, size_t count, const content::Range& range, std::vector<double>& out) {
+    out.clear();
+    const size_t faults = c.report().faults.size();
+    if (!c.numbers(file, entry, object, name, true, range, true, out)) return false;
+    if (out.size() != count) {
+        if (c.report().faults.size() == faults)
+            c.fault(file, entry,
+                    std::string("\"") + name + "\" is not " + std::to_string(count) + " numbers");
+        return false;
+    }
+    return true;
+}
+
+// The tutorial's steps (TutorialManager): every member is required; steps are numbered in order.
+void checkTutorial(Checker& c) {
+    rapidjson::Document doc;
+    if (!c.load(kTutorialFile, doc, true)) return;
+    rapidjson::SizeType index = 0;
+    for (const rapidjson::Value& step : doc.GetArray()) {
+        ++c.report().entriesChecked;
+        const std::string entry = "step " + std::to_string(index);
+        if (!step.IsObject()) {
+            c.fault(kTutorialFile, entry, "is not an object");
+            ++index;
+            continue;
+        }
+        int number = 0;
+        if (c.integer(kTutorialFile, entry, step, "step", true, content::Range{0.0, 1000.0}, number) &&
+            number != static_cast<int>(index))
+            c.fault(kTutorialFile, entry,
+                    "\"step\" is " + std::to_string(number) + "; steps are numbered in order from 0");
+        std::string s;
+        if (c.text(kTutorialFile, entry, step, "startCond", true, s) && s != "Auto" && s != "mapY")
+            c.fault(kTutorialFile, entry, "\"startCond\" \"" + s + "\" is neither Auto nor mapY");
+        c.integer(kTutorialFile, entry, step, "startCondArg", true, kTutorialStartHeight, number);
+        c.text(kTutorialFile, entry, step, "endCond", true, s);
+        c.text(kTutorialFile, entry, step, "positionType", true, s);
+        std::vector<double> values;
+        for (const char* area : {"hitArea", "slopeEndHitArea"}) {
+            if (!wholeNumbers(c, kTutorialFile, entry, step, area, 4, kTutorialCoordinate, values)) continue;
+            if (!kTutorialSize.contains(values[2]) || !kTutorialSize.contains(values[3]))
+                c.fault(kTutorialFile, entry,
+                        std::string("\"") + area + "\" has no area (width and height from " +
+                            describeNumber(kTutorialSize.low) + ")");
+        }
+        wholeNumbers(c, kTutorialFile, entry, step, "displayPos", 2, kTutorialCoordinate, values);
+        if (c.text(kTutorialFile, entry, step, "displayCsb", true, s))
+            c.file(kTutorialFile, entry, "\"displayCsb\"", s);
+        ++index;
+    }
+    // The closing step the game adds after the file's.
+    c.file(kTutorialFile, "closing step", "its scene file", TutorialManager::kLastStepCsb);
+}
+
+// The configuration (GameConfig): texts only, and only the settings the game reads.
+void checkConfig(Checker& c) {
+    rapidjson::Document doc;
+    if (!c.load(kConfigFile, doc, false)) return;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        ++c.report().entriesChecked;
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        const std::string entry = "\"" + name + "\"";
+        if (name != GameConfig::kDeveloperCode && name != GameConfig::kFacebookPage &&
+            name != GameConfig::kTwitterPage && name != GameConfig::kServerURL) {
+            c.fault(kConfigFile, entry, "is not a setting the game reads");
+            continue;
+        }
+        if (!it->value.IsString()) {
+            c.fault(kConfigFile, entry, "is not a text");
+            continue;
+        }
+        const std::string value(it->value.GetString(), it->value.GetStringLength());
+        const bool address = name != GameConfig::kDeveloperCode;
+        // An empty server means no online services; the pages must be there to be opened.
+        if (address && !(name == GameConfig::kServerURL && value.empty()) && !eng::isWebUrl(value))
+            c.fault(kConfigFile, entry, "\"" + value + "\" is not an http or https address");
+    }
+}
+
+// The services' settings: the store page the rating prompt opens, the desktop's videos.
+void checkServices(Checker& c) {
+    rapidjson::Document doc;
+    if (!c.load(kServicesFile, doc, false)) return;
+    ++c.report().entriesChecked;
+    std::string url;
+    if (c.text(kServicesFile, "file", doc, "storePageURL", true, url) && !eng::isWebUrl(url))
+        c.fault(kServicesFile, "\"storePageURL\"", "\"" + url + "\" is not an http or https address");
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        if (name != "storePageURL" && name != "desktopVideos")
+            c.fault(kServicesFile, "\"" + name + "\"", "is not a setting the game reads");
+    }
+    const rapidjson::Value* videos = c.member(doc, "desktopVideos");
+    if (!videos) return;
+    if (!videos->IsObject()) {
+        c.fault(kServicesFile, "\"desktopVideos\"", "is not an object");
+        return;
+    }
+    const std::string entry = "\"desktopVideos\"";
+    for (auto it = videos->MemberBegin(); it != videos->MemberEnd(); ++it) {
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
+        if (name == "countdownSeconds" || name == "loadDelaySeconds") {
+            if (!it->value.IsNumber() || !kVideoSeconds.contains(it->value.GetDouble()))
+                c.fault(kServicesFile, entry,
+                        "\"" + name + "\" is not a number of seconds in " +
+                            describeNumber(kVideoSeconds.low) + ".." + describeNumber(kVideoSeconds.high));
+        } else if (name == "admobFill" || name == "adcolonyFill") {
+            if (!it->value.IsBool()) c.fault(kServicesFile, entry, "\"" + name + "\" is not true or false");
+        } else {
+            c.fault(kServicesFile, entry, "\"" + name + "\" is not a setting the game reads");
         }
     }
 }
@@ -576,5 +717,8 @@ ContentReport ContentChecker::checkAll() {
     checkProducts(c, cat);
     checkStore(c, cat);
     checkLevelNumbers(c);
+    checkTutorial(c);
+    checkConfig(c);
+    checkServices(c);
     return report;
 }

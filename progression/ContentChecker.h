@@ -1,8 +1,10 @@
 // The content checker: every catalogue the game reads (dogs, suits, masteries, planets, enemies,
-// products, the store's product list) against what the game needs of it: the members it requires,
+// products, the store's product list, the tutorial's steps, the configuration and the services'
+// settings) against what the game needs of it: the members it requires,
 // their types, ranges a run survives (util/ContentLimits.h), and the references between
 // catalogues and files (dog -> suit, masteries, animation and pictures; planet -> dogs and
-// backgrounds; enemy -> model file; store -> product). The game itself falls back quietly where it
+// backgrounds; enemy -> model file; store -> product; tutorial step -> scene file). A file that is
+// missing, empty or does not parse is one line naming it. The game itself falls back quietly where it
 // can; this is where an author learns what is wrong. Run by `zigwalk --check-content` (with the
 // map checker, for level -> maps) and by a CTest test on the shipped assets.
 //

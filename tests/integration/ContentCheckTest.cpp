@@ -185,4 +185,125 @@ TEST_F(ContentCheckTest, EveryBrokenCatalogueIsReportedByOneLine) {
     }
 }
 
+// Every file the game reads from json/, damaged whole: the checker names the file in one line.
+TEST_F(ContentCheckTest, EveryDamagedFileIsReportedByOneLineNamingIt) {
+    const char* files[] = {"tutorial.json", "config.json", "services.json", "store.json",  "product.json",
+                           "dog.json",      "suit.json",   "mastery.json",  "planet.json", "enemy.json"};
+    // Bytes that are not JSON, the same in every run.
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 600; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>((state >> 16) & 0xff);
+    }
+    noise[0] = '\x89';
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    } damages[] = {
+        {"random bytes", [&](const std::string&) { return noise; }},
+        {"cut in half", [](const std::string& text) { return text.substr(0, text.size() / 2); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+    };
+    for (const char* file : files) {
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(std::string(file) + ", " + damage.name);
+            TearDown();
+            SetUp();
+            writeText(json(file), damage.damage(readText(json(file))));
+            int exitCode = -1;
+            const std::vector<std::string> faults = check(exitCode);
+            EXPECT_EQ(exitCode, 1);
+            // Another catalogue that refers to this one may not check its references, but says nothing
+            // of its own.
+            ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? std::string("no fault") : faults[1]);
+            EXPECT_EQ(faults[0].rfind(std::string("json/") + file + ": file: ", 0), 0u) << faults[0];
+        }
+    }
+}
+
+// What the tutorial, the configuration, the services' settings and the store need of their members.
+TEST_F(ContentCheckTest, TheTutorialConfigurationServicesAndStoreMembersAreChecked) {
+    struct Case {
+        const char* what;
+        std::function<void(ContentCheckTest&)> breakIt;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"a step with an unknown start",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("tutorial.json"), "\"startCond\": \"Auto\"", "\"startCond\": \"auto\"");
+         },
+         "json/tutorial.json: step 0: \"startCond\" \"auto\" is neither Auto nor mapY"},
+        {"a step whose scene file is missing",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("tutorial.json"), "tutorial_slope.csb", "tutorial_slope9.csb");
+         },
+         "json/tutorial.json: step 2: \"displayCsb\" \"tutorial_slope9.csb\" is not among the assets"},
+        {"a step numbered out of order",
+         [](ContentCheckTest& t) { replaceIn(t.json("tutorial.json"), "\"step\": 3", "\"step\": 7"); },
+         "json/tutorial.json: step 3: \"step\" is 7; steps are numbered in order from 0"},
+        {"a step whose area has three numbers",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("tutorial.json"), "[85, 250, 60, 60]", "[85, 250, 60]");
+         },
+         "json/tutorial.json: step 2: \"hitArea\" is not 4 numbers"},
+        {"a step whose area is empty",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("tutorial.json"), "[175, 330, 60, 60]", "[175, 330, 0, 60]");
+         },
+         "json/tutorial.json: step 2: \"slopeEndHitArea\" has no area (width and height from 1)"},
+        {"a step without its position",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("tutorial.json"), "\"displayPos\": [160, 310]", "\"pos\": [160, 310]");
+         },
+         "json/tutorial.json: step 2: \"displayPos\" is missing"},
+        {"a page that is not a web address",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("config.json"), "https://twitter.com/zigwalkgame", "javascript:alert(1)");
+         },
+         "json/config.json: \"twitterPage\": \"javascript:alert(1)\" is not an http or https address"},
+        {"a setting that is a number",
+         [](ContentCheckTest& t) { replaceIn(t.json("config.json"), "\"plumtree\"", "42"); },
+         "json/config.json: \"developerCode\": is not a text"},
+        {"a setting the game does not read",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("config.json"), "\"facebookPage\"", "\"facebookpage\"");
+         },
+         "json/config.json: \"facebookpage\": is not a setting the game reads"},
+        {"a store page that is not a web address",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("services.json"), "https://play.google.com", "file:///play.google.com");
+         },
+         "json/services.json: \"storePageURL\": "
+         "\"file:///play.google.com/store/apps/details?id=com.kelvane.Zigwalk\" "
+         "is not an http or https address"},
+        {"a video countdown of an hour",
+         [](ContentCheckTest& t) {
+             writeText(
+                 t.json("services.json"),
+                 R"({"storePageURL": "https://example.org/z", "desktopVideos": {"countdownSeconds": 3600}})");
+         },
+         "json/services.json: \"desktopVideos\": \"countdownSeconds\" is not a number of seconds in 0..120"},
+        {"a store entry without its price",
+         [](ContentCheckTest& t) {
+             replaceIn(t.json("store.json"), "\"price\": \"$0.99\"", "\"cost\": \"$0.99\"");
+         },
+         "json/store.json: entry 0: \"price\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        if (HasFatalFailure()) return;
+        int exitCode = -1;
+        const std::vector<std::string> faults = check(exitCode);
+        EXPECT_EQ(exitCode, 1);
+        ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? std::string("no fault")
+                                                        : faults[0] + "\n" + faults[1]);
+        EXPECT_EQ(faults[0], c.line);
+    }
+}
+
 }  // namespace
