@@ -135,33 +135,104 @@ void uploadPending(GLuint tex, bool bgra = gBgraTextures) {
     gPendingTextures.erase(it);
 }
 
-// Straight-alpha pixels become a texture's pending pixels; a new GL name when tex is 0.
-// The texels a texture shows: the smallest rectangle holding every texel that is not fully
-// transparent, for textures with a fully transparent margin around it (most pictures are cut out
-// with one). Render targets never have one: the GPU draws into them.
-struct TexelBounds {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+// The texels a texture shows, for textures with fully transparent texels to leave out. In texel
+// coordinates (texel i covers [i, i + 1)): with bilinear filtering a pixel whose texture coordinate
+// lies outside every part samples only fully transparent texels. `bounds` is the smallest such
+// rectangle (most pictures are cut out with a transparent margin); `parts` are disjoint rectangles
+// holding only the tiles of the picture that show, for big pictures that are mostly transparent
+// (a star field: a few hundred small stars on a screen-sized picture). Render targets never have
+// either: the GPU draws into them.
+struct ShownTexels {
+    struct Part {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     int width = 0, height = 0;
+    Part bounds;
+    std::vector<Part> parts;  // empty: the bounds alone
 };
-std::unordered_map<uint32_t, TexelBounds> gTrimBounds;
+std::unordered_map<uint32_t, ShownTexels> gTrimBounds;
 
+// Pictures of at least this many texels are looked at tile by tile; their tiles are kTileTexels
+// square. The tiles are used when what shows of them is under half of the bounds' area.
+constexpr long kSparseMinTexels = 256 * 256;
+constexpr int kTileTexels = 32;
+
+// A texel that is not fully transparent reaches the pixels whose coordinate lies within half a
+// texel of it: [x - 0.5, x + 1.5) on each axis.
 void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
     gTrimBounds.erase(tex);
-    TexelBounds b{w, h, -1, -1, w, h};
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    const bool sparse = long(w) * long(h) >= kSparseMinTexels;
+    const int tilesX = (w + kTileTexels - 1) / kTileTexels, tilesY = (h + kTileTexels - 1) / kTileTexels;
+    std::vector<ShownTexels::Part> tiles;
+    std::vector<uint8_t> used;
+    if (sparse) {
+        tiles.resize(size_t(tilesX) * size_t(tilesY), ShownTexels::Part{1e9f, 1e9f, -1e9f, -1e9f});
+        used.assign(tiles.size(), 0);
+    }
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = pm.data() + size_t(y) * size_t(w) * 4;
         for (int x = 0; x < w; ++x) {
             if (row[x * 4 + 3] == 0) continue;
-            b.x0 = std::min(b.x0, x);
-            b.x1 = std::max(b.x1, x);
-            b.y0 = std::min(b.y0, y);
-            b.y1 = std::max(b.y1, y);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+            if (!sparse) continue;
+            const float rx0 = float(x) - 0.5f, rx1 = float(x) + 1.5f, ry0 = float(y) - 0.5f,
+                        ry1 = float(y) + 1.5f;
+            const int tx0 = std::max(0, int(std::floor(rx0 / kTileTexels)));
+            const int tx1 = std::min(tilesX - 1, int(std::floor(rx1 / kTileTexels)));
+            const int ty0 = std::max(0, int(std::floor(ry0 / kTileTexels)));
+            const int ty1 = std::min(tilesY - 1, int(std::floor(ry1 / kTileTexels)));
+            for (int ty = ty0; ty <= ty1; ++ty) {
+                for (int tx = tx0; tx <= tx1; ++tx) {
+                    const size_t i = size_t(ty) * size_t(tilesX) + size_t(tx);
+                    ShownTexels::Part& t = tiles[i];
+                    const float left = float(tx * kTileTexels), bottom = float(ty * kTileTexels);
+                    const float right = left + kTileTexels, top = bottom + kTileTexels;
+                    t.x0 = std::min(t.x0, std::max(rx0, left));
+                    t.x1 = std::max(t.x1, std::min(rx1, right));
+                    t.y0 = std::min(t.y0, std::max(ry0, bottom));
+                    t.y1 = std::max(t.y1, std::min(ry1, top));
+                    used[i] = 1;
+                }
+            }
         }
     }
-    if (b.x1 < 0) return;  // nothing but transparent texels: drawn as it is
-    if (b.x0 > 0 || b.y0 > 0 || b.x1 < w - 1 || b.y1 < h - 1) gTrimBounds[tex] = b;
+    if (x1 < 0) return;  // nothing but transparent texels: drawn as it is
+    ShownTexels shown;
+    shown.width = w;
+    shown.height = h;
+    shown.bounds = {float(x0) - 0.5f, float(y0) - 0.5f, float(x1) + 1.5f, float(y1) + 1.5f};
+    if (sparse) {
+        // Tiles side by side with the same rows shown become one part.
+        double area = 0;
+        for (int ty = 0; ty < tilesY; ++ty) {
+            for (int tx = 0; tx < tilesX; ++tx) {
+                const size_t i = size_t(ty) * size_t(tilesX) + size_t(tx);
+                if (!used[i]) continue;
+                const ShownTexels::Part& t = tiles[i];
+                if (!shown.parts.empty()) {
+                    ShownTexels::Part& last = shown.parts.back();
+                    if (last.x1 == t.x0 && last.y0 == t.y0 && last.y1 == t.y1) {
+                        area += double(t.x1 - t.x0) * double(t.y1 - t.y0);
+                        last.x1 = t.x1;
+                        continue;
+                    }
+                }
+                area += double(t.x1 - t.x0) * double(t.y1 - t.y0);
+                shown.parts.push_back(t);
+            }
+        }
+        const ShownTexels::Part& b = shown.bounds;
+        if (area >= 0.5 * double(b.x1 - b.x0) * double(b.y1 - b.y0)) shown.parts.clear();
+    }
+    if (!shown.parts.empty() || x0 > 0 || y0 > 0 || x1 < w - 1 || y1 < h - 1)
+        gTrimBounds[tex] = std::move(shown);
 }
 
+// Premultiplied pixels become a texture's pending pixels; a new GL name when tex is 0.
 GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, int w, int h) {
     if (!tex) glGenTextures(1, &tex);
     if (opaque) {
@@ -220,6 +291,7 @@ public:
         gTrimBounds.erase(t);
         if (gGLAlive && t) glDeleteTextures(1, &t);
     }
+    bool isOpaque(uint32_t handle) const override { return gOpaqueTextures.count(handle) != 0; }
     bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
         return encodePng(path, rgba, width, height);
     }
@@ -520,42 +592,58 @@ namespace {
 // pixels can sample a texel that is not fully transparent. With bilinear filtering a pixel whose
 // texture coordinate lies more than half a texel outside the shown texels blends only transparent
 // ones: zero in every channel (premultiplied), which leaves the target as it was with every blend
-// function but a constant colour's. So the cut quad draws the same pixels with less rasterising.
-// False (out untouched) when the quad is not of that shape or nothing is cut.
-bool trimQuad(const Vertex in[4], const TexelBounds& b, Vertex out[4]) {
-    const Vertex &bl = in[0], &br = in[1], &tl = in[2], &tr = in[3];
-    if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
-    if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
-    const float ex = br.x - bl.x, ey = br.y - bl.y, fx = tl.x - bl.x, fy = tl.y - bl.y;
-    const float tol = 1e-3f * (std::fabs(ex) + std::fabs(ey) + std::fabs(fx) + std::fabs(fy));
-    if (std::fabs(bl.x + ex + fx - tr.x) > tol || std::fabs(bl.y + ey + fy - tr.y) > tol) return false;
+// function but a constant colour's. So the cut quads draw the same pixels with less rasterising.
+class QuadCutter {
+public:
+    // False when the quad is not of that shape (it is then drawn as it is).
+    bool accept(const Vertex in[4]) {
+        mIn = in;
+        const Vertex &bl = in[0], &br = in[1], &tl = in[2], &tr = in[3];
+        if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
+        if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+        ex = br.x - bl.x, ey = br.y - bl.y, fx = tl.x - bl.x, fy = tl.y - bl.y;
+        const float tol = 1e-3f * (std::fabs(ex) + std::fabs(ey) + std::fabs(fx) + std::fabs(fy));
+        return std::fabs(bl.x + ex + fx - tr.x) <= tol && std::fabs(bl.y + ey + fy - tr.y) <= tol;
+    }
+    // The share of the texture's area the accepted quad samples.
+    float textureShare() const { return std::fabs((mIn[1].u - mIn[0].u) * (mIn[2].v - mIn[0].v)); }
+    enum class Cut { Nothing, Whole, Part };
+    // The accepted quad cut to the texels of `part` (texel coordinates of a width x height texture).
+    Cut cut(const ShownTexels::Part& part, int width, int height, Vertex out[4]) const {
+        const Vertex &bl = mIn[0], &br = mIn[1], &tl = mIn[2];
+        float s0 = 0.f, s1 = 1.f, t0 = 0.f, t1 = 1.f;
+        if (!range(bl.u, br.u, float(width), part.x0, part.x1, s0, s1)) return Cut::Nothing;
+        if (!range(bl.v, tl.v, float(height), part.y0, part.y1, t0, t1)) return Cut::Nothing;
+        if (s0 <= 0.f && s1 >= 1.f && t0 <= 0.f && t1 >= 1.f) return Cut::Whole;
+        const float du = br.u - bl.u, dv = tl.v - bl.v;
+        const float ss[4] = {s0, s1, s0, s1}, ts[4] = {t0, t0, t1, t1};
+        for (int i = 0; i < 4; ++i) {
+            out[i].x = bl.x + ss[i] * ex + ts[i] * fx;
+            out[i].y = bl.y + ss[i] * ey + ts[i] * fy;
+            out[i].u = bl.u + ss[i] * du;
+            out[i].v = bl.v + ts[i] * dv;
+            out[i].color = bl.color;
+        }
+        return Cut::Part;
+    }
+
+private:
     // The range of the quad's parameter along one edge whose coordinate c0 + (c1 - c0) s lies in
-    // [lo, hi] (texels), clamped to [0, 1].
-    auto range = [](float c0, float c1, float size, float lo, float hi, float& s0, float& s1) {
+    // [lo, hi] (texels), clamped to [0, 1]; false when it is empty.
+    static bool range(float c0, float c1, float size, float lo, float hi, float& s0, float& s1) {
         const float a = c0 * size, d = (c1 - c0) * size;
-        if (d == 0.f) return a >= lo && a <= hi;
+        if (d == 0.f) return a >= lo && a < hi;
         s0 = (lo - a) / d;
         s1 = (hi - a) / d;
         if (s0 > s1) std::swap(s0, s1);
         s0 = std::max(s0, 0.f);
         s1 = std::min(s1, 1.f);
         return s0 < s1;
-    };
-    float s0 = 0.f, s1 = 1.f, t0 = 0.f, t1 = 1.f;
-    if (!range(bl.u, br.u, float(b.width), float(b.x0) - 0.5f, float(b.x1) + 1.5f, s0, s1)) return false;
-    if (!range(bl.v, tl.v, float(b.height), float(b.y0) - 0.5f, float(b.y1) + 1.5f, t0, t1)) return false;
-    if (s0 <= 0.f && s1 >= 1.f && t0 <= 0.f && t1 >= 1.f) return false;
-    const float du = br.u - bl.u, dv = tl.v - bl.v;
-    const float ss[4] = {s0, s1, s0, s1}, ts[4] = {t0, t0, t1, t1};
-    for (int i = 0; i < 4; ++i) {
-        out[i].x = bl.x + ss[i] * ex + ts[i] * fx;
-        out[i].y = bl.y + ss[i] * ey + ts[i] * fy;
-        out[i].u = bl.u + ss[i] * du;
-        out[i].v = bl.v + ts[i] * dv;
-        out[i].color = bl.color;
     }
-    return true;
-}
+
+    const Vertex* mIn = nullptr;
+    float ex = 0, ey = 0, fx = 0, fy = 0;
+};
 
 }  // namespace
 
@@ -586,7 +674,7 @@ void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, cons
     const uint16_t base = uint16_t(mVerts.size());
     // Quads of a picture with a transparent margin are cut to what can show (not while writing the
     // stencil, where every covered pixel counts, nor with a program of the caller's).
-    const TexelBounds* trim = nullptr;
+    const ShownTexels* trim = nullptr;
     // A transparent texel draws zero, which leaves the target alone only where the blend keeps all
     // of the target for it (one, one minus the source's alpha or colour).
     const BlendFactor keep = state.blend.dst;
@@ -597,26 +685,54 @@ void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, cons
         auto it = gTrimBounds.find(state.texture->getHandle());
         if (it != gTrimBounds.end()) trim = &it->second;
     }
+    if (quads) mQuads += unsigned(vc / 4);
     if (trim) {
+        QuadCutter cutter;
         for (size_t q = 0; q < vc; q += 4) {
-            Vertex cut[4];
-            if (trimQuad(v + q, *trim, cut))
-                mVerts.insert(mVerts.end(), cut, cut + 4);
-            else
-                mVerts.insert(mVerts.end(), v + q, v + q + 4);
+            if (!cutter.accept(v + q)) {
+                appendQuad(state, v + q);
+                continue;
+            }
+            // A picture drawn (nearly) whole goes tile by tile where it has tiles; a part of it
+            // (a sheet's frame) is only cut to the picture's bounds.
+            const bool byParts = !trim->parts.empty() && cutter.textureShare() >= 0.5f;
+            const ShownTexels::Part* parts = byParts ? trim->parts.data() : &trim->bounds;
+            const size_t partCount = byParts ? trim->parts.size() : 1;
+            for (size_t i = 0; i < partCount; ++i) {
+                Vertex cut[4];
+                const QuadCutter::Cut c = cutter.cut(parts[i], trim->width, trim->height, cut);
+                if (c == QuadCutter::Cut::Nothing) continue;
+                if (c == QuadCutter::Cut::Whole) {
+                    appendQuad(state, v + q);
+                    break;
+                }
+                appendQuad(state, cut);
+            }
         }
-    } else {
-        mVerts.insert(mVerts.end(), v, v + vc);
+        return;
     }
+    mVerts.insert(mVerts.end(), v, v + vc);
     if (quads) {
         if (!mBatchQuadsOnly) appendQuadIndices(base, vc / 4);
-        mQuads += unsigned(vc / 4);
     } else {
         for (size_t i = 0; i < ic; ++i) {
             if (idx[i] >= vc) continue;  // a bad index would read outside the batch
             mIndices.push_back(uint16_t(base + idx[i]));
         }
     }
+}
+
+// One quad of the current batch (state), which goes on in a new batch when this one is full (a
+// picture cut into more parts than it had quads).
+void GLRenderer::appendQuad(const DrawState& state, const Vertex* four) {
+    if (mVerts.size() + 4 > kMaxBatchVertices) {
+        flush();
+        mHaveBatch = true;
+        mBatchState = state;
+        mBatchQuadsOnly = true;
+    }
+    if (!mBatchQuadsOnly) appendQuadIndices(mVerts.size(), 1);
+    mVerts.insert(mVerts.end(), four, four + 4);
 }
 
 void GLRenderer::appendQuadIndices(size_t firstVertex, size_t quadCount) {

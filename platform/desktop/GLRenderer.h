@@ -26,6 +26,9 @@ public:
     // textures still alive afterwards give up their handles without GL calls.
     void shutdown();
     bool isReady() const { return mReady; }
+    // Whether frames start in the renderer's own stencil target: the screen has no stencil buffer
+    // and a clipping node drew lately.
+    bool isDrawingThroughClipTarget() const { return mSceneTargetFramesLeft > 0; }
 
     void beginFrame(const Size& framePixels, const Size& design) override;
     void endFrame() override;
@@ -86,6 +89,7 @@ private:
     void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount) const;
     void applyBlend(const BlendFunc& blend);
     void appendQuadIndices(size_t firstVertex, size_t quadCount);
+    void appendQuad(const DrawState& state, const Vertex* four);
     void append(const DrawState& state, const Vertex* v, size_t vc, const uint16_t* idx, size_t ic,
                 bool quads);
     Program& programFor(uint32_t handle);

@@ -469,3 +469,79 @@ TEST_F(DrawingTest, PicturesWithATransparentMarginDrawTheSameWhenTheirQuadsAreCu
     EXPECT_EQ(differing, 0u) << "largest difference " << worst;
     whole->release();
 }
+
+// A big picture that is mostly transparent (a star field) is drawn tile by tile, only where its
+// texels show. Small stars (some half transparent, some across the tiles' borders, one in a corner)
+// drawn whole, scaled, at fractional places, turned, tinted, faded, additive, and a frame of half the
+// picture: every pixel is the same as when the quads are drawn whole (a program of the caller's).
+TEST_F(DrawingTest, AMostlyTransparentPictureDrawsTheSameTileByTile) {
+    const int w = 300, h = 260;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
+    auto star = [&](int x, int y, int size, uint8_t alpha) {
+        for (int dy = 0; dy < size; ++dy)
+            for (int dx = 0; dx < size; ++dx) {
+                uint8_t* p = &rgba[(size_t(y + dy) * w + size_t(x + dx)) * 4];
+                p[0] = uint8_t(200 + 5 * dx);
+                p[1] = uint8_t(180 + 7 * dy);
+                p[2] = 90;
+                p[3] = alpha;
+            }
+    };
+    star(0, 0, 2, 255);    // the corner
+    star(31, 31, 3, 255);  // across four tiles
+    star(63, 10, 2, 128);  // across a tile's side, half transparent
+    star(100, 200, 5, 255);
+    star(150, 64, 1, 255);   // one texel on a tile's edge
+    star(297, 257, 3, 200);  // the opposite corner
+    star(220, 120, 4, 60);
+    Texture* field = Texture::createWithPixels(rgba.data(), w, h);
+    ASSERT_NE(field, nullptr);
+    field->retain();
+    ShaderProgram* whole =
+        ShaderProgram::create(ShaderProgram::defaultVertexSource(), ShaderProgram::defaultFragmentSource());
+    ASSERT_NE(whole, nullptr);
+    whole->retain();
+    auto draw = [&](bool cut) {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(40, 90, 160, 255)));
+        const struct {
+            float x, y, scale, rotation;
+            uint8_t opacity;
+            bool additive, half;
+        } cases[] = {{160.f, 240.f, 1.f, 0.f, 255, false, false},
+                     {150.3f, 250.7f, 1.37f, 0.f, 255, false, false},
+                     {170.6f, 230.2f, 0.73f, 21.f, 200, false, false},
+                     {120.4f, 140.9f, 1.f, 0.f, 255, true, false},
+                     {200.5f, 300.5f, 2.1f, 0.f, 255, false, true}};
+        for (const auto& c : cases) {
+            Sprite* s = c.half ? Sprite::createWithTexture(field, Rect(0, 0, 200, 260))
+                               : Sprite::createWithTexture(field);
+            ASSERT_NE(s, nullptr);
+            s->setPosition(c.x, c.y);
+            s->setScale(c.scale);
+            s->setRotation(c.rotation);
+            s->setOpacity(c.opacity);
+            if (c.additive) s->setBlendFunc(BlendFunc::ADDITIVE);
+            if (c.rotation != 0.f) s->setColor(Color3B(255, 200, 120));
+            if (!cut) s->setProgram(whole);
+            scene->addChild(s);
+        }
+        drawScene(scene);
+    };
+    draw(false);
+    const std::vector<uint8_t> reference = mRenderer.getCapture();
+    draw(true);
+    const std::vector<uint8_t>& got = mRenderer.getCapture();
+    ASSERT_EQ(got.size(), reference.size());
+    size_t differing = 0, worst = 0, lit = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const size_t d = size_t(std::abs(int(got[i]) - int(reference[i])));
+        differing += d > 1;
+        worst = std::max(worst, d);
+        lit += i % 4 == 0 && reference[i] > 150;  // star pixels (the layer's red is 40)
+    }
+    EXPECT_GT(lit, 100u) << "the stars were drawn";
+    EXPECT_EQ(differing, 0u) << "largest difference " << worst;
+    whole->release();
+    field->release();
+}
