@@ -50,6 +50,15 @@ void SpaceParallaxLayer::onEnter() {
     }
 }
 
+void SpaceParallaxLayer::draw(eng::Renderer& renderer, const eng::AffineTransform& transform, uint8_t opacity,
+                              const eng::Color3B& color) {
+    // The opaque background usually covers the whole layer: filling it first would only cost a
+    // screen of pixels that are drawn over at once.
+    if (mBackgroundLayer && mBackgroundLayer->coversOpaquely(eng::Rect(eng::Vec2::ZERO, getContentSize())))
+        return;
+    ParallaxLayer::draw(renderer, transform, opacity, color);
+}
+
 void SpaceParallaxLayer::setDrifting(bool on) {
     if (on && !mUpdateScheduled) mScrollTotal = mScrollY;
     setSelfUpdate(on);

@@ -41,6 +41,9 @@ public:
     void setDrifting(bool on);
 
     void onEnter() override;
+    // The layer's own colour, unless the background pictures hide all of it.
+    void draw(eng::Renderer& renderer, const eng::AffineTransform& transform, uint8_t opacity,
+              const eng::Color3B& color) override;
     // The steady scroll: speed points per second.
     void update(float dt) override;
 

@@ -1,9 +1,11 @@
 #include "ui/SpriteParallaxSubLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -79,6 +81,30 @@ void SpriteParallaxSubLayer::setScrollY(float y) {
         return;
     }
     setPositionY(-mStartHeight - std::fmod(d - mStartHeight, mSectionSize.height) + mOriginOffset.y);
+}
+
+bool SpriteParallaxSubLayer::coversOpaquely(const eng::Rect& area) const {
+    if (!isVisible() || getOpacity() != 255 || mPictures.empty()) return false;
+    const eng::AffineTransform& layer = getNodeToParentTransform();
+    // The pictures stack upward in the order they were added; the ones spanning the area's width
+    // must leave no gap from its bottom to its top.
+    constexpr float kSlack = 0.01f;
+    float coveredTo = area.getMinY();
+    for (const eng::Sprite* picture : mPictures) {
+        const eng::Texture* texture = picture->getTexture();
+        const eng::BlendFunc& blend = picture->getBlendFunc();
+        const bool plainBlend =
+            blend == eng::BlendFunc::ALPHA_PREMULTIPLIED || blend == eng::BlendFunc::DISABLE;
+        if (!picture->isVisible() || picture->getOpacity() != 255 || !texture || !texture->isOpaque() ||
+            !plainBlend || picture->getProgram() || picture->isTextureRectRotated())
+            return false;
+        const eng::AffineTransform t = layer.concat(picture->getNodeToParentTransform());
+        if (t.b != 0.f || t.c != 0.f) return false;  // turned or skewed: not worth working out
+        const eng::Rect r = t.apply(eng::Rect(eng::Vec2::ZERO, picture->getContentSize()));
+        if (r.getMinX() > area.getMinX() + kSlack || r.getMaxX() < area.getMaxX() - kSlack) continue;
+        if (r.getMinY() <= coveredTo + kSlack) coveredTo = std::max(coveredTo, r.getMaxY());
+    }
+    return coveredTo >= area.getMaxY() - kSlack;
 }
 
 void SpriteParallaxSubLayer::setTintColor(const eng::Color3B& colour) {

@@ -25,6 +25,11 @@ public:
     void setScrollY(float y) override;
     float getStartHeight() const { return mStartHeight; }
 
+    // Whether the pictures, as they stand now, hide all of `area` (in the parent's coordinates)
+    // under opaque pixels: every picture fully opaque, shown at full opacity with the usual blend,
+    // and together covering the area. What lies beneath then need not be drawn.
+    bool coversOpaquely(const eng::Rect& area) const;
+
     void setTintColor(const eng::Color3B& colour);
     void setOpacity(uint8_t opacity) override;
 

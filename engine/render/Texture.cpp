@@ -36,6 +36,10 @@ Texture* Texture::createWithPixels(const uint8_t* rgba, int width, int height) {
     return t;
 }
 
+bool Texture::isOpaque() const {
+    return mHandle && TextureCache::instance().getBackend().isOpaque(mHandle);
+}
+
 bool Texture::updatePixels(const uint8_t* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0) return false;
     auto& backend = TextureCache::instance().getBackend();

@@ -35,6 +35,8 @@ public:
     const std::string& getPath() const { return mPath; }
     // Render-target textures store their rows bottom-up; sprites flip their texture coordinates.
     bool isFlippedVertically() const { return mFlippedVertically; }
+    // Every pixel fully opaque, as far as the backend knows (false where it does not decode).
+    bool isOpaque() const;
 
     // A texture from RGBA bytes (straight alpha, top row first), e.g. rasterised text.
     static Texture* createWithPixels(const uint8_t* rgba, int width, int height);
@@ -75,6 +77,8 @@ public:
     // Replaces the content of an existing handle (which may change size).
     virtual bool updatePixels(uint32_t handle, const uint8_t* rgba, int width, int height) { return true; }
     virtual void destroy(uint32_t handle) {}
+    // Whether every pixel of the handle's texture is fully opaque; false when unknown.
+    virtual bool isOpaque(uint32_t handle) const { return false; }
     // Writes straight-alpha RGBA (top row first) as a PNG file.
     virtual bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) {
         return false;
