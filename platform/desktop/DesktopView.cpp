@@ -20,11 +20,12 @@ DesktopView* DesktopView::create(const std::string& title, int width, int height
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
-    // Neither depth nor stencil, whatever the attributes ask: the renderer never tests depth and
-    // clips with a stencil target of its own when the screen has none (GLRenderer), and a
-    // colour-only screen is what keeps a software rasteriser (Mesa's llvmpipe) on its fast paths.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Depth and stencil as asked. The renderer never tests depth; its clipping nodes need the
+    // stencil: on a screen without one it draws the whole frame through a stencil target of its own
+    // and copies that to the screen, which costs a software rasteriser (Mesa's llvmpipe) far more
+    // than the stencil buffer's own cost (docs/rendering.md).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* w =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

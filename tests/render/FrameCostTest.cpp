@@ -1,8 +1,8 @@
 // What the renderer leaves out or takes a cheaper way for, drawn to prove the pixels stay right:
 // sprites wholly outside the view are culled (partly visible ones are not), stencil clipping on a
-// screen without a stencil buffer (drawn through the renderer's own target, before and after a clip
-// in the same frame and on the frames after), opaque pictures drawn without blending, and batches
-// larger than the quad indices made at first.
+// screen with a stencil buffer and on one without (drawn through the renderer's own target, before
+// and after a clip in the same frame and on the frames after), opaque pictures drawn without
+// blending, and batches larger than the quad indices made at first.
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/LayerColor.h"
@@ -77,7 +77,19 @@ TEST_F(FrameCostTest, CullingFollowsTheRenderTargetDrawnInto) {
     EXPECT_TRUE(near(at(300, 300), kBlack));
 }
 
-TEST_F(FrameCostTest, ClipOnAColourOnlyScreenKeepsWhatWasDrawnAroundIt) {
+// The screen with the game's stencil buffer (true) and a colour-only one (false).
+class ClipOnScreenTest : public FrameCostTest, public ::testing::WithParamInterface<bool> {
+protected:
+    ClipOnScreenTest() {
+        if (!GetParam()) mSurface.depth = mSurface.stencil = 0;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Screens, ClipOnScreenTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "WithStencil" : "ColourOnly";
+                         });
+
+TEST_P(ClipOnScreenTest, ClipKeepsWhatWasDrawnAroundIt) {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 320, 480));
     DrawNode* mask = DrawNode::create();
@@ -92,9 +104,11 @@ TEST_F(FrameCostTest, ClipOnAColourOnlyScreenKeepsWhatWasDrawnAroundIt) {
     after->setPosition(250, 250);
     scene->addChild(after);
 
-    // The first frame switches to the clipping target mid-frame, the next ones start there; once
-    // the clip is gone the screen is drawn into directly again.
+    // Colour-only: the first frame switches to the clipping target mid-frame, the next ones start
+    // there; once the clip is gone the screen is drawn into directly again. With a stencil buffer
+    // the screen is drawn into all along.
     drawScene(scene);
+    EXPECT_EQ(mRenderer.isDrawingThroughClipTarget(), !GetParam());
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         if (frame > 0) drawAgain();

@@ -24,7 +24,7 @@ protected:
     static constexpr int kHeight = 480;
 
     void SetUp() override {
-        mView = eng::DesktopView::create("render test", kWidth, kHeight, eng::SurfaceAttributes{}, false);
+        mView = eng::DesktopView::create("render test", kWidth, kHeight, mSurface, false);
         if (!mView) GTEST_SKIP() << "no GL ES 2 context under the offscreen video driver on this machine";
         mWindow = mView->getWindow();
         mContext = mView->getContext();
@@ -79,6 +79,7 @@ protected:
                << ")";
     }
 
+    eng::SurfaceAttributes mSurface;  // the game's (with a stencil buffer) unless a test sets other
     eng::GLRenderer mRenderer;
     eng::DesktopView* mView = nullptr;
     struct SDL_Window* mWindow = nullptr;
