@@ -1,18 +1,23 @@
 // "Bunnymark": N moving sprites drawn by our GL ES 2 renderer and by its peers in one run, vsync
 // off, in a 360 x 640 window (SDL_VIDEODRIVER=offscreen works for ours and SDL's; SFML needs an X
 // display, e.g. xvfb-run). The peers:
-//   - SDL_Renderer's batched GL ES 2 renderer;
+//   - SDL_Renderer's batched GL ES 2 renderer, one SDL_RenderCopy per sprite;
+//   - SDL_Renderer drawing every quad in one SDL_RenderGeometry call a frame;
 //   - SFML, drawing sprite by sprite (sf::Sprite, one draw() each);
 //   - SFML drawing all quads in one draw of a vertex array (how a careful SFML user draws many sprites).
-// Every one gets the same explicit framebuffer (8-bit RGBA, no depth, no stencil, double-buffered)
-// and filters bilinearly. Each case first makes its own context current past the trackers SDL and
-// SFML keep (each believes its context is still current when another library switched), and after
-// its timed frames draws one more frame and reads the whole of it back: a case whose frame has too
-// few lit pixels did not draw and fails instead of reporting a time.
+// Every one gets the same explicit framebuffer (8-bit RGBA, no depth, no stencil, double-buffered),
+// the same pictures and filters bilinearly. The pictures are the bunnies without their clear border
+// (bunny_shown.png, bunnies_shown.png): our renderer cuts quads to the texels that show and the peers
+// do not, so with the bordered picture they would rasterise more pixels for the same frame.
+// Each case first makes its own context current past the trackers SDL and SFML keep (each believes
+// its context is still current when another library switched), and after its timed frames draws a
+// proof frame with the same code: every sprite shrunk to one pixel at a place of its own (sprite i at
+// column i mod 360, row i / 360). A case that leaves any of those N pixels black did not draw all
+// its sprites and fails instead of reporting a time.
 // Each iteration is one frame: move every sprite, draw, wait for the rasteriser, present. Two scenes:
-// one texture, and 16 frames of one sprite sheet. At the end a table prints the frame times, the lit
-// pixels and ours / the fastest peer (goal: <= 0.8 at every size), and the draw calls per frame of
-// the renderer demo scene (goal: < 20).
+// one texture, and 16 frames of one sprite sheet. At the end a table prints the medians of the
+// repetitions (never of google benchmark's calibration runs): frame times and ours / the fastest peer
+// (goal: <= 0.8 at every size), and the draw calls per frame of the renderer demo scene (goal: < 20).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -48,7 +54,7 @@
 namespace {
 
 constexpr int kW = 360, kH = 640;
-constexpr int kSpriteW = 16, kSpriteH = 24;
+constexpr int kSpriteW = 14, kSpriteH = 22;
 const std::string kFixtures = std::string(ZW_SOURCE_ASSETS) + "/../tests/fixtures/render/";
 
 struct Bunny {
@@ -61,6 +67,22 @@ std::vector<Bunny> makeBunnies(int n) {
     std::vector<Bunny> b(static_cast<size_t>(n));
     for (auto& s : b) s = {px(rng), py(rng), v(rng), v(rng)};
     return b;
+}
+
+// Where sprite i is drawn: its centre (y up, points = pixels) and its size. In the proof frame every
+// sprite is one pixel, sprite i at column i % kW and row i / kW from the top.
+struct Place {
+    float x, y, w, h;
+};
+Place place(const std::vector<Bunny>& bunnies, size_t i, bool proof) {
+    if (!proof) return {bunnies[i].x, bunnies[i].y, float(kSpriteW), float(kSpriteH)};
+    return {float(i % kW) + 0.5f, float(kH) - float(i / kW) - 0.5f, 1.f, 1.f};
+}
+// The sheet's frame of sprite i, in texels from its top-left.
+void sheetFrame(size_t i, int& u, int& v) {
+    const int f = int(i % 16);
+    u = (f % 4) * kSpriteW;
+    v = (f / 4) * kSpriteH;
 }
 
 void move(std::vector<Bunny>& bunnies, float dt) {
@@ -86,9 +108,10 @@ double threadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// ms per frame by (renderer, scene, n), filled by the benchmarks for the table: wall time, and
-// the CPU time of the thread that submits the frame (llvmpipe rasterises on threads of its own).
-// Every repetition adds its figure; the table shows their median.
+// ms per frame by (renderer, scene, n) for the table: wall time, the CPU time of the whole process
+// and that of the thread that submits the frame (llvmpipe rasterises on threads of its own). Filled
+// by the reporter from the runs google benchmark reports (each repetition once; the calibration runs
+// that find an iteration count are never reported); the table shows their median.
 std::map<std::string, std::vector<double>>& results() {
     static std::map<std::string, std::vector<double>> r;
     return r;
@@ -98,19 +121,20 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
-// The share of a frame's pixels a case must light to count as drawn: 1000 sprites of 16 x 24 cover
-// most of the 360 x 640 frame; a context that was not current leaves it (nearly) black.
-constexpr double kMinLitShare = 0.10;
-
-// Pixels of an RGBA frame with any colour channel above the black clear colour.
-long litPixels(const std::vector<uint8_t>& rgba) {
-    long lit = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) > 8;
-    return lit;
+// The proof frame's sprites not seen: the first n pixels (rows from the top) still at the black clear
+// colour. `bottomUp`: the rows as GL reads them, the bottom one first.
+long missingSprites(const std::vector<uint8_t>& rgba, long n, bool bottomUp) {
+    long missing = 0;
+    for (long i = 0; i < n; ++i) {
+        const long row = bottomUp ? kH - 1 - i / kW : i / kW;
+        const size_t at = (size_t(row) * kW + size_t(i % kW)) * 4;
+        if (at + 3 >= rgba.size() || (rgba[at] | rgba[at + 1] | rgba[at + 2]) <= 8) ++missing;
+    }
+    return missing;
 }
 
-// Fails the case unless its read-back frame shows it drew; true when it did.
-bool provedDrawn(benchmark::State& state, const char* who, bool sheet, const std::vector<uint8_t>& rgba);
+// Fails the case unless its proof frame shows every sprite; true when it does.
+bool provedDrawn(benchmark::State& state, const char* who, const std::vector<uint8_t>& rgba, bool bottomUp);
 
 // SDL's view of the current GL context is dropped (and whatever context is current on the thread
 // released), so the next SDL_GL_MakeCurrent or SDL_Renderer call really makes its own current.
@@ -135,25 +159,23 @@ void setPeerAttributes() {
 std::string key(const char* who, bool sheet, int n) {
     return std::string(who) + (sheet ? "/sheet/" : "/one/") + std::to_string(n);
 }
+// The run's figures as its counters, and its key as its label (read back by the reporter).
 void record(benchmark::State& state, const char* who, bool sheet, double seconds, double cpu, double proc,
             long frames) {
     const double perFrame = frames ? 1000.0 / double(frames) : 0.0;
-    const std::string k = key(who, sheet, int(state.range(0)));
-    results()[k].push_back(seconds * perFrame);
-    results()[k + "/cpu"].push_back(cpu * perFrame);
-    results()[k + "/proc"].push_back(proc * perFrame);
+    state.SetLabel(key(who, sheet, int(state.range(0))));
     state.counters["ms_per_frame"] = seconds * perFrame;
     state.counters["cpu_ms_per_frame"] = cpu * perFrame;
     state.counters["process_cpu_ms_per_frame"] = proc * perFrame;
 }
 
-bool provedDrawn(benchmark::State& state, const char* who, bool sheet, const std::vector<uint8_t>& rgba) {
-    const long lit = litPixels(rgba);
-    results()[key(who, sheet, int(state.range(0))) + "/lit"].push_back(double(lit));
-    state.counters["lit_pixels"] = double(lit);
-    if (double(lit) >= kMinLitShare * kW * kH) return true;
-    const std::string why = std::string(who) + " drew nothing: " + std::to_string(lit) + " lit pixels of " +
-                            std::to_string(kW * kH) + " in its read-back frame";
+bool provedDrawn(benchmark::State& state, const char* who, const std::vector<uint8_t>& rgba, bool bottomUp) {
+    const long n = long(state.range(0));
+    const long missing = missingSprites(rgba, n, bottomUp);
+    state.counters["sprites_seen"] = double(n - missing);
+    if (missing == 0) return true;
+    const std::string why = std::string(who) + " did not draw every sprite: " + std::to_string(missing) +
+                            " of " + std::to_string(n) + " missing from its proof frame";
     state.SkipWithError(why.c_str());
     return false;
 }
@@ -191,7 +213,7 @@ struct Ours {
         eng::FileUtils::instance().setSearchPaths(
             {kFixtures, std::string(ZW_SOURCE_ASSETS) + "/", std::string(ZW_SOURCE_ASSETS) + "/res/",
              std::string(ZW_SOURCE_ASSETS) + "/fonts/", std::string(ZW_SOURCE_ASSETS) + "/spritesheet/"});
-        eng::SpriteFrameCache::instance().addSpriteFramesWithFile("bunnies.plist");
+        eng::SpriteFrameCache::instance().addSpriteFramesWithFile("bunnies_shown.plist");
         ok = true;
         // Draw calls of the demo scene, after a few frames so its particles are alive.
         d.runWithScene(eng::createRenderDemoScene());
@@ -218,9 +240,9 @@ void BM_Ours(benchmark::State& state, bool sheet) {
     std::vector<eng::Sprite*> sprites;
     for (size_t i = 0; i < bunnies.size(); ++i) {
         eng::Sprite* s =
-            sheet ? eng::Sprite::createWithSpriteFrameName("bunny" + std::string(i % 16 < 10 ? "0" : "") +
+            sheet ? eng::Sprite::createWithSpriteFrameName("shown" + std::string(i % 16 < 10 ? "0" : "") +
                                                            std::to_string(i % 16) + ".png")
-                  : eng::Sprite::create("bunny.png");
+                  : eng::Sprite::create("bunny_shown.png");
         if (!s) {
             state.SkipWithError("bench pictures missing (tests/fixtures/render)");
             return;
@@ -246,14 +268,17 @@ void BM_Ours(benchmark::State& state, bool sheet) {
         proc += processCpuSeconds() - p0;
         ++frames;
     }
-    // One more frame, read back whole: the proof that it drew.
-    move(bunnies, 1.f / 60.f);
-    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setPosition(bunnies[i].x, bunnies[i].y);
+    // The proof frame, read back whole: every sprite one pixel at its own place.
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const Place at = place(bunnies, i, true);
+        sprites[i]->setPosition(at.x, at.y);
+        sprites[i]->setScale(at.w / float(kSpriteW), at.h / float(kSpriteH));
+    }
     d.drawFrame(1.f / 60.f);
-    o.renderer.readFramebuffer(0, 0, kW, kH, px);
+    o.renderer.readFramebuffer(0, 0, kW, kH, px);  // top row first
     o.view->present();
     state.counters["draw_calls"] = o.renderer.getLastFrameDrawCalls();
-    if (provedDrawn(state, "ours", sheet, px)) record(state, "ours", sheet, total, cpu, proc, frames);
+    if (provedDrawn(state, "ours", px, false)) record(state, "ours", sheet, total, cpu, proc, frames);
     d.runWithScene(eng::Scene::create());
     d.drawFrame(0.f);
 }
@@ -296,8 +321,8 @@ struct SdlPeer {
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!r) return;
         SDL_RenderSetVSync(r, 0);
-        one = load("bunny.png");
-        sheet = load("bunnies.png");
+        one = load("bunny_shown.png");
+        sheet = load("bunnies_shown.png");
     }
     SDL_Texture* load(const char* name) {
         SDL_Surface* img = IMG_Load((kFixtures + name).c_str());
@@ -321,26 +346,27 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
     double total = 0.0, cpu = 0.0, proc = 0.0;
     uint32_t pixel = 0;
     SDL_Rect onePx{0, 0, 1, 1};
-    auto drawFrame = [&] {
-        move(bunnies, 1.f / 60.f);
+    auto drawFrame = [&](bool proof) {
         SDL_SetRenderDrawColor(p.r, 0, 0, 0, 255);
         SDL_RenderClear(p.r);
         for (size_t i = 0; i < bunnies.size(); ++i) {
-            SDL_Rect dst{int(bunnies[i].x) - kSpriteW / 2, kH - int(bunnies[i].y) - kSpriteH / 2, kSpriteW,
-                         kSpriteH};
+            const Place at = place(bunnies, i, proof);
+            SDL_FRect dst{at.x - at.w / 2.f, float(kH) - at.y - at.h / 2.f, at.w, at.h};
             if (sheet) {
-                int f = int(i % 16);
-                SDL_Rect src{(f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH};
-                SDL_RenderCopy(p.r, p.sheet, &src, &dst);
+                int u = 0, v = 0;
+                sheetFrame(i, u, v);
+                SDL_Rect src{u, v, kSpriteW, kSpriteH};
+                SDL_RenderCopyF(p.r, p.sheet, &src, &dst);
             } else {
-                SDL_RenderCopy(p.r, p.one, nullptr, &dst);
+                SDL_RenderCopyF(p.r, p.one, nullptr, &dst);
             }
         }
     };
     for (auto _ : state) {
         uint64_t t0 = SDL_GetPerformanceCounter();
         double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
-        drawFrame();
+        move(bunnies, 1.f / 60.f);
+        drawFrame(false);
         SDL_RenderReadPixels(p.r, &onePx, SDL_PIXELFORMAT_RGBA32, &pixel, 4);  // waits for the frame
         SDL_RenderPresent(p.r);
         total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
@@ -348,11 +374,74 @@ void BM_SdlRenderer(benchmark::State& state, bool sheet) {
         proc += processCpuSeconds() - p0;
         ++frames;
     }
-    drawFrame();
+    drawFrame(true);
     std::vector<uint8_t> px(size_t(kW) * kH * 4);
     SDL_RenderReadPixels(p.r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), kW * 4);
     SDL_RenderPresent(p.r);
-    if (provedDrawn(state, "sdl", sheet, px)) record(state, "sdl", sheet, total, cpu, proc, frames);
+    if (provedDrawn(state, "sdl", px, false)) record(state, "sdl", sheet, total, cpu, proc, frames);
+}
+
+// SDL_Renderer's batched path: every sprite's two triangles in one SDL_RenderGeometry call a frame.
+void BM_SdlGeometry(benchmark::State& state, bool sheet) {
+    SdlPeer& p = SdlPeer::get();
+    if (!p.r || !p.one || !p.sheet) {
+        state.SkipWithError("SDL_Renderer unavailable");
+        return;
+    }
+    releaseCurrentContext();
+    auto bunnies = makeBunnies(int(state.range(0)));
+    SDL_Texture* texture = sheet ? p.sheet : p.one;
+    int texW = 0, texH = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+    std::vector<SDL_Vertex> vertices(bunnies.size() * 4);
+    std::vector<int> indices(bunnies.size() * 6);
+    for (size_t i = 0; i < bunnies.size(); ++i) {
+        int u = 0, v = 0;
+        if (sheet) sheetFrame(i, u, v);
+        const float u0 = float(u) / float(texW), v0 = float(v) / float(texH);
+        const float u1 = float(u + kSpriteW) / float(texW), v1 = float(v + kSpriteH) / float(texH);
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        for (int k = 0; k < 4; ++k) vertices[i * 4 + size_t(k)] = {{0.f, 0.f}, {255, 255, 255, 255}, uv[k]};
+        const int b = int(i * 4), six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(six, six + 6, indices.begin() + long(i * 6));
+    }
+    auto drawFrame = [&](bool proof) {
+        SDL_SetRenderDrawColor(p.r, 0, 0, 0, 255);
+        SDL_RenderClear(p.r);
+        for (size_t i = 0; i < bunnies.size(); ++i) {
+            const Place at = place(bunnies, i, proof);
+            const float x0 = at.x - at.w / 2.f, y0 = float(kH) - at.y - at.h / 2.f;
+            SDL_Vertex* q = &vertices[i * 4];
+            q[0].position = {x0, y0};
+            q[1].position = {x0 + at.w, y0};
+            q[2].position = {x0 + at.w, y0 + at.h};
+            q[3].position = {x0, y0 + at.h};
+        }
+        SDL_RenderGeometry(p.r, texture, vertices.data(), int(vertices.size()), indices.data(),
+                           int(indices.size()));
+    };
+    long frames = 0;
+    double total = 0.0, cpu = 0.0, proc = 0.0;
+    uint32_t pixel = 0;
+    SDL_Rect onePx{0, 0, 1, 1};
+    for (auto _ : state) {
+        uint64_t t0 = SDL_GetPerformanceCounter();
+        double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
+        move(bunnies, 1.f / 60.f);
+        drawFrame(false);
+        SDL_RenderReadPixels(p.r, &onePx, SDL_PIXELFORMAT_RGBA32, &pixel, 4);  // waits for the frame
+        SDL_RenderPresent(p.r);
+        total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+        cpu += threadCpuSeconds() - c0;
+        proc += processCpuSeconds() - p0;
+        ++frames;
+    }
+    drawFrame(true);
+    std::vector<uint8_t> px(size_t(kW) * kH * 4);
+    SDL_RenderReadPixels(p.r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), kW * 4);
+    SDL_RenderPresent(p.r);
+    if (provedDrawn(state, "sdl_geometry", px, false))
+        record(state, "sdl_geometry", sheet, total, cpu, proc, frames);
 }
 
 #ifdef ZW_HAVE_SFML
@@ -376,7 +465,8 @@ struct SfmlPeer {
         window->setVerticalSyncEnabled(false);
         one = std::make_unique<sf::Texture>();
         sheet = std::make_unique<sf::Texture>();
-        ok = one->loadFromFile(kFixtures + "bunny.png") && sheet->loadFromFile(kFixtures + "bunnies.png");
+        ok = one->loadFromFile(kFixtures + "bunny_shown.png") &&
+             sheet->loadFromFile(kFixtures + "bunnies_shown.png");
         one->setSmooth(true);  // bilinear, like ours
         sheet->setSmooth(true);
     }
@@ -395,6 +485,7 @@ struct SfmlPeer {
     }
 };
 
+// drawAll(proof) draws every sprite where place() puts it.
 template <typename DrawAll>
 void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<Bunny>& bunnies,
               DrawAll drawAll) {
@@ -406,7 +497,7 @@ void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<
         double c0 = threadCpuSeconds(), p0 = processCpuSeconds();
         move(bunnies, 1.f / 60.f);
         p.window->clear(sf::Color::Black);
-        drawAll();
+        drawAll(false);
         glFinish();
         p.window->display();
         total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
@@ -414,12 +505,11 @@ void timeSfml(benchmark::State& state, const char* who, bool sheet, std::vector<
         proc += processCpuSeconds() - p0;
         ++frames;
     }
-    move(bunnies, 1.f / 60.f);
     p.window->clear(sf::Color::Black);
-    drawAll();
-    std::vector<uint8_t> px = p.readBack();
+    drawAll(true);
+    std::vector<uint8_t> px = p.readBack();  // bottom row first
     p.window->display();
-    if (provedDrawn(state, who, sheet, px)) record(state, who, sheet, total, cpu, proc, frames);
+    if (provedDrawn(state, who, px, true)) record(state, who, sheet, total, cpu, proc, frames);
 }
 
 // Sprite by sprite: one sf::Sprite and one draw() each.
@@ -433,16 +523,19 @@ void BM_Sfml(benchmark::State& state, bool sheet) {
     auto bunnies = makeBunnies(int(state.range(0)));
     std::vector<sf::Sprite> sprites(bunnies.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
-        int f = int(i % 16);
         sprites[i].setTexture(sheet ? *p.sheet : *p.one);
-        if (sheet)
-            sprites[i].setTextureRect(
-                sf::IntRect((f % 4) * kSpriteW, (f / 4) * kSpriteH, kSpriteW, kSpriteH));
+        if (sheet) {
+            int u = 0, v = 0;
+            sheetFrame(i, u, v);
+            sprites[i].setTextureRect(sf::IntRect(u, v, kSpriteW, kSpriteH));
+        }
         sprites[i].setOrigin(kSpriteW / 2.f, kSpriteH / 2.f);
     }
-    timeSfml(state, "sfml", sheet, bunnies, [&] {
+    timeSfml(state, "sfml", sheet, bunnies, [&](bool proof) {
         for (size_t i = 0; i < sprites.size(); ++i) {
-            sprites[i].setPosition(bunnies[i].x, float(kH) - bunnies[i].y);
+            const Place at = place(bunnies, i, proof);
+            sprites[i].setPosition(at.x, float(kH) - at.y);
+            if (proof) sprites[i].setScale(at.w / float(kSpriteW), at.h / float(kSpriteH));
             p.window->draw(sprites[i]);
         }
     });
@@ -459,21 +552,23 @@ void BM_SfmlVertexArray(benchmark::State& state, bool sheet) {
     auto bunnies = makeBunnies(int(state.range(0)));
     sf::VertexArray quads(sf::Quads, bunnies.size() * 4);
     for (size_t i = 0; i < bunnies.size(); ++i) {
-        const int f = int(i % 16);
-        const float u = sheet ? float((f % 4) * kSpriteW) : 0.f, v = sheet ? float((f / 4) * kSpriteH) : 0.f;
+        int fu = 0, fv = 0;
+        if (sheet) sheetFrame(i, fu, fv);
+        const float u = float(fu), v = float(fv);
         quads[i * 4 + 0].texCoords = {u, v};
         quads[i * 4 + 1].texCoords = {u + kSpriteW, v};
         quads[i * 4 + 2].texCoords = {u + kSpriteW, v + kSpriteH};
         quads[i * 4 + 3].texCoords = {u, v + kSpriteH};
     }
     sf::RenderStates states(sheet ? p.sheet.get() : p.one.get());
-    timeSfml(state, "sfml_va", sheet, bunnies, [&] {
+    timeSfml(state, "sfml_va", sheet, bunnies, [&](bool proof) {
         for (size_t i = 0; i < bunnies.size(); ++i) {
-            const float x = bunnies[i].x - kSpriteW / 2.f, y = float(kH) - bunnies[i].y - kSpriteH / 2.f;
+            const Place at = place(bunnies, i, proof);
+            const float x = at.x - at.w / 2.f, y = float(kH) - at.y - at.h / 2.f;
             quads[i * 4 + 0].position = {x, y};
-            quads[i * 4 + 1].position = {x + kSpriteW, y};
-            quads[i * 4 + 2].position = {x + kSpriteW, y + kSpriteH};
-            quads[i * 4 + 3].position = {x, y + kSpriteH};
+            quads[i * 4 + 1].position = {x + at.w, y};
+            quads[i * 4 + 2].position = {x + at.w, y + at.h};
+            quads[i * 4 + 3].position = {x, y + at.h};
         }
         p.window->draw(quads, states);
     });
@@ -490,6 +585,10 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("sdl_renderer/" + sc).c_str(), BM_SdlRenderer, sheet)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("sdl_geometry/" + sc).c_str(), BM_SdlGeometry, sheet)
                 ->Arg(n)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
@@ -520,15 +619,15 @@ void printTable() {
             std::snprintf(b, sizeof b, "%.2f", v);
         return std::string(b);
     };
-    const char* peers[] = {"sdl", "sfml", "sfml_va"};
+    const char* peers[] = {"sdl", "sdl_geometry", "sfml", "sfml_va"};
     for (const char* part : {"", "/proc", "/cpu"}) {
         const char* what = !*part ? "wall ms per frame (move + draw + wait for the rasteriser + present)"
                            : part[1] == 'p'
                                ? "CPU ms per frame of the whole process (with llvmpipe's threads)"
                                : "CPU ms per frame of the submitting thread";
         std::printf("\n%s\n", what);
-        std::printf("%-6s %6s %9s %9s %9s %9s %18s\n", "scene", "N", "ours", "SDL", "SFML", "SFML-VA",
-                    "ours/fastest peer");
+        std::printf("%-6s %6s %9s %9s %9s %9s %9s %18s\n", "scene", "N", "ours", "SDL", "SDL-geom", "SFML",
+                    "SFML-VA", "ours/fastest peer");
         for (bool sheet : {false, true})
             for (int n : {1000, 10000, 50000}) {
                 double o = get(key("ours", sheet, n) + part), peer = -1.0;
@@ -549,14 +648,13 @@ void printTable() {
                             cells.c_str(), ratio.c_str());
             }
     }
-    std::printf("\nlit pixels of %d in each case's read-back frame (fewer than %.0f: it did not draw)\n",
-                kW * kH, kMinLitShare * kW * kH);
+    std::printf("\nrepetitions behind each median (every one proved it drew all N sprites)\n");
     for (bool sheet : {false, true})
         for (int n : {1000, 10000, 50000}) {
             std::printf("%-6s %6d", sheet ? "sheet" : "one", n);
-            for (const char* who : {"ours", "sdl", "sfml", "sfml_va"}) {
-                const double lit = get(key(who, sheet, n) + "/lit");
-                std::printf(" %9s", lit < 0 ? "-" : std::to_string(long(lit)).c_str());
+            for (const char* who : {"ours", "sdl", "sdl_geometry", "sfml", "sfml_va"}) {
+                auto it = results().find(key(who, sheet, n));
+                std::printf(" %9zu", it == results().end() ? size_t(0) : it->second.size());
             }
             std::printf("\n");
         }
@@ -565,6 +663,36 @@ void printTable() {
         std::printf("\ndemo scene: %u draw calls per frame (goal < 20), %u quads\n", o.demoDrawCalls,
                     o.demoQuads);
 }
+
+// Passes everything on to the reporter the command line asked for, and keeps the figures of each
+// run it reports: one per repetition, never google benchmark's calibration runs.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit CollectingReporter(std::unique_ptr<benchmark::BenchmarkReporter> shown)
+        : mShown(std::move(shown)) {
+        mShown->SetOutputStream(&std::cout);
+        mShown->SetErrorStream(&std::cerr);
+    }
+    bool ReportContext(const Context& context) override { return mShown->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.report_label.empty()) continue;
+            auto figure = [&](const char* counter, const char* suffix) {
+                auto it = run.counters.find(counter);
+                if (it != run.counters.end())
+                    results()[run.report_label + suffix].push_back(double(it->second));
+            };
+            figure("ms_per_frame", "");
+            figure("cpu_ms_per_frame", "/cpu");
+            figure("process_cpu_ms_per_frame", "/proc");
+        }
+        mShown->ReportRuns(runs);
+    }
+    void Finalize() override { mShown->Finalize(); }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> mShown;
+};
 
 }  // namespace
 
@@ -598,7 +726,13 @@ int main(int argc, char** argv) {
         SfmlPeer::get();
 #endif
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bool json = false;
+    for (int i = 1; i < count; ++i)
+        json = json || std::strcmp(args[size_t(i)], "--benchmark_format=json") == 0;
+    CollectingReporter reporter(
+        json ? std::unique_ptr<benchmark::BenchmarkReporter>(new benchmark::JSONReporter)
+             : std::unique_ptr<benchmark::BenchmarkReporter>(new benchmark::ConsoleReporter));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printTable();
     return 0;
