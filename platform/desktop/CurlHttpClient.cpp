@@ -1,9 +1,12 @@
 #include "platform/desktop/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -50,15 +53,54 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return transfer->cancel && transfer->cancel->load() ? 1 : 0;
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened when the first request is made, not linked: it brings some thirty libraries
+// of its own (TLS, LDAP, Kerberos, SSH, ...) that every launch would load, though most launches
+// never make a request. The functions used, looked up once; `error` says why they are missing.
+struct CurlApi {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    std::string error;
+};
+
+const CurlApi& curlApi() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            a.error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown reason");
+            return a;
+        }
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn && a.error.empty()) a.error = std::string("libcurl lacks ") + name;
+        };
+        find(a.globalInit, "curl_global_init");
+        find(a.easyInit, "curl_easy_init");
+        find(a.easySetopt, "curl_easy_setopt");
+        find(a.easyPerform, "curl_easy_perform");
+        find(a.easyGetinfo, "curl_easy_getinfo");
+        find(a.easyCleanup, "curl_easy_cleanup");
+        find(a.easyStrerror, "curl_easy_strerror");
+        find(a.slistAppend, "curl_slist_append");
+        find(a.slistFreeAll, "curl_slist_free_all");
+        if (a.error.empty() && a.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            a.error = "curl_global_init failed";
+        return a;
+    }();
+    return api;
 }
 
 }  // namespace
 
 CurlHttpClient::CurlHttpClient() {
-    initialiseCurlOnce();
     mThread = std::thread([this] { run(); });
 }
 
@@ -98,14 +140,19 @@ void CurlHttpClient::run() {
 }
 
 HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atomic<bool>* cancel) {
-    initialiseCurlOnce();
     HttpResponse response;
     response.tag = request.tag;
     if (!isWebUrl(request.url)) {
         response.error = "not an http or https URL";
         return response;
     }
-    CURL* curl = curl_easy_init();
+    const CurlApi& api = curlApi();
+    if (!api.error.empty()) {
+        response.error = api.error;
+        ENG_LOGW("CurlHttpClient: %s [%s]: %s", request.tag.c_str(), request.url.c_str(), api.error.c_str());
+        return response;
+    }
+    CURL* curl = api.easyInit();
     if (!curl) {
         response.error = "curl_easy_init failed";
         return response;
@@ -113,52 +160,52 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const std::atom
     Transfer transfer;
     transfer.limit = request.maxBodyBytes;
     transfer.cancel = cancel;
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    api.easySetopt(curl, CURLOPT_URL, request.url.c_str());
     const bool post = request.method == "POST";
     if (post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        api.easySetopt(curl, CURLOPT_POST, 1L);
+        api.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        api.easySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
     curl_slist* headers = nullptr;
     for (const auto& header : request.headers)
-        headers = curl_slist_append(headers, (header.first + ": " + header.second).c_str());
+        headers = api.slistAppend(headers, (header.first + ": " + header.second).c_str());
     // curl would otherwise wait for a "100 Continue" before a larger body.
-    if (post) headers = curl_slist_append(headers, "Expect:");
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    if (post) headers = api.slistAppend(headers, "Expect:");
+    if (headers) api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    api.easySetopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
     // A signed body goes to the address it was signed for, nowhere else.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zigwalk");
-    CURLcode code = curl_easy_perform(curl);
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, 3L);
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api.easySetopt(curl, CURLOPT_USERAGENT, "Zigwalk");
+    CURLcode code = api.easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.easyCleanup(curl);
+    api.slistFreeAll(headers);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = "answer too large";
     } else if (code != CURLE_OK) {
-        response.error = curl_easy_strerror(code);
+        response.error = api.easyStrerror(code);
     } else {
         response.succeeded = true;
         response.statusCode = status;

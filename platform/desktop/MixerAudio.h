@@ -11,4 +11,10 @@ namespace eng {
 // Opens the audio device; nullptr (with a log line) when there is none.
 std::unique_ptr<AudioBackend> createMixerAudio();
 
+// The process is ending: the mixer's backend, when destroyed, stops its sounds but leaves the audio
+// device to the process's exit. Closing the device waits for SDL's audio thread, which sleeps
+// twice its buffer's length (46 ms) to let the device drain before it ends; a player quitting
+// would wait for that. SDL's audio subsystem must then be left running too (SDL_Quit closes it).
+void leaveAudioDeviceToProcessExit();
+
 }  // namespace eng
