@@ -19,6 +19,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopView.h"
 #include "platform/desktop/GLRenderer.h"
+#include "platform/desktop/MixerAudio.h"
 
 namespace eng {
 
@@ -414,11 +415,14 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     Director::destroyInstance();
     uninstallDesktopServices();
     SpriteFrameCache::instance().removeSpriteFrames();
+    // The process ends after this: closing the audio device would make the player wait for it to
+    // drain (MixerAudio.h).
+    leaveAudioDeviceToProcessExit();
     uninstallDesktopBackends();
     renderer.shutdown();
     KeyValueStore::instance().close();  // closing a store never opened does nothing
     DesktopView::destroyWindow(window, context);
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~Uint32(SDL_INIT_AUDIO));
     return rc;
 }
 
