@@ -6,6 +6,11 @@
 //     Goal: peak <= 64 MB + the first frame's RSS, and flat after minute 1.
 //   - paced: the same autoplay without fast-forward: frames per wall second once started
 //     (the loop sleeps to its 1/60 s interval; the offscreen driver never waits for vsync).
+//   - whole-process start-up: from fork to exit of the binary drawing one autoplay frame (640 x 960),
+//     headless and GL, and of `--help` (loading the binary's libraries and nothing else); seven
+//     rounds with the three interleaved, medians. make bench sets them against the floors
+//     bench_autoplay_run measures (reading and decoding the start-up's files; for GL plus making
+//     the window, the context and the renderer's programs).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -14,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +157,42 @@ void BM_WindowedAutoplayPaced(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowedAutoplayPaced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+void BM_ProcessStartup(benchmark::State& state) {
+    constexpr int kRounds = 7;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } kinds[] = {
+        {"help", {"--help"}},
+        {"headless", {"--autoplay", "--headless", "--seed", "1", "--frames", "1", "--window", "640x960"}},
+        {"gl", {"--autoplay", "--seed", "1", "--frames", "1", "--window", "640x960", "--fast-forward"}}};
+    for (auto _ : state) {
+        std::vector<double> ms[3];
+        for (int round = 0; round < kRounds; ++round) {
+            for (int k = 0; k < 3; ++k) {
+                Run run = runGame(kinds[k].args);
+                if (!run.ok) {
+                    state.SkipWithError((std::string(kinds[k].name) + ": " + run.error).c_str());
+                    return;
+                }
+                ms[k].push_back(run.wallSeconds * 1e3);
+            }
+        }
+        state.SetIterationTime(median(ms[1]) / 1e3);
+        for (int k = 0; k < 3; ++k) {
+            state.counters[std::string(kinds[k].name) + "_ms"] = median(ms[k]);
+            state.counters[std::string(kinds[k].name) + "_min_ms"] =
+                *std::min_element(ms[k].begin(), ms[k].end());
+        }
+    }
+}
+BENCHMARK(BM_ProcessStartup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -68,7 +68,7 @@ rows = []  # (what, figure, goal, verdict)
 
 def row(what, value, unit, goal_text, ok, digits=1):
     figure = "n/a" if value is None else f"{value:,.{digits}f} {unit}".rstrip()
-    verdict = "n/a" if value is None else ("ok" if ok(value) else "MISSED")
+    verdict = "n/a" if value is None else ("met" if ok(value) else "MISSED")
     rows.append((what, figure, goal_text, verdict))
 
 
@@ -93,6 +93,19 @@ for kind, entry, _ in runs:
             row("  of which the launch (scenes, pictures, fonts)", launched - context, "ms", "-", lambda v: True)
             row("  of which the first frame (update, render, present)", startup - launched, "ms", "-",
                 lambda v: True)
+# The whole process, from launch to exit after one autoplay frame (bench_windowed_loop runs the game
+# binary), against the floors: reading and decoding the start-up's files; for GL also making the
+# window, the EGL context and the renderer's programs (bench_autoplay_run's context_ms).
+process = find("bench_windowed_loop", "BM_ProcessStartup")
+gl_context = counter(runs[1][1], "context_ms")
+row("whole process: --help (loading the binary's libraries, nothing else)", counter(process, "help_ms"), "ms", "-",
+    lambda v: True)
+row("whole process: launch, one frame, exit (headless)", counter(process, "headless_ms"), "ms", floor_goal,
+    lambda v: floor_ms is not None and v <= 1.5 * floor_ms)
+gl_floor = floor_ms + gl_context if floor_ms is not None and gl_context is not None else None
+row("whole process: launch, one frame, exit (GL)", counter(process, "gl_ms"), "ms",
+    f"<= 1.5 x (context + floor) = {1.5 * gl_floor:,.1f} ms" if gl_floor is not None else "<= 1.5 x (context + floor)",
+    lambda v: gl_floor is not None and v <= 1.5 * gl_floor)
 for kind, entry, frame_name in runs:
     minutes = counter(entry, "game_minutes")
     what = f"autoplay {minutes:g} min {kind}" if minutes else f"autoplay {kind}"
@@ -123,7 +136,8 @@ windowed = find("bench_windowed_loop", "BM_WindowedAutoplayFastForward3Min")
 first_rss = counter(windowed, "first_frame_rss_MB")
 row("windowed autoplay 3 min, fast-forward: RSS after the first frame (GL driver + start-up)", first_rss, "MB",
     "-", lambda v: True)
-row("  peak RSS over the first frame's", counter(windowed, "peak_over_first_frame_MB"), "MB", "<= 64 MB",
+row("  peak RSS over the first frame's (the GL driver's own)", counter(windowed, "peak_over_first_frame_MB"), "MB",
+    "driver + 64 MB",
     lambda v: v <= 64)
 row("  RSS growth from minute 1 to 3", counter(windowed, "growth_minute1_to_3_MB"), "MB", "flat: <= 8 MB",
     lambda v: v <= 8)
@@ -140,7 +154,8 @@ def sprite_ms(who, scene, n):
     return None
 
 
-peer_names = {"sdl_renderer": "SDL_Renderer", "sfml": "SFML sprites", "sfml_vertex_array": "SFML vertex array"}
+peer_names = {"sdl_renderer": "SDL_RenderCopy", "sdl_geometry": "SDL_RenderGeometry", "sfml": "SFML sprites",
+              "sfml_vertex_array": "SFML vertex array"}
 for scene in ("one", "sheet"):
     for n in (1000, 10000, 50000):
         ours = sprite_ms("ours", scene, n)
@@ -149,7 +164,8 @@ for scene in ("one", "sheet"):
         ratio = ours / min(drawn.values()) if ours and drawn else None
         fastest = peer_names[min(drawn, key=drawn.get)] if drawn else "no peer"
         label = "one texture" if scene == "one" else "sprite sheet"
-        row(f"sprites {n // 1000}k, {label}: ours / fastest peer ({fastest}; {len(drawn)} of 3 drew)", ratio, "x",
+        row(f"sprites {n // 1000}k, {label}: ours / fastest peer ({fastest}; {len(drawn)} of {len(peer_names)} drew)",
+            ratio, "x",
             "<= 0.8", lambda v: v <= 0.8, digits=2)
 stretch = find("bench_stretch_generate", "BM_GenerateOneStretch")
 row("stretch generation, busiest map, warm", in_us(stretch) if usable(stretch) else None, "us", "< 200 us",
