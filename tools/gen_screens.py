@@ -253,7 +253,8 @@ def dog_select_item():
         ]),
         text("dogNameText", "Dog", 15, WHITE, anchor=[0, 0.5], position=[76, 51], hAlign="left"),
         panel("lockedInfoPanel", size=[142, 30], position=[76, 12], children=[
-            text("dogInfoText", "", 10, DIM, size=[142, 30], anchor=[0, 0], hAlign="left"),
+            # Small text: lighter than DIM so its thin strokes still read at 4.5:1 or more.
+            text("dogInfoText", "", 10, [208, 214, 236], size=[142, 30], anchor=[0, 0], hAlign="left"),
         ]),
         panel("unlockedInfoPanel", size=[142, 32], position=[76, 10], children=[
             skill_line("suitPanel", G + "value_shield.png", "suitIcon", "suitName", "suitLevelIcon"),
