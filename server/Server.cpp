@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "server/Crypto.h"
-#include "services/DisplayName.h"
+#include "engine/core/DisplayName.h"
 
 namespace zws {
 

@@ -11,11 +11,15 @@
 #include <cstdlib>
 
 #include "engine/core/Director.h"
+#include "engine/core/DisplayName.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/services/Services.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 
 namespace eng {
 
@@ -31,7 +35,8 @@ constexpr const char* kTailKey = "online.queue.tail";
 constexpr long kConnectTimeoutMs = 4000;
 constexpr long kTotalTimeoutMs = 15000;
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
-constexpr float kRowHeight = 20.f;
+constexpr float kRowHeight = 18.f;
+constexpr float kRowFont = 14.f;
 const Color3B kMine(140, 240, 236);  // the player's own rows: 4.5:1 on the card
 const Color3B kTitle(255, 214, 102);
 const Color3B kNote(255, 204, 150);
@@ -364,6 +369,50 @@ void OnlineLeaderboard::onNameAnswer(const HttpResponse& response) {
 
 // --- the overlay ------------------------------------------------------------------------------
 
+void OnlineLeaderboard::addNameField(const Vec2& at) {
+    ui::Text* label = mOverlay->addText("leaderboardNameLabel", "Your name:", 14.f, Vec2(18.f, at.y), kTitle);
+    label->setAnchorPoint(Vec2(0.f, 0.5f));
+    ui::TextField* field = ui::TextField::create("tap to choose", DesktopOverlay::kFont, 15.f);
+    field->setName("leaderboardNameField");
+    field->setMaxLengthEnabled(true);
+    field->setMaxLength(int(DisplayName::kMaxCodePoints));
+    field->setString(displayName());
+    field->setTextColor(Color3B::WHITE);
+    field->setPlaceHolderColor(Color3B(200, 200, 220));
+    field->setContentSize(Size(158.f, 24.f));
+    field->setAnchorPoint(Vec2(0.f, 0.5f));
+    field->setPosition(Vec2(112.f, at.y));
+    // A darker box says where to type.
+    LayerColor* box = LayerColor::create(Color4B(20, 14, 50, 150), 166.f, 26.f);
+    box->setPosition(Vec2(107.f, at.y - 13.f));
+    mOverlay->card()->addChild(box);
+    mOverlay->card()->addChild(field);
+    // The name is taken when typing ends (Enter or a tap elsewhere): trimmed and checked first.
+    field->addEventListener([this, field](Ref*, ui::TextField::EventType type) {
+        if (type != ui::TextField::EventType::DetachWithIme) return;
+        const DisplayName::Result checked = DisplayName::check(field->getString());
+        std::string note;
+        if (!checked.ok) {
+            note = field->getString().empty() ? "" : checked.reason;
+            field->setString(displayName());
+        } else if (checked.name != displayName()) {
+            setDisplayName(checked.name);
+            field->setString(checked.name);
+            note = "Name saved";
+        }
+        if (!note.empty()) setNote(note);
+    });
+}
+
+// One line above the button for what the player should know (runs waiting, the name's fate).
+void OnlineLeaderboard::setNote(const std::string& text) {
+    if (!mOverlay) return;
+    if (auto* note = dynamic_cast<ui::Text*>(mOverlay->card()->getChildByName("leaderboardNoteText")))
+        note->setString(text);
+    else
+        mOverlay->addText("leaderboardNoteText", text, 13.f, Vec2(145.f, 62.f), kNote, 270.f);
+}
+
 bool OnlineLeaderboard::isOverlayOpen() const {
     return mOverlay && !mOverlay->isClosed();
 }
@@ -441,9 +490,11 @@ void OnlineLeaderboard::drawBoard(const std::vector<Entry>& top, const std::vect
     const bool gap = !extra.empty() && !top.empty() && extra.front().rank > top.back().rank + 1;
     const int rows = int(top.size()) + (gap ? 1 : 0) + int(extra.size());
     const int waiting = pendingRuns();
-    const float height = 150.f + std::max(rows, 1) * kRowHeight + (waiting > 0 ? 18.f : 0.f);
+    // Rows, the player's line, the name field, the waiting note, the button, each clear of the next.
+    const float height = 190.f + std::max(rows, 1) * kRowHeight;
     drawFrame(height);
     if (!mOverlay) return;
+    addNameField(Vec2(145.f, 88.f));
     float y = height - 60.f;
     int row = 0;
     auto line = [&](const Entry& e) {
@@ -453,10 +504,11 @@ void OnlineLeaderboard::drawBoard(const std::vector<Entry>& top, const std::vect
         char text[160];
         std::snprintf(text, sizeof text, "%ld.  %s", e.rank, fitName(e.name, 16).c_str());
         ui::Text* name =
-            mOverlay->addText("leaderboardName" + std::to_string(row), text, 15.f, Vec2(18.f, y), color);
+            mOverlay->addText("leaderboardName" + std::to_string(row), text, kRowFont, Vec2(18.f, y), color);
         name->setAnchorPoint(Vec2(0.f, 0.5f));
-        ui::Text* score = mOverlay->addText("leaderboardScore" + std::to_string(row),
-                                            std::to_string(e.distance) + " m", 15.f, Vec2(272.f, y), color);
+        ui::Text* score =
+            mOverlay->addText("leaderboardScore" + std::to_string(row), std::to_string(e.distance) + " m",
+                              kRowFont, Vec2(272.f, y), color);
         score->setAnchorPoint(Vec2(1.f, 0.5f));
         y -= kRowHeight;
     };
@@ -475,12 +527,11 @@ void OnlineLeaderboard::drawBoard(const std::vector<Entry>& top, const std::vect
         std::snprintf(own, sizeof own, "You: #%ld of %ld", ownRank, total);
     else
         std::snprintf(own, sizeof own, "You: no ranked run yet");
-    mOverlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, 76.f + (waiting > 0 ? 18.f : 0.f)), kMine,
-                      270.f);
+    mOverlay->addText("leaderboardRankText", own, 15.f, Vec2(145.f, 114.f), kMine, 270.f);
     if (waiting > 0) {
         char note[96];
         std::snprintf(note, sizeof note, "%d run%s waiting to be sent", waiting, waiting == 1 ? "" : "s");
-        mOverlay->addText("leaderboardNoteText", note, 13.f, Vec2(145.f, 76.f), kNote, 270.f);
+        setNote(note);
     }
 }
 

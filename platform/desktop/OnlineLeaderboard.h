@@ -27,7 +27,7 @@ class OnlineLeaderboard : public GameServices {
 public:
     static constexpr const char* kOverlayName = "leaderboardOverlay";
     static constexpr int kTopEntries = 10;
-    static constexpr int kAroundEach = 2;
+    static constexpr int kAroundEach = 1;
     static constexpr const char* kBoard = "overall";
     static constexpr long kMaxBackoffSeconds = 300;
 
@@ -79,6 +79,8 @@ private:
     void drawBoard(const std::vector<Entry>& top, const std::vector<Entry>& around, long total, long ownRank);
     void drawLocal();
     void drawFrame(float height);
+    void addNameField(const Vec2& at);
+    void setNote(const std::string& text);
 
     std::string mServer;
     std::unique_ptr<LocalLeaderboard> mLocal;

@@ -16,7 +16,7 @@
 #include "server/ProcessVerifier.h"
 #include "server/Redis.h"
 #include "server/Store.h"
-#include "services/DisplayName.h"
+#include "engine/core/DisplayName.h"
 #include "tests/server/ServerHarness.h"
 
 namespace {

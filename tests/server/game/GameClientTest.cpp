@@ -9,6 +9,7 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/OnlineLeaderboard.h"
 #include "server/Crypto.h"
@@ -155,6 +156,30 @@ TEST_F(GameClientTest, TwoInstallsSeeEachOtherOnTheOverlay) {
     EXPECT_EQ(text(bob, "leaderboardScore1"), "500 m");
     EXPECT_EQ(text(bob, "leaderboardName2"), "2.  Bob");
     EXPECT_EQ(text(bob, "leaderboardRankText"), "You: #2 of 2");
+
+    // Bob renames himself in the overlay: typed, trimmed, checked, sent; Ann's game would see it.
+    auto* field = dynamic_cast<eng::ui::TextField*>(bob.findNode("leaderboardNameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getString(), "Bob");
+    ASSERT_TRUE(bob.tapNode("leaderboardNameField"));
+    bob.step(1);
+    ASSERT_TRUE(field->isAttached());
+    for (int i = 0; i < 3; ++i) field->deleteBackward();
+    field->insertText("  Robert \xe2\x80\xae");  // a direction override is refused...
+    field->detachWithIME();
+    bob.step(1);
+    EXPECT_EQ(field->getString(), "Bob");
+    EXPECT_NE(text(bob, "leaderboardNoteText").find("cannot be shown"), std::string::npos);
+    field->attachWithIME();
+    for (int i = 0; i < 3; ++i) field->deleteBackward();
+    field->insertText("  Robert ");  // ...a plain name is taken, trimmed
+    field->detachWithIME();
+    ASSERT_TRUE(stepUntil(
+        bob, [&] { return text(bob, "leaderboardNoteText") == "Name saved" && !board->isSending(); }));
+    EXPECT_EQ(board->displayName(), "Robert");
+    const zwstest::Reply top = zwstest::get(url, "/v1/leaderboards/planet-2/top");
+    EXPECT_NE(top.body.find("\"name\":\"Robert\""), std::string::npos) << top.body;
+
     ASSERT_TRUE(bob.tapNode("leaderboardCloseButton"));
     bob.step(1);
     EXPECT_FALSE(board->isOverlayOpen());

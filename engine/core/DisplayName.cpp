@@ -1,4 +1,4 @@
-#include "services/DisplayName.h"
+#include "engine/core/DisplayName.h"
 
 #include <vector>
 
