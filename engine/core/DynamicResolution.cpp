@@ -31,7 +31,9 @@ void DynamicResolution::reset() {
 
 void DynamicResolution::startWindow(int settle) {
     mSettle = settle;
+    mSettleTime = 0.f;
     mFrames = 0;
+    mWindowTime = 0.f;
     mLate = 0;
 }
 
@@ -39,11 +41,16 @@ bool DynamicResolution::addFrame(float interval) {
     if (!(interval >= 0.f) || interval > mConfig.stallInterval) return false;
     if (mSettle > 0) {
         --mSettle;
+        mSettleTime += interval;
+        if (mSettleTime >= mConfig.settleSeconds) mSettle = 0;
         return false;
     }
     ++mFrames;
+    mWindowTime += interval;
     if (interval > mConfig.targetInterval * mConfig.lateFactor) ++mLate;
-    if (mFrames < mConfig.windowFrames) return false;
+    const bool windowDone =
+        mFrames >= mConfig.windowFrames || (mFrames >= 3 && mWindowTime >= mConfig.windowSeconds);
+    if (!windowDone) return false;
 
     const float late = float(mLate) / float(mFrames);
     const float before = mScale;

@@ -3,7 +3,8 @@
 // high-density screen sixty times a second; fewer pixels, scaled up by the page, keep the game
 // moving while text and pictures stay as sharp as that scale allows.
 //
-// Frames are judged in windows of a few dozen: a window with many late frames lowers the scale
+// Frames are judged in windows of a few dozen (or of half a second, so a phone drawing five frames a
+// second comes down in a few seconds, not a minute): a window with many late frames lowers the scale
 // one step, a run of windows with (nearly) none raises it one step again. A raise that is lowered
 // again soon makes the next raise wait twice as long (up to a limit), so a scale that the machine
 // cannot quite hold is not tried over and over; a raise that holds halves that wait again.
@@ -19,13 +20,15 @@ public:
         float targetInterval = 1.f / 60.f;  // seconds
         float lateFactor = 1.25f;           // an interval over target * this is late
         float stallInterval = 0.25f;        // intervals longer than this are not judged
-        int windowFrames = 30;              // frames judged together
+        int windowFrames = 30;              // frames judged together,
+        float windowSeconds = 0.5f;         // or fewer when they take this long (at least 3)
         float lowerAtLate = 0.25f;          // this share of late frames in a window lowers the scale
         float raiseAtLate = 0.05f;          // at most this share, window after window, raises it
         int raiseWindows = 4;               // good windows in a row before a raise
         int maxRaiseWindows = 64;           // the longest wait after failed raises
         float step = 0.8f;                  // a lowering multiplies the scale by this
-        int settleFrames = 20;              // frames not judged after a change or a reset
+        int settleFrames = 20;              // frames not judged after a change or a reset,
+        float settleSeconds = 0.25f;        // or fewer when they take this long
     };
 
     DynamicResolution();
@@ -55,7 +58,9 @@ private:
     float mScale = 1.f;
     bool mRangeSet = false;
     int mSettle = 0;
+    float mSettleTime = 0.f;
     int mFrames = 0;
+    float mWindowTime = 0.f;
     int mLate = 0;
     int mGoodWindows = 0;
     int mRaiseWait = 0;

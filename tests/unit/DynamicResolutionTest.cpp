@@ -97,6 +97,7 @@ TEST(DynamicResolution, ARaiseThatHoldsShortensTheWaitAgain) {
 
 TEST(DynamicResolution, StallsAndTheFramesAfterAChangeAreNotJudged) {
     DynamicResolution::Config config;
+    config.windowSeconds = config.settleSeconds = 100.f;  // counted in frames only
     DynamicResolution dr(config);
     dr.setRange(1.f, 2.f);
     // Stalls only (a hidden tab, a long load): nothing changes.
@@ -115,6 +116,19 @@ TEST(DynamicResolution, StallsAndTheFramesAfterAChangeAreNotJudged) {
     dr.reset();
     run = simulate(dr, 30 * 20, [](float, int i) { return i % 5 == 0 ? 0.05f : kFrame; });
     EXPECT_EQ(run.changes, 0);
+}
+
+TEST(DynamicResolution, AVerySlowPhoneComesDownInAFewSeconds) {
+    // Five frames a second at every scale: windows of half a second, not of 30 frames (six seconds).
+    DynamicResolution dr;
+    dr.setRange(0.8f, 2.f);
+    float seconds = 0.f;
+    while (dr.scale() > dr.lowest() && seconds < 60.f) {
+        dr.addFrame(0.2f);
+        seconds += 0.2f;
+    }
+    EXPECT_FLOAT_EQ(dr.scale(), 0.8f);
+    EXPECT_LE(seconds, 5.f);
 }
 
 TEST(DynamicResolution, TheRangeKeepsTheScaleInside) {
