@@ -166,10 +166,9 @@ try {
   await sleep(500);  // the screen's entrance
   await shot(page, 'main.png');
   // The drawing buffer: CSS size times its scale (devicePixelRatio, lowered when frames come late).
-  const bufferScale = (p) => p.evaluate(() => Module.ccall('zw_web_buffer_scale', 'number', [], []));
-  const size = await page.evaluate(() => [innerWidth, innerHeight, document.getElementById('canvas').width,
-                                          document.getElementById('canvas').height]);
-  const scale = await bufferScale(page);
+  const [size, scale] = await page.evaluate(() => [[innerWidth, innerHeight, document.getElementById('canvas').width,
+                                                    document.getElementById('canvas').height],
+                                                   Module.ccall('zw_web_buffer_scale', 'number', [], [])]);
   check(scale > 0 && scale <= 2 && size[2] === Math.round(size[0] * scale) && size[3] === Math.round(size[1] * scale),
         'the canvas fills the page at devicePixelRatio 2', `${size.join(' ')}, buffer scale ${scale}`);
   const [sky, button] = await probe(page, [[20, 300], [centre(play).x - play.w / 4, centre(play).y]]);
@@ -179,13 +178,10 @@ try {
   // keeps its play button on the page (the height is what the fixed width leaves).
   for (const [w, h, dpr] of [[412, 915, 2.625], [360, 640, 2]]) {
     await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
-    const got = await waitFor(page, 'the canvas to follow the page', async () => {
-      const s = await bufferScale(page);
-      return page.evaluate((ww, wh) => {
-        const c = document.getElementById('canvas');
-        return c.width === ww && c.height === wh && [c.width, c.height];
-      }, Math.round(w * s), Math.round(h * s));
-    }, 10000);
+    const got = await waitFor(page, 'the canvas to follow the page', () => page.evaluate((ww, wh) => {
+      const c = document.getElementById('canvas'), s = Module.ccall('zw_web_buffer_scale', 'number', [], []);
+      return c.width === Math.round(ww * s) && c.height === Math.round(wh * s) && [c.width, c.height];
+    }, w, h), 10000);
     await sleep(200);
     const r = await nodeRect(page, 'playButton');
     check(r && r.y > h / 2 && r.y + r.h <= h, `the screen fits a ${w} x ${h} page at ${dpr}x`,
