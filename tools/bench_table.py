@@ -68,7 +68,7 @@ rows = []  # (what, figure, goal, verdict)
 
 def row(what, value, unit, goal_text, ok, digits=1):
     figure = "n/a" if value is None else f"{value:,.{digits}f} {unit}".rstrip()
-    verdict = "n/a" if value is None else ("met" if ok(value) else "MISSED")
+    verdict = "n/a" if value is None else "-" if goal_text == "-" else ("met" if ok(value) else "MISSED")
     rows.append((what, figure, goal_text, verdict))
 
 
@@ -82,9 +82,15 @@ row(floor_what, floor_ms, "ms", "-", lambda v: True)
 floor_goal = f"<= 1.5 x floor = {1.5 * floor_ms:,.1f} ms" if floor_ms is not None else "<= 1.5 x floor"
 runs = [("headless", find("bench_autoplay_run", "BM_AutoplayHeadless"), "update + draw (null renderer)"),
         ("offscreen GL", find("bench_autoplay_run", "BM_AutoplayOffscreenGL"), "update + render")]
+# GL's floor also makes the window, the EGL context and the renderer's programs (context_ms).
+gl_context = counter(runs[1][1], "context_ms")
+gl_floor = floor_ms + gl_context if floor_ms is not None and gl_context is not None else None
+gl_goal = f"<= 1.5 x (context + floor) = {1.5 * gl_floor:,.1f} ms" if gl_floor is not None else "<= 1.5 x (context + floor)"
 for kind, entry, _ in runs:
-    row(f"start-up to first frame ({kind})", counter(entry, "startup_ms"), "ms", floor_goal,
-        lambda v: floor_ms is not None and v <= 1.5 * floor_ms)
+    gl = kind == "offscreen GL"
+    row(f"start-up to first frame ({kind})", counter(entry, "startup_ms"), "ms", gl_goal if gl else floor_goal,
+        (lambda v: gl_floor is not None and v <= 1.5 * gl_floor) if gl else
+        (lambda v: floor_ms is not None and v <= 1.5 * floor_ms))
     if kind == "offscreen GL":
         row("  of which SDL + EGL context + GL renderer", counter(entry, "context_ms"), "ms", "-",
             lambda v: True)
@@ -97,14 +103,11 @@ for kind, entry, _ in runs:
 # binary), against the floors: reading and decoding the start-up's files; for GL also making the
 # window, the EGL context and the renderer's programs (bench_autoplay_run's context_ms).
 process = find("bench_windowed_loop", "BM_ProcessStartup")
-gl_context = counter(runs[1][1], "context_ms")
 row("whole process: --help (loading the binary's libraries, nothing else)", counter(process, "help_ms"), "ms", "-",
     lambda v: True)
 row("whole process: launch, one frame, exit (headless)", counter(process, "headless_ms"), "ms", floor_goal,
     lambda v: floor_ms is not None and v <= 1.5 * floor_ms)
-gl_floor = floor_ms + gl_context if floor_ms is not None and gl_context is not None else None
-row("whole process: launch, one frame, exit (GL)", counter(process, "gl_ms"), "ms",
-    f"<= 1.5 x (context + floor) = {1.5 * gl_floor:,.1f} ms" if gl_floor is not None else "<= 1.5 x (context + floor)",
+row("whole process: launch, one frame, exit (GL)", counter(process, "gl_ms"), "ms", gl_goal,
     lambda v: gl_floor is not None and v <= 1.5 * gl_floor)
 for kind, entry, frame_name in runs:
     minutes = counter(entry, "game_minutes")
