@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <unistd.h>
 
@@ -9,15 +8,21 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "platform/desktop/PictureCodec.h"
+#include "platform/headless/SdlImageLibrary.h"
 
 namespace eng {
 
 bool decodePicture(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width, int& height,
                    std::vector<uint8_t>& tight) {
+    const SdlImageLibrary& image = sdlImage();
+    if (!image.error.empty()) {
+        ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), image.error.c_str());
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* s = rw ? image.loadRW(rw, 1) : nullptr;
     if (!s) {
-        ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), IMG_GetError());
+        ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), SDL_GetError());
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -92,6 +97,12 @@ bool encodePng(const std::string& path, const uint8_t* rgba, int width, int heig
     }
     // Encoded in memory first: SDL_image does not report every failed write of a file (a full disk
     // gave an empty picture and success). The file is then written whole or not at all.
+    const SdlImageLibrary& image = sdlImage();
+    if (!image.error.empty()) {
+        ENG_LOGE("savePng: cannot encode %s: %s", path.c_str(), image.error.c_str());
+        SDL_FreeSurface(s);
+        return false;
+    }
     MemoryStream stream;
     SDL_RWops* rw = SDL_AllocRW();
     int rc = -1;
@@ -103,11 +114,11 @@ bool encodePng(const std::string& path, const uint8_t* rgba, int width, int heig
         rw->write = memoryWrite;
         rw->close = memoryClose;
         rw->hidden.unknown.data1 = &stream;
-        rc = IMG_SavePNG_RW(s, rw, 1);
+        rc = image.savePngRW(s, rw, 1);
     }
     SDL_FreeSurface(s);
     if (rc != 0 || stream.bytes.empty()) {
-        ENG_LOGE("savePng: cannot encode %s: %s", path.c_str(), rw ? IMG_GetError() : SDL_GetError());
+        ENG_LOGE("savePng: cannot encode %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
     // A relative path means the caller's working directory (the file utilities would take the
