@@ -25,6 +25,7 @@
 #include "progression/PlanetManager.h"
 #include "progression/PlayerRecord.h"
 #include "progression/UserGameData.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/SqlHelper.h"
@@ -304,55 +305,9 @@ TEST(DataDirLockTest, TwoGamesAtOnceOnOneDataDirectory) {
     removeTree(dir);
 }
 
-// A small filesystem of its own that the test fills up.
-class FullDisk {
-public:
-    FullDisk() : mDir(makeTempDir("zw-full")) {
-        if (::mount("zw-full", mDir.c_str(), "tmpfs", 0, "size=512k") != 0) {
-            mError = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-            return;
-        }
-        mMounted = true;
-    }
-    ~FullDisk() {
-        if (mMounted) ::umount2(mDir.c_str(), MNT_DETACH);
-        removeTree(mDir);
-    }
-    bool mounted() const { return mMounted; }
-    const std::string& error() const { return mError; }
-    const std::string& dir() const { return mDir; }
-
-    // Writes a filler file until the disk takes no more.
-    void fill() {
-        std::FILE* f = std::fopen((mDir + "filler").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        const std::string block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
-        std::fclose(f);
-    }
-    void makeRoom() { ::unlink((mDir + "filler").c_str()); }
-
-private:
-    std::string mDir;
-    std::string mError;
-    bool mMounted = false;
-};
-
 TEST(FullDiskTest, StarsTakenOnAFullDiskAreWrittenOnceThereIsRoomAndThePlayerIsTold) {
-    FullDisk disk;
-    if (!disk.mounted()) {
-        // Without the right to mount, the case runs again in a user namespace of its own.
-        if (zwtest::inUserNamespace()) GTEST_SKIP() << disk.error() << " (even in a user namespace)";
-        const std::string self =
-            std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const zwtest::ProcessResult child = zwtest::runTestCaseInUserNamespace(self);
-        if (child.exitCode == zwtest::kNoUserNamespace)
-            GTEST_SKIP() << disk.error() << "; " << child.output << " (needs root or a user namespace)";
-        EXPECT_TRUE(zwtest::ranOnlyAndPassed(child, self)) << zwtest::outputTail(child);
-        return;
-    }
+    zwtest::SmallTmpfs disk;
+    ZW_NEED_MOUNTED(disk);
     zwtest::LogCapture log(false);
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     ASSERT_TRUE(store.resetForTests(disk.dir()));
@@ -362,7 +317,7 @@ TEST(FullDiskTest, StarsTakenOnAFullDiskAreWrittenOnceThereIsRoomAndThePlayerIsT
     const std::string record(3000, 'r');
     ASSERT_TRUE(store.setStringForKey("playerRecord", record));
 
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     for (int star = 0; star < 166; ++star) {
         data.addCoin(1);
         // The player record grows through the run as well; it must never be stored cut short.

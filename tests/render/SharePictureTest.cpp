@@ -149,16 +149,15 @@ enum class FullBy { Tmpfs, FileSizeLimit };
 class SharePictureFullDiskTest : public ::testing::TestWithParam<FullBy> {};
 
 TEST_P(SharePictureFullDiskTest, NeitherPictureIsReportedAsWrittenAndNothingIsOpened) {
+    std::unique_ptr<zwtest::SmallTmpfs> disk;
+    if (GetParam() == FullBy::Tmpfs) {
+        disk = std::make_unique<zwtest::SmallTmpfs>("256k");
+        ZW_NEED_MOUNTED(*disk);
+    }
     char pattern[] = "/tmp/zw-share-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string home = pattern;
-    std::unique_ptr<zwtest::SmallTmpfs> disk;
-    std::string pictures = home + "/Shots";
-    if (GetParam() == FullBy::Tmpfs) {
-        disk = std::make_unique<zwtest::SmallTmpfs>("256k");
-        if (!disk->mounted()) GTEST_SKIP() << disk->error() << " (needs root or a user namespace)";
-        pictures = disk->dir() + "Shots";
-    }
+    const std::string pictures = disk ? disk->dir() + "Shots" : home + "/Shots";
     const std::string config = home + "/config";
     std::filesystem::create_directories(config);
     std::filesystem::create_directories(pictures + "/Zigwalk");

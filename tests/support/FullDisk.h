@@ -1,6 +1,7 @@
 // Two ways for a test to make writes fail as on a full disk:
 //   - SmallTmpfs: a small filesystem of its own that the test fills up (ENOSPC, the real thing);
-//     it needs root or a user namespace, so a test skips with error() when mounting is refused.
+//     it needs root or a user namespace: ZW_NEED_MOUNTED(disk) runs the case again in a user
+//     namespace of its own when this process may not mount, and skips it only where neither works.
 //   - inChildWithFileLimit: runs a body in a forked child whose writes past a file size fail with
 //     EFBIG (RLIMIT_FSIZE, SIGXFSZ ignored); needs no privileges. The body can lift the limit
 //     again (liftFileLimit) to see what happens once there is room.
@@ -19,6 +20,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/RunProcess.h"
 
 namespace zwtest {
 
@@ -110,3 +115,19 @@ inline int inChild(const std::function<int()>& body) {
 }
 
 }  // namespace zwtest
+
+// In a test body, right after making `disk`: when it could not be mounted here, the case runs
+// again in a user namespace of its own (where an ordinary user may mount a tmpfs) and ends with
+// that run's result; it is skipped, with the reason, only where neither works. Make nothing the
+// case must clean up before it.
+#define ZW_NEED_MOUNTED(disk)                                                                                \
+    do {                                                                                                     \
+        if ((disk).mounted()) break;                                                                         \
+        if (::zwtest::inUserNamespace()) GTEST_SKIP() << (disk).error() << " (even in a user namespace)";    \
+        const std::string zwSelf = ::zwtest::currentTestName();                                              \
+        const ::zwtest::ProcessResult zwChild = ::zwtest::runTestCaseInUserNamespace(zwSelf);                \
+        if (zwChild.exitCode == ::zwtest::kNoUserNamespace)                                                  \
+            GTEST_SKIP() << (disk).error() << "; " << zwChild.output << " (needs root or a user namespace)"; \
+        EXPECT_TRUE(::zwtest::ranOnlyAndPassed(zwChild, zwSelf)) << ::zwtest::outputTail(zwChild);           \
+        return;                                                                                              \
+    } while (false)

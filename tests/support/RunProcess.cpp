@@ -1,5 +1,7 @@
 #include "tests/support/RunProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +147,11 @@ ProcessResult runTestCaseInUserNamespace(const std::string& fullName) {
                           {"ZW_IN_USER_NAMESPACE=1"});
     }
     return {kNoUserNamespace, 0, "no unshare program (util-linux)"};
+}
+
+std::string currentTestName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
 }
 
 bool inUserNamespace() {

@@ -65,6 +65,9 @@ ProcessResult runTestCaseInUserNamespace(const std::string& fullName);
 // True in a case started by runTestCaseInUserNamespace.
 bool inUserNamespace();
 
+// "Suite.Case" of the case running now, as a filter names it.
+std::string currentTestName();
+
 // Whether a test binary's output shows that it ran exactly the case `fullName` and that it passed.
 // A filter that matches nothing also exits 0, so the exit code alone proves nothing.
 bool ranOnlyAndPassed(const ProcessResult& result, const std::string& fullName);

@@ -216,7 +216,7 @@ TEST(AnalyticsFileTest, ReportsThatCannotBeWrittenLeaveOnlyWholeLinesAndOneLogLi
 // The same on a real full disk (a small tmpfs).
 TEST(AnalyticsFileTest, AFullDiskLeavesOnlyWholeLinesAndOneLogLine) {
     zwtest::SmallTmpfs disk("64k");
-    if (!disk.mounted()) GTEST_SKIP() << disk.error() << " (needs root or a user namespace)";
+    ZW_NEED_MOUNTED(disk);
     const std::string path = disk.dir() + AnalyticsFileService::kFileName;
     zwtest::LogCapture log;
     {
