@@ -57,6 +57,7 @@ struct Options {
     std::vector<std::string> files;  // arguments after a mode's value (--lint-scene FILE...)
     AutoplayOptions autoplay;        // --autoplay: --seed, --minutes, --planet, --dog, --revive
     bool rss = false;                // print the resident memory every game minute
+    bool verbose = false;            // every log line (debug and info too), not only warnings and errors
     bool fastForward = false;        // windowed: fixed steps, no pacing, every frame finished
     std::string server;              // --server: the online server for this process
     bool serverGiven = false;
@@ -177,6 +178,8 @@ const Flag kFlags[] = {
          long n = 0;
          return parseLong(v, n) && n >= 1 && n <= 9999 && (o.autoplay.dog = int(n), true);
      }},
+    {"--verbose", nullptr, "print the game's debug and info lines too (by default only warnings and errors)",
+     [](Options& o, const char*) { return o.verbose = true; }},
     {"--rss", nullptr,
      "print the resident memory (kB) to stderr every 3600 frames (a minute of game time), windowed also "
      "after the first frame",
@@ -566,6 +569,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A player sees warnings and errors only; the stream of debug lines is for --verbose.
+    if (!options.verbose) eng::setLogThreshold(eng::LogLevel::Warning);
     if (!prepareFiles(options)) return kExitUsage;
     const int rc = mode ? mode->run(options, modeValue) : runGame(options);
     // The process-wide caches still hold pictures and frames that a tool mode loaded; empty them

@@ -21,6 +21,13 @@ namespace {
 
 constexpr float kFadeInTime = 0.2f;
 constexpr float kPlayerModelScale = 0.6f;
+// Heights of the rows closed up when their choice is not offered (GameOverDialog.csb): the bonus
+// button at the bottom of the upper panel, "One more life" below the play buttons.
+constexpr float kBonusRowHeight = 70.f;
+constexpr float kReviveRowHeight = 46.f;
+// "1234 bonus stars" fits the bonus button only in a smaller font.
+constexpr int kLongBonus = 1000;
+constexpr float kLongBonusFontScale = 0.85f;
 
 void setMetres(eng::ui::Text* text, int metres) {
     if (!text) return;
@@ -61,13 +68,50 @@ void GameOverDialog::setupUI() {
     mReviveButton = bindButton("onemoreButton", [this] { handleRevive(); });
     mDoubleStarButton = bindButton("starBtn", [this] { playBonusVideo(); });
 
+    // The video choices only where a video can play.
+    const bool videos = RewardedVideo::isAvailable();
     const int bonusStar = GameWorld::instance()->getBonusStar();
     ENG_LOGD("debug: bonusStar: value=%d", bonusStar);
-    if (bonusStar < 1) {
+    const bool bonus = videos && bonusStar >= 1;
+    if (!bonus) {
         if (mDoubleStarButton) mDoubleStarButton->setVisible(false);
     } else {
         setBonusStarListener(bonusStar);
+        char text[48];
+        std::snprintf(text, sizeof text, "%d bonus stars", bonusStar);
+        if (eng::ui::Text* label = setText("starBtnText", text); label && bonusStar >= kLongBonus)
+            label->setFontSize(label->getFontSize() * kLongBonusFontScale);
     }
+    if (!videos && mReviveButton) mReviveButton->setVisible(false);
+    closeUpRows(!bonus && mDoubleStarButton, !videos && mReviveButton);
+}
+
+void GameOverDialog::closeUpRows(bool bonusRow, bool reviveRow) {
+    eng::Node* panel = view().findOptional<eng::Node>("panelDialog");
+    eng::Node* upper = view().findOptional<eng::Node>("upperPanel");
+    eng::Node* lower = view().findOptional<eng::Node>("lowerPanel");
+    if (!panel || !upper || !lower) return;
+    // A panel loses the row's height and everything in it moves down with its bottom edge; the
+    // dialog, centred, shrinks by as much.
+    auto cut = [](eng::Node* part, float height) {
+        for (eng::Node* child : part->getChildren()) child->setPositionY(child->getPositionY() - height);
+        const eng::Size size = part->getContentSize();
+        part->setContentSize(eng::Size(size.width, size.height - height));
+    };
+    float removed = 0.f;
+    if (bonusRow) {
+        cut(upper, kBonusRowHeight);
+        removed += kBonusRowHeight;
+    }
+    if (reviveRow) {
+        cut(lower, kReviveRowHeight);
+        removed += kReviveRowHeight;
+    }
+    if (removed <= 0.f) return;
+    const eng::Size size = panel->getContentSize();
+    panel->setContentSize(eng::Size(size.width, size.height - removed));
+    // The upper panel hangs from the dialog's top edge, which came down by as much.
+    upper->setPositionY(upper->getPositionY() - removed);
 }
 
 void GameOverDialog::onEnter() {

@@ -53,6 +53,9 @@ public:
 
 protected:
     void setupUI();
+    // Closes up the rows of the choices that are not offered (the bonus stars' row of the upper
+    // panel, the one-more-life row below the buttons), so the dialog has no holes.
+    void closeUpRows(bool bonusRow, bool reviveRow);
     void onBackKey() override;
     void playBonusVideo();
 

@@ -24,6 +24,7 @@
 #include "scenes/GameContinueDialog.h"
 #include "scenes/GameOverDialog.h"
 #include "scenes/PauseDialog.h"
+#include "scenes/RewardedVideo.h"
 #include "scenes/UnlockDogLayer.h"
 #include "services/Analytics.h"
 #include "services/RateAppHelper.h"
@@ -67,11 +68,14 @@ GameSceneLayer* GameSceneLayer::create() {
 }
 
 bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
-    if (dialog != "pause" && dialog != "continue" && dialog != "over") return false;
+    if (dialog != "pause" && dialog != "continue" && dialog != "over" && dialog != "over-bonus") return false;
     GameManager::instance()->turnOffTutorial();
     GameSceneLayer* screen = create();
     if (!screen) return false;
     screen->pushAsScreen();
+    // "over-bonus": a run long enough for the bonus stars (no monster ends it before).
+    const bool longRun = dialog == "over-bonus";
+    if (longRun) GameManager::instance()->setDebugProperty("noCollision", 1);
     screen->scheduleOnce(
         [screen, dialog](float) {
             GameWorld* world = GameWorld::instance();
@@ -79,10 +83,10 @@ bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
                 screen->pauseGame();
                 return;
             }
-            if (dialog == "over") world->setReviveCount(kMaxReviveCount);
+            if (dialog != "continue") world->setReviveCount(kMaxReviveCount);
             world->handleGameOver();
         },
-        1.f, "openDialog");
+        longRun ? 35.f : 1.f, "openDialog");
     return true;
 }
 
@@ -526,7 +530,9 @@ void GameSceneLayer::showContinueOffer(bool allowVideo, std::function<void(GameC
         if (decide) decide(GameContinueOption::NotContinue);
         return;
     }
-    if (!allowVideo) dialog->hideWatchAd();
+    // No video offered where none could play (the first revive of a run only, and a provider must
+    // have one ready).
+    if (!allowVideo || !RewardedVideo::isAvailable()) dialog->hideWatchAd();
     dialog->setCallback([this, decide](GameContinueDialog* sender, GameContinueOption option) {
         std::function<void(GameContinueOption)> answer = decide;
         sender->closeDialog();

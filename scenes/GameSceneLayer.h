@@ -48,7 +48,8 @@ public:
     static GameSceneLayer* create();
     // For looking at the dialogs (`zigwalk --open-screen game-pause`): pushes the screen for a
     // player who has had the tutorial and, a second into the run, opens "pause", "continue" or
-    // "over" (a run ended with the revives used up). False for another name.
+    // "over" (a run ended with the revives used up); "over-bonus" ends a run of 35 s without
+    // monsters, long enough for the bonus stars. False for another name.
     static bool pushWithDialog(const std::string& dialog);
     // Pauses the run of the game screen on top of the running scene, if a run is going there (the
     // game going to the background). Creates nothing when there is no such screen.

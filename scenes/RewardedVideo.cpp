@@ -23,6 +23,12 @@ bool RewardedVideo::showReviveVideo(std::function<void()> rewarded) {
     return ads->showVideoAd(AdManager::VideoRevive, AdManager::Provider::Auto);
 }
 
+bool RewardedVideo::isAvailable() {
+    AdManager* ads = AdManager::instance();
+    return ads->isVideoReady(AdManager::Provider::AdMob, AdManager::VideoRevive) ||
+           ads->isVideoReady(AdManager::Provider::AdColony, AdManager::VideoRevive);
+}
+
 void RewardedVideo::forget() {
     AdManager* ads = AdManager::instance();
     ads->setVideoRewardedCallback([](bool) {});
@@ -33,5 +39,5 @@ void RewardedVideo::showFailAlert(eng::Node* parent) {
     if (!parent) return;
     eng::Director& director = eng::Director::instance();
     const float top = director.getVisibleOrigin().y + director.getVisibleSize().height;
-    ViewHelper::showFadeAlert(parent, kFailText, top - 80.f, 15.f, eng::Color3B{49, 216, 212});
+    ViewHelper::showFadeAlertOnBacking(parent, kFailText, top - 80.f, 15.f, eng::Color3B{49, 216, 212});
 }

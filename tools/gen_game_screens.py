@@ -23,7 +23,12 @@ DESIGN = [320, 568]
 ACCENT = [49, 216, 212]
 GOLD = [255, 214, 92]
 WHITE = [255, 255, 255]
-DIM = [190, 206, 230]
+DIM = [215, 225, 245]  # labels on the dialog panels (the lighter the more readable on its violet)
+# Titles on the light candy buttons (btn_wide_*, btn_small_*): white reads at under 3:1 there.
+BUTTON_INK = [36, 28, 72]
+# The energy bar's fill is tinted to a deep teal so that its white numbers read on the filled part
+# (the light cyan picture gave 1.8:1) as well as on the dark empty part.
+ENERGY_FILL_TINT = [60, 120, 140]
 
 
 def scene(comment, root, timeline=None):
@@ -46,9 +51,18 @@ def text(name, value, font_size, **keys):
 def button(name, picture, title="", font_size=16, **keys):
     b = node("Button", name, picture="guiImage/" + picture)
     if title:
-        b.update(title=title, font=FONT, fontSize=font_size, titleColor=WHITE)
+        candy = picture.startswith("btn_wide_") or picture.startswith("btn_small_")
+        b.update(title=title, font=FONT, fontSize=font_size, titleColor=BUTTON_INK if candy else WHITE)
     b.update(keys)
     return b
+
+
+def video_button(name, picture, text_name, title, font_size, **keys):
+    """A wide button that plays a rewarded video: the video cue on its left, the title beside it."""
+    return button(name, picture, children=[
+        node("Sprite", name + "Icon", picture="guiImage/btn_video.png", position=[22, 28], scale=0.5),
+        text(text_name, title, font_size, position=[100, 28], color=BUTTON_INK),
+    ], **keys)
 
 
 def full(name, children, **keys):
@@ -62,8 +76,9 @@ def shade(opacity=160):
 
 
 def ribbon(title, width, y):
+    # The title in the buttons' ink: white on the pink ribbon reads at 2.3:1.
     return node("Sprite", "ribbon", picture="guiImage/ribbon.png", position=[width / 2, y],
-                children=[text("titleText", title, 22, position=[120, 30], color=WHITE)])
+                children=[text("titleText", title, 22, position=[120, 30], color=BUTTON_INK)])
 
 
 def game_scene():
@@ -85,7 +100,7 @@ def game_scene():
                       node("Sprite", "energyIcon", picture="guiImage/icon_energy.png", position=[44, 22]),
                       node("Sprite", "energyFrame", picture="guiImage/bar_frame.png", position=[166, 22]),
                       node("LoadingBar", "energyBar", picture="guiImage/bar_fill.png", percent=100,
-                           position=[166, 22]),
+                           position=[166, 22], color=ENERGY_FILL_TINT),
                       text("energyText", "100 / 100", 14, position=[166, 23], color=WHITE),
                       node("Particle", "energyParticle", file="particle_energy.plist", autoPlay=False,
                            position=[166, 22], visible=False),
@@ -126,7 +141,7 @@ def continue_dialog():
     panel = dialog_panel("mainPanel", [280, 340], [
         ribbon("Continue?", 280, 336),
         text("reviveText", "Revive and climb on", 16, position=[140, 268], color=DIM),
-        button("useAdButton", "btn_wide_blue.png", "Watch a video", 16, position=[140, 206]),
+        video_button("useAdButton", "btn_wide_blue.png", "useAdText", "Watch a video", 14, position=[140, 206]),
         star,
         button("noButton", "btn_small_grey.png", "No thanks", 15, position=[140, 56]),
     ])
@@ -157,17 +172,16 @@ def game_over_dialog():
                      labelled("scoreLabel", "Distance", "scoreText", "0 metres", 250, WHITE),
                      labelled("bestScoreLabel", "Best on this planet", "bestScoreText", "0 metres", 190, ACCENT),
                      labelled("collectedCoinsLabel", "Stars", "collectedCoinsText", "0", 130, GOLD),
-                     button("starBtn", "btn_wide_yellow.png", position=[140, 46], children=[
-                         node("Sprite", "starBtnIcon", picture="guiImage/btn_video.png", position=[24, 28],
-                              scale=0.55),
-                         text("starBtnText", "Bonus stars", 17, position=[96, 28], color=[90, 52, 0]),
-                     ]),
+                     # The dialog writes how many into starBtnText ("37 bonus stars").
+                     video_button("starBtn", "btn_wide_yellow.png", "starBtnText", "Bonus stars", 14,
+                                  position=[140, 46]),
                  ])
     lower = node("Node", "lowerPanel", size=[300, 110], position=[0, 0], children=[
         button("exitButton", "btn_home.png", position=[40, 76]),
         button("retryButton", "btn_wide_green.png", "Play again", 18, position=[150, 76]),
         button("shareButton", "btn_share.png", position=[260, 76]),
-        button("onemoreButton", "btn_wide_blue.png", "One more life", 15, position=[150, 22], scale=0.8),
+        video_button("onemoreButton", "btn_wide_blue.png", "onemoreText", "One more life", 15, position=[150, 22],
+                     scale=0.8),
     ])
     panel = node("Node", "panelDialog", size=[300, 440], anchor=[0.5, 0.5],
                  layout={"percentPosition": [0.5, 0.5]}, children=[upper, lower])

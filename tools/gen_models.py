@@ -370,8 +370,9 @@ def main():
     out[os.path.join(anim, "tutorial_dialog1.csb")] = panel_text("tutorial_dialog1", ["Welcome to Zigwalk!", "Tap to go on"])
     out[os.path.join(anim, "tutorial_dialog2.csb")] = panel_text("tutorial_dialog2", ["Lines take you across.", "Tap to go on"])
     out[os.path.join(anim, "tutorial_slope.csb")] = tutorial_slope()
+    # Every message that waits for a tap says so.
     out[os.path.join(anim, "tutorial_dialog3.csb")] = panel_text(
-        "tutorial_dialog3", ["Dodge the monsters,", "grab the stars!"])
+        "tutorial_dialog3", ["Dodge the monsters,", "grab the stars!", "Tap to go on"])
     out[os.path.join(anim, "tutorial_dialog5.csb")] = panel_text("tutorial_dialog5", ["Great! Now climb", "as high as you can!"], k=1)
     for p in range(1, PLANET_COUNT + 1):
         out[os.path.join(anim, "Space", "SpaceObjectsLayer_%d.csb" % p)] = space_layer(p)

@@ -165,8 +165,9 @@ void EffectLayer::showSlowEffect() {
 
 void EffectLayer::showNotEnoughEnergyAlert() {
     const float top = eng::Director::instance().getWinSize().height;
-    ViewHelper::showFadeAlert(mScreenLayer, "Not enough energy!\nCollect some more!", top - 200.f, 12.f,
-                              kAlertColour);
+    // On a dark backing: it shows over whatever the run has behind it.
+    ViewHelper::showFadeAlertOnBacking(mScreenLayer, "Not enough energy!\nCollect some more!", top - 200.f,
+                                       12.f, kAlertColour);
 }
 
 void EffectLayer::showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback) {

@@ -3,6 +3,7 @@
 #include "world/TutorialLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -14,10 +15,23 @@
 #include "ui/ViewHelper.h"
 #include "world/GameTouchLayer.h"
 #include "world/GameWorld.h"
+#include "world/Player.h"
 
 namespace {
-// The tapping hand sits this far below a tap step's message.
-constexpr float kTapHintOffsetY = 70.f;
+// The tapping hand's finger tip touches its message this far inside the message's lower edge.
+constexpr float kTapHintInset = 18.f;
+// Where the hand of tapAnime.csb reaches from the hint's position (its 80 x 84 picture hangs down
+// and to the right of the finger tip).
+constexpr float kTapHandLeft = 12.f;
+constexpr float kTapHandRight = 72.f;
+constexpr float kTapHandDrop = 92.f;
+// Nothing of the tutorial's hints goes lower than this above the screen's bottom edge: the HUD's
+// energy bar is there.
+constexpr float kHintBottomClearance = 60.f;
+// The room kept between a message and the dog it is placed at.
+constexpr float kDogClearance = 8.f;
+// A dog-sized square around the dog's position, at least (its model may draw beyond its box).
+constexpr float kDogHalfSize = 22.f;
 }  // namespace
 
 TutorialLayer* TutorialLayer::create(GameWorld* world) {
@@ -115,16 +129,85 @@ void TutorialLayer::repeatHint() {
     TutorialData* data = mTutorialStep->getData();
     if (!data || data->getEndCondition() != TutorialData::EndCondition::EndTapAnywhere) return;
     if (getChildByName(kTapHintName)) return;
-    // A tap step the player has not understood: the tapping hand under its message.
+    // A tap step the player has not understood: the tapping hand at its message.
     eng::Node* hand = ViewHelper::createAnimationNode(kTapHintCsb, kTapHintAnimation, true, false, {});
     if (!hand) return;
     hand->setName(kTapHintName);
-    const eng::Vec2 at = mCurrentAnimation
-                             ? mCurrentAnimation->getPosition()
-                             : eng::Vec2(getContentSize().width * 0.5f, getContentSize().height * 0.5f);
-    hand->setPosition(at.x, at.y - kTapHintOffsetY);
+    placeTapHint(hand);
     addChild(hand, 1);
     mTutorialStep->addExtraDisplayNode(hand);
+}
+
+void TutorialLayer::placeTapHint(eng::Node* hand) {
+    const eng::Size size = getContentSize();
+    const eng::Rect message = mCurrentAnimation ? messageBox(mCurrentAnimation)
+                                                : eng::Rect(size.width * 0.5f, size.height * 0.5f, 0.f, 0.f);
+    // The finger taps the message's lower edge and the hand hangs below it: towards the message's
+    // right end, or its left end where the dog is under the right one, never over the dog.
+    const float lowest = std::max(message.getMinX(), kEdgeMargin) + kTapHandLeft;
+    const float highest = std::min(message.getMaxX(), size.width - kEdgeMargin) - kTapHandRight;
+    float left = 0.f, right = 0.f;
+    const bool dogShown = dogBox(left, right);
+    float x = std::max(lowest, highest);
+    if (dogShown && x - kTapHandLeft < right + kDogClearance && x + kTapHandRight > left - kDogClearance) {
+        const float beside = left - kDogClearance - kTapHandRight;  // left of the dog
+        const float past = right + kDogClearance + kTapHandLeft;    // right of the dog
+        if (past <= highest)
+            x = std::max(past, lowest);
+        else if (beside >= lowest)
+            x = std::min(beside, highest);
+    }
+    // Whole above the energy bar.
+    const float y = std::max(message.getMinY() + kTapHintInset, kHintBottomClearance + kTapHandDrop);
+    hand->setPosition(x, y);
+}
+
+bool TutorialLayer::dogBox(float& left, float& right, float* bottom, float* top) const {
+    GameWorld* world = getGameWorld();
+    Player* dog = world ? world->getPlayer() : nullptr;
+    if (!dog || !dog->getParent()) return false;
+    // The dog in this layer's space: its picture's box, and a dog-sized square at least.
+    const eng::Rect picture = dog->getBoundingBox();
+    const eng::Vec2 low = convertToNodeSpace(dog->getParent()->convertToWorldSpace(picture.origin));
+    const eng::Vec2 high = convertToNodeSpace(
+        dog->getParent()->convertToWorldSpace(eng::Vec2(picture.getMaxX(), picture.getMaxY())));
+    const eng::Vec2 at = convertToNodeSpace(dog->getParent()->convertToWorldSpace(dog->getPosition()));
+    left = std::min({low.x, high.x, at.x - kDogHalfSize});
+    right = std::max({low.x, high.x, at.x + kDogHalfSize});
+    if (bottom) *bottom = std::min({low.y, high.y, at.y - kDogHalfSize});
+    if (top) *top = std::max({low.y, high.y, at.y + kDogHalfSize});
+    return true;
+}
+
+eng::Rect TutorialLayer::messageBox(const eng::Node* node) const {
+    // At its full size: the pop-up animation starts the parts small.
+    eng::Rect box(node->getPositionX(), node->getPositionY(), 0.f, 0.f);
+    bool first = true;
+    const float scale = node->getScale();
+    for (const eng::Node* child : node->getChildren()) {
+        const eng::Size s = child->getContentSize();
+        const eng::Rect r(
+            node->getPositionX() + (child->getPositionX() - s.width * child->getAnchorPoint().x) * scale,
+            node->getPositionY() + (child->getPositionY() - s.height * child->getAnchorPoint().y) * scale,
+            s.width * scale, s.height * scale);
+        box = first ? r : box.unionWithRect(r);
+        first = false;
+    }
+    return box;
+}
+
+void TutorialLayer::keepClearOfDog(eng::Node* node) {
+    float dogLeft = 0.f, dogRight = 0.f, dogBottom = 0.f, dogTop = 0.f;
+    if (!node || !dogBox(dogLeft, dogRight, &dogBottom, &dogTop)) return;
+    const eng::Rect box = messageBox(node);
+    if (box.getMaxX() < dogLeft || box.getMinX() > dogRight || box.getMaxY() < dogBottom - kDogClearance ||
+        box.getMinY() > dogTop + kDogClearance)
+        return;
+    // Above the dog, where it climbs to; below it when the top edge is too near.
+    float shift = dogTop + kDogClearance - box.getMinY();
+    if (box.getMaxY() + shift > getContentSize().height - kEdgeMargin)
+        shift = dogBottom - kDogClearance - box.getMaxY();
+    node->setPositionY(node->getPositionY() + shift);
 }
 
 void TutorialLayer::setCurrentAnimation(eng::Node* node) {
@@ -175,7 +258,9 @@ eng::Node* TutorialLayer::addOneTimeAnimation(const std::string& csb, const eng:
             mCurrentAnimation = nullptr;
             if (callback) callback();
         });
-    return placeAnimation(node, position, scale);
+    // A message: readable, and never over the dog (a message placed at the dog goes above it).
+    keepClearOfDog(placeAnimation(node, position, scale));
+    return node;
 }
 
 void TutorialLayer::gaLogTutorialStep(int step) {

@@ -73,6 +73,15 @@ protected:
     void setCurrentAnimation(eng::Node* node);
     // Scales and places an animation node on this layer as the current one; nullptr passes through.
     eng::Node* placeAnimation(eng::Node* node, const eng::Vec2& position, float scale);
+    // A message's box on this layer at its full size (its parts pop up from small).
+    eng::Rect messageBox(const eng::Node* node) const;
+    // Moves a message that would cover the dog to just above it (below it near the top edge).
+    void keepClearOfDog(eng::Node* node);
+    // The tapping hand at the current message's lower edge, clear of the dog, whole above the
+    // energy bar.
+    void placeTapHint(eng::Node* hand);
+    // The dog's extent on this layer (its picture, a dog-sized square at least); false without one.
+    bool dogBox(float& left, float& right, float* bottom = nullptr, float* top = nullptr) const;
     void repeatHint();
 
     eng::Node* mCurrentAnimation = nullptr;  // a child while shown

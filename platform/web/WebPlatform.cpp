@@ -449,6 +449,8 @@ std::string percentDecoded(const std::string& text) {
 }  // namespace
 
 int runWeb(const std::string& query) {
+    // The console shows warnings and errors; ?verbose shows the game's debug lines too.
+    if (queryValue(query, "verbose").empty()) setLogThreshold(LogLevel::Warning);
     auto* game = new WebGame;  // lives as long as the page
     // ?server=URL: the online server for this page (the leaderboard and the update check).
     const std::string server = percentDecoded(queryValue(query, "server"));

@@ -285,27 +285,44 @@ protected:
     }
 };
 
-TEST_F(GameScreenNoVideoTest, NoVideoLeavesTheOfferOpenAndTheResultsVideosGrantNothing) {
-    game.step(30 * kSecond);  // past the bonus's 30 metres, so the result offers its bonus video
+// Where no provider has a video (the web, a desktop without fill) no video choice is offered: the
+// offer has only its star and no buttons, and the result closes up the rows of "Bonus stars" and
+// "One more life" so it has no holes.
+TEST_F(GameScreenNoVideoTest, NoVideoChoiceIsOfferedAndTheResultClosesUpItsRows) {
+    game.step(30 * kSecond);  // past the bonus's 30 metres
     world->handleGameOver();
     waitForContinueOffer();
-    ASSERT_TRUE(game.tapNode("useAdButton"));
-    game.step(2);
-    EXPECT_TRUE(showsLabel(screen, RewardedVideo::kFailText));
-    game.step(ScreenLayer::kDoubleTapFrames);
-    EXPECT_NE(screen->getContinueDialog(), nullptr);
+    EXPECT_FALSE(visible("useAdButton"));
+    EXPECT_TRUE(visible("useStarButton"));
+    EXPECT_TRUE(visible("noButton"));
     tap("noButton");
     waitForGameOverDialog();
     ASSERT_GE(world->getPlayerDistance(), GameWorld::kBonusStarMinDistance);
-    const int stars = user()->getTotalCoin();
-    tap("onemoreButton");
-    game.step(ScreenLayer::kDoubleTapFrames + 1);
-    ASSERT_TRUE(visible("starBtn"));
-    tap("starBtn");
+    EXPECT_FALSE(visible("starBtn"));
+    EXPECT_FALSE(visible("onemoreButton"));
+    eng::Node* panel = game.findNode("panelDialog");
+    eng::Node* upper = game.findNode("upperPanel");
+    eng::Node* lower = game.findNode("lowerPanel");
+    eng::Node* retry = game.findNode("retryButton");
+    ASSERT_TRUE(panel && upper && lower && retry);
+    const float upperBottom = upper->convertToWorldSpace(eng::Vec2::ZERO).y;
+    const float lowerTop = lower->convertToWorldSpace(eng::Vec2(0.f, lower->getContentSize().height)).y;
+    const float lowerBottom = lower->convertToWorldSpace(eng::Vec2::ZERO).y;
+    const float retryBottom = retry->convertToWorldSpace(eng::Vec2::ZERO).y;
+    EXPECT_NEAR(upperBottom, lowerTop, 1.f) << "the panels meet";
+    EXPECT_NEAR(retryBottom, lowerBottom, 6.f) << "no empty row under the play buttons";
+    // The collected stars' value sits at the bottom of the upper panel, not above an empty row.
+    eng::Node* stars = game.findNode("collectedCoinsText");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_LT(stars->convertToWorldSpace(eng::Vec2::ZERO).y - upperBottom, 45.f);
+    EXPECT_NEAR(zwtest::HeadlessGame::centreOf(panel).y,
+                eng::Director::instance().getVisibleSize().height / 2, 1.f)
+        << "the dialog stays centred";
+    // Nothing was offered, so nothing is granted.
+    const int stars0 = user()->getTotalCoin();
     game.step(kSecond);
-    EXPECT_NE(screen->getGameOverDialog(), nullptr);
     EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
-    EXPECT_EQ(user()->getTotalCoin(), stars);
+    EXPECT_EQ(user()->getTotalCoin(), stars0);
 }
 
 TEST_F(GameScreenTest, TheResultsVideosReviveTheSameRunAndGrantTheBonusOnce) {
@@ -317,6 +334,8 @@ TEST_F(GameScreenTest, TheResultsVideosReviveTheSameRunAndGrantTheBonusOnce) {
     const int metres = world->getPlayerDistance();
     ASSERT_GE(metres, GameWorld::kBonusStarMinDistance);
     ASSERT_TRUE(visible("starBtn"));
+    EXPECT_EQ(text("starBtnText"), std::to_string(metres) + " bonus stars") << "the button says how many";
+    EXPECT_TRUE(visible("onemoreButton"));
     const int stars = user()->getTotalCoin();
     const int collected = world->getPlayerCollectedCoins();
     const eng::Vec2 bonus = zwtest::HeadlessGame::centreOf(game.findNode("starBtn"));

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "autoplay/Autoplay.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scenefile/SceneLoader.h"
+#include "engine/ui/Text.h"
 #include "progression/GameManager.h"
 #include "progression/TutorialManager.h"
 #include "progression/UserGameData.h"
@@ -186,6 +191,143 @@ TEST(AutoplayTutorial, OnAFreshDataDirectoryTheAutoplayPlaysTheTutorialFirstThen
     EXPECT_GT(world->getLineNumberDrawn(), lines);
     EXPECT_GT(world->getPlayer()->getPositionY(), y);
     EXPECT_FALSE(world->isShowTutorial());
+}
+
+}  // namespace
+
+namespace {
+
+// Where the tutorial's messages and hints sit, at the window sizes players have: the message placed
+// at the dog ("Lines take you across") never covers the dog, and the tapping hand shown when the
+// player waits stays whole above the energy bar.
+struct TutorialWindow {
+    const char* name;
+    eng::Size pixels;
+};
+
+class TutorialPlacementTest : public ::testing::TestWithParam<TutorialWindow> {
+protected:
+    static zwtest::HeadlessGame::Options options() {
+        zwtest::HeadlessGame::Options o;
+        o.framePixels = GetParam().pixels;
+        return o;
+    }
+    zwtest::HeadlessGame game{options()};
+};
+
+// A node's box in world (screen) coordinates.
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace({0.f, 0.f});
+    const eng::Vec2 b = node->convertToWorldSpace({size.width, size.height});
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+eng::Rect unionOfSprites(const eng::Node* node, eng::Rect box, bool& any) {
+    for (const eng::Node* child : node->getChildren()) {
+        if (dynamic_cast<const eng::Sprite*>(child) && child->isVisible()) {
+            const eng::Rect r = worldBox(child);
+            box = any ? box.unionWithRect(r) : r;
+            any = true;
+        }
+        box = unionOfSprites(child, box, any);
+    }
+    return box;
+}
+
+TEST_P(TutorialPlacementTest, TheMessageAtTheDogLeavesItClearAndTheTapHandStaysAboveTheEnergyBar) {
+    ASSERT_TRUE(game.booted());
+    ASSERT_TRUE(GameManager::instance()->shouldShowTutorial());
+    QuickRunScene::loadCourse();
+    GameManager::instance()->setDebugProperty("noCollision", 1);
+    eng::Director::instance().pushScene(GameSceneLayer::createScene());
+    game.step(2);
+    GameWorld* world = GameWorld::instance();
+    auto* state = static_cast<StateLogicTutorial*>(world->getStateLogic(GameWorld::State::Tutorial));
+    auto waitForStep = [&](int index) {
+        return game.platform().stepUntil(
+            [&] {
+                TutorialLayer* layer = state->getTutorialLayer();
+                return layer && layer->getCurrentStep() == index && layer->isWaitForPlayer();
+            },
+            20 * kSecond);
+    };
+    const eng::Size visible = eng::Director::instance().getVisibleSize();
+    ASSERT_TRUE(waitForStep(0));
+    game.step(kSecond);
+    game.tap({visible.width * 0.5f, visible.height * 0.5f});
+    ASSERT_TRUE(waitForStep(1));
+    game.step(kSecond);  // the message has popped up to its size
+
+    TutorialLayer* layer = state->getTutorialLayer();
+    eng::Node* message = layer->getCurrentAnimation();
+    ASSERT_NE(message, nullptr);
+    eng::Node* panel = message->findDescendantByName("panel");
+    ASSERT_NE(panel, nullptr);
+    const eng::Rect box = worldBox(panel);
+    Player* dog = world->getPlayer();
+    const eng::Rect dogBox = worldBox(dog);
+    // The dog's model may draw beyond its content box: a dog-sized square around its position at least.
+    const eng::Vec2 at = dog->getParent()->convertToWorldSpace(dog->getPosition());
+    const eng::Rect around(at.x - 20.f, at.y - 20.f, 40.f, 40.f);
+    EXPECT_FALSE(box.intersectsRect(around)) << "the message covers the dog";
+    if (dogBox.size.width > 0.f) {
+        EXPECT_FALSE(box.intersectsRect(dogBox)) << "the message covers the dog's picture";
+    }
+    EXPECT_GE(box.getMinX(), 0.f);
+    EXPECT_LE(box.getMaxX(), visible.width);
+    EXPECT_LE(box.getMaxY(), visible.height);
+
+    // The player waits: the tapping hand comes, whole, above the energy bar.
+    game.step(5 * kSecond);
+    eng::Node* hand = game.findNode(TutorialLayer::kTapHintName);
+    ASSERT_NE(hand, nullptr);
+    bool any = false;
+    const eng::Rect handBox = unionOfSprites(hand, eng::Rect::ZERO, any);
+    ASSERT_TRUE(any);
+    eng::Node* energy = game.findNode("energyPanel");
+    ASSERT_NE(energy, nullptr);
+    EXPECT_GE(handBox.getMinY(), worldBox(energy).getMaxY()) << "the hand reaches over the energy bar";
+    EXPECT_GE(handBox.getMinX(), 0.f);
+    EXPECT_LE(handBox.getMaxX(), visible.width);
+    EXPECT_FALSE(handBox.intersectsRect(around)) << "the hand covers the dog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TutorialPlacementTest,
+                         ::testing::Values(TutorialWindow{"W320x480", {640.f, 960.f}},
+                                           TutorialWindow{"W360x640", {360.f, 640.f}},
+                                           TutorialWindow{"W360x780", {360.f, 780.f}},
+                                           TutorialWindow{"W720x1280", {720.f, 1280.f}}),
+                         [](const ::testing::TestParamInfo<TutorialWindow>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Every tutorial message that waits for a tap says so: the player is never left guessing.
+TEST(TutorialMessages, EveryStepThatWaitsForATapSaysSo) {
+    zwtest::HeadlessGame game;
+    ASSERT_TRUE(game.booted());
+    TutorialManager* steps = TutorialManager::instance();
+    steps->loadTutorialData();
+    int tapSteps = 0;
+    for (int i = 0; TutorialData* data = steps->getTutorialData(i); ++i) {
+        if (data->getEndCondition() != TutorialData::EndCondition::EndTapAnywhere) continue;
+        ++tapSteps;
+        eng::RefPtr<eng::Node> message(eng::SceneLoader::createNode(data->getDisplayCsb()));
+        ASSERT_NE(message.get(), nullptr) << data->getDisplayCsb();
+        bool saysTap = false;
+        std::function<void(eng::Node*)> read = [&](eng::Node* node) {
+            if (auto* text = dynamic_cast<eng::ui::Text*>(node); text && text->getString().find("Tap") == 0)
+                saysTap = true;
+            for (eng::Node* child : node->getChildren()) read(child);
+        };
+        read(message.get());
+        EXPECT_TRUE(saysTap) << data->getDisplayCsb() << " waits for a tap without saying so";
+    }
+    EXPECT_GE(tapSteps, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,23 @@ TEST_F(ExecutableTest, HeadlessRunsTheFramesAskedAndExitsZero) {
     auto r2 =
         zwtest::runZigwalk({"--headless", "--frames=0", "--window", "1080x1920", "--data-dir=" + mDataDir});
     EXPECT_EQ(r2.exitCode, 0) << r2.output;
+}
+
+// A player's start prints warnings and errors only; the game's debug and info lines come with
+// --verbose.
+TEST_F(ExecutableTest, OnlyWarningsAndErrorsUnlessVerbose) {
+    // A setting that is no text: one warning at every start.
+    std::ofstream(mDataDir + "/config.json") << "{\"developerCode\": 5}";
+    auto quiet = zwtest::runZigwalk({"--headless", "--frames", "120", "--data-dir", mDataDir});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_NE(quiet.output.find("[W] GameConfig:"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[D] "), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[I] "), std::string::npos) << quiet.output;
+    auto verbose = zwtest::runZigwalk({"--verbose", "--headless", "--frames", "120", "--data-dir", mDataDir});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("[W] GameConfig:"), std::string::npos);
+    EXPECT_NE(verbose.output.find("[D] "), std::string::npos) << "the debug lines";
+    EXPECT_NE(verbose.output.find("[I] "), std::string::npos) << "and the info lines";
 }
 
 TEST_F(ExecutableTest, HelpPrintsUsageAndExitsZero) {

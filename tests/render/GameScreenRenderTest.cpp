@@ -39,15 +39,15 @@ struct Shot {
 };
 
 // What a probe expects of a colour.
-enum class Look { Cyan, Blue, Green, Yellow, Orange, Grey, Pink };
+enum class Look { Teal, Blue, Green, Yellow, Orange, Grey, Pink };
 
 ::testing::AssertionResult looks(const Shot& shot, int x, int y, Look look, const char* what) {
     int r = 0, g = 0, b = 0;
     shot.at(x, y, r, g, b);
     bool ok = false;
     switch (look) {
-        case Look::Cyan:
-            ok = g > 150 && b > 150 && r < g - 40;
+        case Look::Teal:  // the energy bar's fill: deep enough for its white numbers
+            ok = g > 60 && b > 70 && r < g - 30 && g + b < 400;
             break;
         case Look::Blue:
             ok = b > 150 && b > r + 40 && b > g;
@@ -112,8 +112,8 @@ TEST_F(GameScreenRenderTest, TheHudShowsItsBarsAndButtons) {
     Shot shot;
     // Early in the run, before the dialog the screen was opened for.
     ASSERT_TRUE(shoot("game-pause", 40, shot));
-    EXPECT_TRUE(looks(shot, 100, 30, Look::Cyan, "the full energy bar"));
-    EXPECT_TRUE(looks(shot, 240, 30, Look::Cyan, "the energy bar's right end"));
+    EXPECT_TRUE(looks(shot, 100, 30, Look::Teal, "the full energy bar"));
+    EXPECT_TRUE(looks(shot, 240, 30, Look::Teal, "the energy bar's right end"));
     EXPECT_TRUE(looks(shot, 290, 458, Look::Blue, "the pause button"));
     EXPECT_TRUE(looks(shot, 178, 448, Look::Yellow, "the star icon"));
 }
@@ -123,13 +123,13 @@ TEST_F(GameScreenRenderTest, ThePauseDialogShowsResumeAndHome) {
     ASSERT_TRUE(shoot("game-pause", 150, shot));
     EXPECT_TRUE(looks(shot, 100, 262, Look::Green, "resume"));
     EXPECT_TRUE(looks(shot, 100, 182, Look::Orange, "home"));
-    EXPECT_TRUE(looks(shot, 160, 370, Look::Pink, "the title ribbon"));
+    EXPECT_TRUE(looks(shot, 75, 370, Look::Pink, "the title ribbon"));
 }
 
 TEST_F(GameScreenRenderTest, TheContinueOfferShowsItsThreeChoices) {
     Shot shot;
     ASSERT_TRUE(shoot("game-continue", 240, shot));
-    EXPECT_TRUE(looks(shot, 100, 268, Look::Blue, "the video button"));
+    EXPECT_TRUE(looks(shot, 200, 256, Look::Blue, "the video button"));
     EXPECT_TRUE(looks(shot, 100, 196, Look::Yellow, "the star button"));
     EXPECT_TRUE(looks(shot, 120, 118, Look::Grey, "no thanks"));
 }
@@ -137,11 +137,12 @@ TEST_F(GameScreenRenderTest, TheContinueOfferShowsItsThreeChoices) {
 TEST_F(GameScreenRenderTest, TheResultShowsPlayAgainHomeShareAndOneMoreLife) {
     Shot shot;
     ASSERT_TRUE(shoot("game-over", 260, shot));
-    EXPECT_TRUE(looks(shot, 110, 88, Look::Green, "play again"));
-    EXPECT_TRUE(looks(shot, 38, 84, Look::Orange, "home"));
-    EXPECT_TRUE(looks(shot, 282, 84, Look::Green, "share"));
-    EXPECT_TRUE(looks(shot, 110, 36, Look::Blue, "one more life"));
-    EXPECT_TRUE(looks(shot, 160, 446, Look::Pink, "the title ribbon"));
+    // A run this short earns no bonus stars: the dialog closes up the bonus button's row.
+    EXPECT_TRUE(looks(shot, 110, 112, Look::Green, "play again"));
+    EXPECT_TRUE(looks(shot, 38, 120, Look::Orange, "home"));
+    EXPECT_TRUE(looks(shot, 268, 112, Look::Green, "share"));
+    EXPECT_TRUE(looks(shot, 200, 62, Look::Blue, "one more life"));
+    EXPECT_TRUE(looks(shot, 75, 412, Look::Pink, "the title ribbon"));
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST(SharePictureTest, TheScorePictureIsWrittenToThePicturesDirectoryAndShowsThe
     ::chmod(viewer.c_str(), 0755);
 
     zwtest::ProcessResult run =
-        zwtest::runZigwalk({"--service-demo", "share", "--data-dir", home + "/data", "--window", "360x640",
-                            "--frames", "200", "--screenshot", home + "/screen.png"},
+        zwtest::runZigwalk({"--verbose", "--service-demo", "share", "--data-dir", home + "/data", "--window",
+                            "360x640", "--frames", "200", "--screenshot", home + "/screen.png"},
                            {"DISPLAY", "WAYLAND_DISPLAY"},
                            // Mesa's software driver leaks a little from code unloaded before exit.
                            {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "ZIGWALK_OPENER=" + viewer,
@@ -129,8 +129,8 @@ TEST(SharePictureTest, WithoutHomeALinkPlantedInTheTemporaryDirectoryIsNotWritte
     std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
     ::chmod(viewer.c_str(), 0755);
     const zwtest::ProcessResult run =
-        zwtest::runZigwalk({"--service-demo", "share", "--data-dir", tmp + "/data", "--window", "360x640",
-                            "--frames", "200", "--screenshot", tmp + "/screen.png"},
+        zwtest::runZigwalk({"--verbose", "--service-demo", "share", "--data-dir", tmp + "/data", "--window",
+                            "360x640", "--frames", "200", "--screenshot", tmp + "/screen.png"},
                            {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_CONFIG_HOME"},
                            {"TMPDIR=" + tmp, "ZIGWALK_OPENER=" + viewer, "SDL_VIDEODRIVER=offscreen",
                             "ASAN_OPTIONS=detect_leaks=0"});
@@ -174,8 +174,10 @@ TEST_P(SharePictureFullDiskTest, NeitherPictureIsReportedAsWrittenAndNothingIsOp
         ASSERT_TRUE(disk->fill());
     }
 
-    std::vector<std::string> args = {"--service-demo", "share",    "--data-dir", home + "/data", "--window",
-                                     "360x640",        "--frames", "200",        "--screenshot", shot};
+    // The log lines checked below are the game's info lines: --verbose.
+    std::vector<std::string> args = {"--verbose",    "--service-demo", "share",   "--data-dir",
+                                     home + "/data", "--window",       "360x640", "--frames",
+                                     "200",          "--screenshot",   shot};
     const std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + config,
                                           "ZIGWALK_OPENER=" + viewer, "SDL_VIDEODRIVER=offscreen",
                                           "ASAN_OPTIONS=detect_leaks=0"};

@@ -2,6 +2,8 @@
 // capsule pickups, the not-enough-energy alert, caution signs and their pause, particle bursts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -160,11 +162,13 @@ TEST_F(EffectLayerTest, NotEnoughEnergyAlert) {
     EXPECT_FLOAT_EQ(alert->getPositionY(), top - 200);
     EXPECT_FLOAT_EQ(alert->getPositionX(), 160);
     bool found = false;
-    // The label (or its text child) carries the two-line message.
-    for (eng::Node* n = alert; n; n = n->getChildrenCount() ? n->getChildren().front() : nullptr) {
+    // A label below the alert (it sits on a dark backing) carries the two-line message.
+    std::function<void(eng::Node*)> look = [&](eng::Node* n) {
         if (n->getDescription().find("Not enough energy!\nCollect some more!") != std::string::npos)
             found = true;
-    }
+        for (eng::Node* child : n->getChildren()) look(child);
+    };
+    look(alert);
     EXPECT_TRUE(found) << alert->getDescription();
     frames(60 + 31);
     EXPECT_EQ(layer->getScreenLayer()->getChildrenCount(), 0u);
