@@ -71,8 +71,9 @@ TEST(UpdateNoticeScreenshotTest, ANoticeWithFifteenHundredNoteLinesStillGivesASc
     const std::string dir = pattern;
     const std::string shot = dir + "/notice.png";
     const zwtest::ProcessResult run =
-        zwtest::runZigwalk({"--service-demo", "update", "--data-dir", dir + "/data", "--window", "360x640",
-                            "--frames", "240", "--screenshot", shot},
+        // --verbose: the info line checked below.
+        zwtest::runZigwalk({"--verbose", "--service-demo", "update", "--data-dir", dir + "/data", "--window",
+                            "360x640", "--frames", "240", "--screenshot", shot},
                            {"DISPLAY", "WAYLAND_DISPLAY"},
                            {"ZIGWALK_UPDATE_URL=" + server.url("/v1/version"), "SDL_VIDEODRIVER=offscreen",
                             "ASAN_OPTIONS=detect_leaks=0"});
