@@ -559,6 +559,7 @@ void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
     glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mTarget.stencilWritten = 0;
     mBoundBlend = kUnknownBlend;
     mBoundTexture = 0;
     mBoundProgram = 0;
@@ -951,8 +952,13 @@ void GLRenderer::beginStencilMask(float alphaThreshold) {
     const GLuint bit = 1u << (mTarget.stencilLevel - 1);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(bit);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    // The level's bit starts clear; a masked clear of the whole stencil is only needed when an
+    // earlier clip on this target wrote that bit (most frames have one clip, after the frame's clear).
+    if (mTarget.stencilWritten & bit) {
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    mTarget.stencilWritten |= bit;
     glStencilFunc(GL_NEVER, GLint(bit), bit);
     glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -1027,6 +1033,7 @@ bool GLRenderer::redirectToSceneTarget(bool keepDrawn) {
         glStencilMask(0xff);
         glClearStencil(0);
         glClear(GL_STENCIL_BUFFER_BIT);
+        mTarget.stencilWritten = 0;
         applyScissor();
     }
     mRedirected = true;
@@ -1040,6 +1047,7 @@ void GLRenderer::presentSceneTarget() {
     mTarget.scissors.clear();
     mTarget.stencilLevel = 0;
     mTarget.stencilInverted = 0;
+    mTarget.stencilWritten = 0xff;  // the screen's own stencil: not known
     setTarget(mTarget);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -1136,6 +1144,7 @@ void GLRenderer::pushRenderTarget(RenderTarget* target, const Size& designSize, 
         glStencilMask(0xff);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        mTarget.stencilWritten = 0;
     }
 }
 

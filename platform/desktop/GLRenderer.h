@@ -77,6 +77,9 @@ private:
         std::vector<Rect> scissors;  // in pixels
         int stencilLevel = 0;
         uint32_t stencilInverted = 0;
+        // The stencil bits that may be set somewhere in the target (a bit is 0 while it is known
+        // clear everywhere: a clipping level need not clear it again).
+        uint32_t stencilWritten = 0xff;
     };
 
     void flush();
