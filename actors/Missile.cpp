@@ -1,5 +1,6 @@
 // Homing missiles: flight, facing, explosion and knock-back.
 #include "actors/Missile.h"
+#include "engine/core/StableMath.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ void Missile::update(float dt) {
         setPosition(GeometryHelper::calculateNewTracePosition(getPosition(), target, mVelocity, dt, false));
         mVelocity += dt * mAcceler;
         const eng::Vec2 p = getPosition();
-        const float angle = std::atan2(target.y - p.y, target.x - p.x) * kDegreesPerRadian;
+        const float angle = eng::smath::atan2f(target.y - p.y, target.x - p.x) * kDegreesPerRadian;
         ENG_LOGD("angle: %.2f", static_cast<double>(angle));
         setRotation(-angle);
         if (getBoundingBox().intersectsRect(mTargetEnemy->getBoundingBox())) handleCollision();

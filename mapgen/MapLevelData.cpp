@@ -1,5 +1,7 @@
 #include "mapgen/MapLevelData.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -32,6 +34,7 @@ int MapLevelData::stepOutside(const std::string& trimmedLine) const {
 }
 
 void MapLevelData::parse(const std::string& text) {
+    mParsedOrder.clear();
     int state = kStateNone;
     size_t start = 0;
     std::string line;
@@ -59,6 +62,12 @@ void MapLevelData::parse(const std::string& text) {
                 break;
         }
     }
+}
+
+void MapLevelData::restoreLineOrder() {
+    // Only a list that was shuffled has a kept order; the same lines, so no reference changes hands.
+    if (mParsedOrder.size() == mLineData.size())
+        std::copy(mParsedOrder.begin(), mParsedOrder.end(), mLineData.raw().begin());
 }
 
 int MapLevelData::parseMainData(std::string& line, int state) {
@@ -101,6 +110,7 @@ int MapLevelData::parseItemData(std::string& line, int state) {
 void MapLevelData::getRandomLineData(eng::RefVector<LevelLineData*>& out) {
     out.clear();
     if (mLineData.size() >= 2) {
+        if (mParsedOrder.size() != mLineData.size()) mParsedOrder = mLineData.raw();
         // In place: the shuffled order stays and seeds the next thinning of this map.
         kelvane::RandomHelper::shuffleVector(mLineData.raw(), kShuffleSwaps);
     }

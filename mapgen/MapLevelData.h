@@ -46,6 +46,8 @@ public:
     // own list (kept for the next call), every type 1 line and the first line of each type 2 to 6;
     // other types never.
     void getRandomLineData(eng::RefVector<LevelLineData*>& out);
+    // Puts the lines back in the order they were read (each run starts from it).
+    void restoreLineOrder();
 
     std::string toString() const;
 
@@ -55,5 +57,6 @@ private:
     eng::RefVector<LevelLineData*> mLineData;
     eng::RefVector<LevelEnemyData*> mEnemyData;
     eng::RefVector<LevelItemData*> mItemData;
-    int mClamped = 0;  // fields brought into range while parsing
+    std::vector<LevelLineData*> mParsedOrder;  // the lines as read, kept before the first shuffle
+    int mClamped = 0;                          // fields brought into range while parsing
 };

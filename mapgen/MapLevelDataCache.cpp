@@ -53,3 +53,8 @@ std::vector<int> MapLevelDataCache::getAvailableMaps() const {
     for (const auto& entry : mMaps) ids.push_back(entry.first);
     return ids;
 }
+
+void MapLevelDataCache::restoreLineOrder() {
+    for (auto& entry : mMaps)
+        if (entry.second) entry.second->restoreLineOrder();
+}

@@ -32,6 +32,8 @@ public:
     // In no particular order.
     std::vector<int> getAvailableMaps() const;
     void clear() { mMaps.clear(); }
+    // Every map's lines back in their parsed order (MapLevelData::restoreLineOrder).
+    void restoreLineOrder();
 
 private:
     MapLevelDataCache() = default;

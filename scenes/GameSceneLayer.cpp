@@ -461,6 +461,7 @@ void GameSceneLayer::startGame() {
 void GameSceneLayer::pauseGame() {
     GameWorld* world = GameWorld::instance();
     if (!world->isGameRunning() || world->getPendingState() != GameWorld::State::None) return;
+    world->recordInput(RunInputType::Pause);
     world->getEffectLayer()->pauseAllCaution();
     world->changeState(GameWorld::State::Pause);
 }
@@ -491,11 +492,15 @@ void GameSceneLayer::onResumeGame() {
     GameWorld* world = GameWorld::instance();
     if (world->getState() != GameWorld::State::Pause || world->getPendingState() != GameWorld::State::None)
         return;
+    world->recordInput(RunInputType::Resume);
     world->changeState(GameWorld::State::Running);
 }
 
 void GameSceneLayer::onBackHome() {
     // The paused run is given up: it never reached its end, so the records stay as they are.
+    GameWorld* world = GameWorld::instance();
+    world->recordInput(RunInputType::Quit);
+    world->reportRunEnded(true);
     closePauseDialog();
     hideGameUI();
     hideGameWorld();
@@ -541,6 +546,11 @@ void GameSceneLayer::showContinueOffer(bool allowVideo, std::function<void(GameC
     });
     dialog->showAsDialog(this);
     mContinueDialog = dialog;
+}
+
+void GameSceneLayer::answerContinueOffer(GameContinueOption option) {
+    // The stars were taken (or the video watched) when the choice was made; only the answer is replayed.
+    if (mContinueDialog) mContinueDialog->doCallback(option);
 }
 
 // --- the end of a run ------------------------------------------------------------------------
@@ -659,6 +669,7 @@ void GameSceneLayer::onGameOverRevive() {
     GameWorld* world = GameWorld::instance();
     Analytics::instance()->logEvent(Analytics::Category::EndGame, Analytics::Action::Revive, "",
                                     world->getPlayerDistance());
+    world->recordInput(RunInputType::ReviveAfterEnd);
     removeDialog();
     if (mParallaxLayer) mParallaxLayer->setDrifting(false);
     showGameWorld();

@@ -84,6 +84,11 @@ public:
     void showCapsuleButton(int effectType) override { enableCapsuleButton(effectType); }
     void hideCapsuleButton() override { disableCapsuleButton(); }
     void showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) override;
+    void pauseRun() override { pauseGame(); }
+    void resumeRun() override { onResumeGame(); }
+    void answerContinueOffer(GameContinueOption option) override;
+    void reviveAfterEnd() override { onGameOverRevive(); }
+    void quitRun() override { onBackHome(); }
 
     // --- the run
     void startGame();

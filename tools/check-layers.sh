@@ -3,7 +3,7 @@
 root="${1:-.}"
 cd "$root" || exit 2
 hits=$(grep -rnE '#\s*include\s*[<"](SDL|GL|GLES|epoxy|sqlite3|curl)' \
-  util app ui world mapgen actors progression scenes services autoplay 2>/dev/null)
+  util app ui world mapgen actors progression scenes services autoplay replay 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "game code includes platform headers:"
   echo "$hits"

@@ -1,4 +1,5 @@
 #include "util/GeometryHelper.h"
+#include "engine/core/StableMath.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ float GeometryHelper::findAngleRadian(const eng::Vec2& from, const eng::Vec2& to
     const float dy = to.y - from.y;
     // 0/0 has no direction; answer 0 instead of letting a NaN reach positions.
     if (dx == 0.f && dy == 0.f) return 0.f;
-    float angle = std::atan(dy / dx);
+    float angle = eng::smath::atanf(dy / dx);
     if (from.x > to.x) {
         angle += eng::kPi;
     } else if (to.y < from.y) {
@@ -37,7 +38,7 @@ float GeometryHelper::findAngleDegree(const eng::Vec2& from, const eng::Vec2& to
 }
 
 eng::Vec2 GeometryHelper::resolveVec2(float length, float angle) {
-    return {length * std::cos(angle), length * std::sin(angle)};
+    return {length * eng::smath::cosf(angle), length * eng::smath::sinf(angle)};
 }
 
 eng::Vec2 GeometryHelper::calculateNewTracePosition(const eng::Vec2& from, const eng::Vec2& to, float speed,

@@ -3,6 +3,7 @@
 #include "app/GameSound.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
 
@@ -62,7 +63,23 @@ GameTouchLayer::Delegate* GameTouchLayer::getDelegate() const {
 bool GameTouchLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     // A disabled layer lets the touch pass to whatever lies below.
     if (!mEnable) return false;
+    if (mDelegate) mDelegate->touchInput(RunInputType::TouchBegan, touch->getLocation(), touch->getId());
     return XTLayer::onTouchBegan(touch, event);
+}
+
+void GameTouchLayer::onTouchMoved(eng::Touch* touch, eng::Event* event) {
+    if (mDelegate) mDelegate->touchInput(RunInputType::TouchMoved, touch->getLocation(), touch->getId());
+    XTLayer::onTouchMoved(touch, event);
+}
+
+void GameTouchLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+    if (mDelegate) mDelegate->touchInput(RunInputType::TouchEnded, touch->getLocation(), touch->getId());
+    XTLayer::onTouchEnded(touch, event);
+}
+
+void GameTouchLayer::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
+    if (mDelegate) mDelegate->touchInput(RunInputType::TouchCancelled, touch->getLocation(), touch->getId());
+    XTLayer::onTouchCancelled(touch, event);
 }
 
 void GameTouchLayer::xtTouchesBegan(const eng::Vec2& position) {

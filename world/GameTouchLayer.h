@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "world/RunInput.h"
 #include "world/XTLayer.h"
 
 namespace eng {
@@ -30,6 +31,8 @@ public:
         virtual void showNotEnoughEnergyAlert() = 0;
         virtual void drawAPlayingSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo) = 0;
         virtual void drawAPlayingHoriLine(const eng::Vec2& screenPoint) = 0;
+        // A touch the layer took (began while enabled), its moves and its end: the run's input.
+        virtual void touchInput(RunInputType type, const eng::Vec2& position, int touchId) {}
     };
 
     static constexpr const char* kIndicatorPng = "general_touch.png";
@@ -77,6 +80,9 @@ public:
     void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override {}
 
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
 
 protected:
     ~GameTouchLayer() override = default;

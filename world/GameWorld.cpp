@@ -1,6 +1,7 @@
 // The game world: the run's state machine, camera, map supply, line drawing, potions, stars,
 // collisions, capsules, revives and results.
 #include "world/GameWorld.h"
+#include "engine/core/StableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,11 @@
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapCycle.h"
 #include "mapgen/MapDataGenerator.h"
+#include "mapgen/MapLevelDataCache.h"
 #include "mapgen/MapLevelManager.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
+#include "progression/MasteryManager.h"
 #include "progression/PlanetManager.h"
 #include "progression/PlayerGameResult.h"
 #include "progression/PlayerRecord.h"
@@ -56,7 +59,10 @@ GameWorld* GameWorld::instance() {
     return sWorld;
 }
 
-GameWorld::~GameWorld() = default;
+GameWorld::~GameWorld() {
+    if (mViewListener && eng::Director::hasInstance())
+        eng::Director::instance().removeViewChangedListener(mViewListener);
+}
 
 int GameWorld::getLastCapsulePosition() {
     return sLastCapsulePosition;
@@ -103,6 +109,13 @@ bool GameWorld::init() {
     mGameTouchLayer->setDelegate(this);
 
     mGameResult = PlayerGameResult::create();
+    // A window resized during a run changes what the run sees (the visible height): an input.
+    mViewListener = director.addViewChangedListener([this] {
+        const int height = static_cast<int>(eng::Director::instance().getVisibleSize().height);
+        if (mState == State::Idle || height == mRunViewHeight) return;
+        mRunViewHeight = height;
+        recordInput(RunInputType::ViewHeight, 0.f, 0.f, height);
+    });
     return true;
 }
 
@@ -121,6 +134,7 @@ void GameWorld::forceUpdate() {
 }
 
 void GameWorld::update(float dt) {
+    if (mRunInputSource) mRunInputSource->deliver(mRunStep, *this);
     if (mPendingState != State::None && (!mStateLogic || mStateLogic->isEnd())) {
         const State next = mPendingState;
         mPendingState = State::None;
@@ -128,6 +142,62 @@ void GameWorld::update(float dt) {
     }
     if (mStateLogic) mStateLogic->update(dt);
     mParallaxDrift += dt * kParallaxDriftSpeed;
+    ++mRunStep;
+}
+
+// --- the run as data -------------------------------------------------------------------------
+
+void GameWorld::setupRun() {
+    RunSetup setup;
+    setup.seed = eng::takeRunSeed();
+    setup.planet = PlanetManager::instance()->getSelectedPlanet();
+    setup.dog = DogManager::instance()->getSelectedDogID();
+    GameManager* manager = GameManager::instance();
+    setup.suitLevel = manager->getSuitManager()->getSelectedSuitLevel();
+    for (int i = 0; i < kRunMasteryCount; ++i)
+        setup.mastery[i] = manager->getMasteryManager()->getDogMasteryLevel(i + 1);
+    setup.tutorial = mShowTutorial;
+    setup.viewHeight = static_cast<int>(eng::Director::instance().getVisibleSize().height);
+    mRunViewHeight = setup.viewHeight;
+    mRunSetup = setup;
+    mRunStep = 0;
+    // Every draw of the run comes from its own generator, and the maps' line orders (which the
+    // course shuffles in place) start from their parsed order: the run depends on its seed alone.
+    mRunRandom.seed(setup.seed);
+    eng::setActiveRandom48(&mRunRandom);
+    MapLevelDataCache::instance()->restoreLineOrder();
+    if (mRunObserver) mRunObserver->runStarted(setup);
+}
+
+void GameWorld::recordInput(RunInputType type, float x, float y, int32_t value) {
+    if (!mRunObserver) return;
+    RunInput input;
+    input.step = mRunStep;
+    input.type = type;
+    input.x = x;
+    input.y = y;
+    input.value = value;
+    mRunObserver->runInput(input);
+}
+
+RunOutcome GameWorld::getRunOutcome() const {
+    RunOutcome outcome;
+    outcome.distance = getPlayerDistance();
+    outcome.stars = mPlayerCollectedCoins;
+    outcome.kills = mKillCount;
+    outcome.lines = mLineNumberDrawn;
+    outcome.potions = mEnergyPotionUsed;
+    if (Player* player = getPlayer()) outcome.capsules = player->getNumberOfCapsuleUsed();
+    outcome.revives = mReviveCount;
+    outcome.steps = mRunStep;
+    return outcome;
+}
+
+void GameWorld::reportRunEnded(bool quit) {
+    if (!mRunObserver) return;
+    RunOutcome outcome = getRunOutcome();
+    outcome.quit = quit;
+    mRunObserver->runEnded(outcome);
 }
 
 void GameWorld::sendEvent(GameWorldEvent event, float value) {
@@ -196,6 +266,7 @@ void GameWorld::setNewState(State state) {
 
 void GameWorld::resetGame() {
     stop();
+    setupRun();
     mMapID = -1;
     mParallaxDrift = 0.f;
     mPlayerCollectedCoins = 0;
@@ -386,7 +457,7 @@ float GameWorld::getDistanceToPlayer(const eng::Vec2& point) const {
     Player* player = getPlayer();
     if (!player) return kNoPlayerDistance;
     const eng::Vec2 p = player->getPosition();
-    return std::hypot(point.x - p.x, point.y - p.y);
+    return eng::smath::hypotf(point.x - p.x, point.y - p.y);
 }
 
 float GameWorld::getXDistanceToPlayer(const eng::Vec2& point) const {
@@ -500,6 +571,7 @@ bool GameWorld::handleCollisionLogic() {
 
 void GameWorld::activateCapsule() {
     ENG_LOGD("Activate Capsule");
+    recordInput(RunInputType::Capsule);
     if (Player* player = getPlayer()) player->activateCapsule();
 }
 

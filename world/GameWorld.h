@@ -13,10 +13,12 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/LayerColor.h"
 #include "world/GameTouchLayer.h"
 #include "world/GameWorldUI.h"
+#include "world/RunInput.h"
 #include "world/StateLogic.h"
 
 class EffectLayer;
@@ -162,6 +164,9 @@ public:
     float getClostestLineX(float x) override;
     eng::Vec2 getIntersectPoint(const eng::Vec2& from, const eng::Vec2& to) override;
     void showNotEnoughEnergyAlert() override;
+    void touchInput(RunInputType type, const eng::Vec2& position, int touchId) override {
+        recordInput(type, position.x, position.y, touchId);
+    }
     void handleLineDropped();
     void removeLineFromMap(int objectID);
     bool isFirstLineDropped() const { return mFirstLineDropped; }
@@ -203,6 +208,23 @@ public:
     std::string getDebugInfo() const;
     void resetDebugInfo();
 
+    // --- the run as data (world/RunInput.h)
+    // The observer hears every run's setup, inputs and end (the recorder); not owned.
+    void setRunObserver(RunObserver* observer) { mRunObserver = observer; }
+    RunObserver* getRunObserver() const { return mRunObserver; }
+    // While set, every step first takes its inputs from the source (a replay); not owned.
+    void setRunInputSource(RunInputSource* source) { mRunInputSource = source; }
+    RunInputSource* getRunInputSource() const { return mRunInputSource; }
+    // An input of the player, stamped with the step it comes before and reported to the observer.
+    void recordInput(RunInputType type, float x = 0.f, float y = 0.f, int32_t value = 0);
+    // Steps simulated since the run was set up.
+    uint32_t getRunStep() const { return mRunStep; }
+    const RunSetup& getRunSetup() const { return mRunSetup; }
+    // The run's figures as they stand (its end once it has ended).
+    RunOutcome getRunOutcome() const;
+    // Reports the run's end to the observer (the game-over event, a run given up).
+    void reportRunEnded(bool quit);
+
     // The last capsule position handed between map stretches (-1 at a run's start).
     static int getLastCapsulePosition();
     static void setLastCapsulePosition(int position);
@@ -242,6 +264,17 @@ protected:
     int mRecordedStars = 0;  // what the records already hold of this run
     int mRecordedKills = 0;
     int mRecordedRevives = 0;
+
+    // The run's own random generator (every gameplay draw while it runs), its setup and step.
+    eng::Rand48 mRunRandom;
+    RunSetup mRunSetup;
+    uint32_t mRunStep = 0;
+    RunObserver* mRunObserver = nullptr;
+    RunInputSource* mRunInputSource = nullptr;
+    int mViewListener = 0;
+    int mRunViewHeight = 0;
+
+    void setupRun();
 
     float mParallaxScrollY = 0.f;
     float mParallaxScrollX = 0.f;

@@ -42,4 +42,12 @@ public:
     // The continue offer after a death; `allowVideo` false hides the video choice. The screen calls
     // `decide` once with the player's choice.
     virtual void showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) {}
+
+    // A recorded choice played again (a replay): each takes the path of the player's button, without
+    // the button's click, payment or video.
+    virtual void pauseRun() {}
+    virtual void resumeRun() {}
+    virtual void answerContinueOffer(GameContinueOption option) {}
+    virtual void reviveAfterEnd() {}
+    virtual void quitRun() {}
 };

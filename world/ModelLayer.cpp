@@ -1,6 +1,7 @@
 // The model layer: per-frame update and cleanup of the dog, enemies and items, pickups, enemy contact
 // and the queries of the item effects.
 #include "world/ModelLayer.h"
+#include "engine/core/StableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,7 +341,7 @@ eng::RefVector<MovableModel*> ModelLayer::getNearestEnemy(float maxDistance, int
         } else if (p.y < dog.y) {
             continue;
         }
-        const float distance = std::hypot(p.x - dog.x, p.y - dog.y);
+        const float distance = eng::smath::hypotf(p.x - dog.x, p.y - dog.y);
         if (distance > maxDistance) continue;
         candidates.push_back({model, p.y >= dog.y, distance});
     }

@@ -332,6 +332,7 @@ void StateLogicGameOver::showContinueOffer() {
 
 void StateLogicGameOver::handleContinueOption(GameContinueOption option) {
     ENG_LOGD("debug: %d", static_cast<int>(option));
+    if (mGameWorld) mGameWorld->recordInput(RunInputType::Continue, 0.f, 0.f, static_cast<int32_t>(option));
     switch (option) {
         case GameContinueOption::WatchAd:
             revive();
@@ -355,5 +356,6 @@ void StateLogicGameOver::revive() {
 }
 
 void StateLogicGameOver::endGame() {
+    if (mGameWorld) mGameWorld->reportRunEnded(false);
     sendEvent(GameWorldEvent::GameOver, 0.f);
 }

@@ -1,6 +1,5 @@
 #include "world/XTLayer.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "engine/core/Director.h"
@@ -24,9 +23,8 @@ XTLayer* XTLayer::create() {
 
 int64_t XTLayer::currentTimeMillis() {
     if (clockOverride()) return clockOverride()();
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    return static_cast<int64_t>(micros / 1000000) * 1000 + static_cast<int64_t>(micros % 1000000) / 1000;
+    // The game clock: a touch's timing is part of the run, which must play the same again.
+    return static_cast<int64_t>(std::llround(eng::Director::instance().getGameTime() * 1000.0));
 }
 
 void XTLayer::setClock(std::function<int64_t()> clock) {

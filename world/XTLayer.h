@@ -1,6 +1,6 @@
 // A layer that takes single touches and classifies each finished one as a swipe, a long tap, a
 // tap or (optionally) a double tap, calling overridable handlers. Times are milliseconds of the
-// wall clock unless a test installs its own clock.
+// game clock (the director's simulated time) unless a test installs its own clock.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ public:
     XTLayer() = default;  // use create(): reference counted
     bool init() override;
 
-    // Milliseconds: seconds x 1000 + microseconds / 1000 of the wall clock by default.
+    // Milliseconds of the game clock (eng::Director::getGameTime) by default.
     static int64_t currentTimeMillis();
     // Replaces the clock (tests step time with the frames); an empty function restores it.
     static void setClock(std::function<int64_t()> clock);
@@ -78,7 +78,6 @@ protected:
     eng::Vec2 mTouchMovePos;
     eng::Vec2 mTouchEndPos;
     bool mTouchMoved = false;
-    // 64 bits: the wall clock in milliseconds does not fit an int.
     int64_t mTouchStartTime = 0;
     int mTapCount = 0;
     eng::EventListenerTouchOneByOne* mTouchListener = nullptr;  // retained by the dispatcher

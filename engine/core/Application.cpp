@@ -31,8 +31,8 @@ void Application::applicationWillEnterForeground() {
 bool Application::stepFrame(float elapsed) {
     Director& d = Director::instance();
     if (!d.isAnimating()) return false;
-    // Time spent in the background never reaches the game.
-    d.drawFrame(d.consumeResumeFlag() ? 0.f : elapsed);
+    // Time spent in the background never reaches the game; the rest is simulated in fixed steps.
+    d.advance(d.consumeResumeFlag() ? 0.0 : double(elapsed));
     return true;
 }
 

@@ -30,7 +30,8 @@ public:
 
     // One turn of a platform loop, shared by every platform so that they behave alike: does
     // nothing and returns false while the loop is stopped; otherwise draws one frame with
-    // `elapsed` seconds (0 on the first frame after a restart) and returns true.
+    // `elapsed` seconds (0 on the first frame after a restart) and returns true. The simulation
+    // advances in fixed steps (Director::advance).
     static bool stepFrame(float elapsed);
 
 private:

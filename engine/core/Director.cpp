@@ -216,13 +216,16 @@ void Director::runMainThreadTasks() {
     tasks.clear();
 }
 
-void Director::drawFrame(float dt) {
-    mDeltaTime = dt;
-    if (mEventPump) mEventPump();
-    runMainThreadTasks();
+void Director::simulate(float dt) {
     mScheduler->update(dt);
     mActionManager->update(dt * mScheduler->getTimeScale());
+    ++mTotalSteps;
+    mGameTime += dt;
+    // A scene change takes effect after the step that asked for it, as when every frame is a step.
     applyPendingScene();
+}
+
+void Director::render() {
     if (mRunningScene) {
         if (mRenderer) mRenderer->beginFrame(mFrameSize, mDesignSize);
         static Renderer nullRenderer;
@@ -232,6 +235,35 @@ void Director::drawFrame(float dt) {
     }
     ++mTotalFrames;
     AutoreleasePool::instance().clear();
+}
+
+void Director::drawFrame(float dt) {
+    mDeltaTime = dt;
+    if (mEventPump) mEventPump();
+    runMainThreadTasks();
+    simulate(dt);
+    render();
+}
+
+int Director::advance(double elapsed) {
+    // Within a tenth of a millisecond of a step counts as a step: a display's frames come a little
+    // early or late, and a 60 Hz display must give one step per frame, not zero and then two.
+    constexpr double kSlack = 1e-4;
+    if (elapsed > 0.0) mOwedTime += elapsed;
+    int steps = 0;
+    while (mOwedTime + kSlack >= kSimulationStep && steps < kMaxStepsPerFrame) {
+        mOwedTime -= kSimulationStep;
+        ++steps;
+    }
+    // Time beyond the cap is never simulated: after a stall the game goes on from where it was.
+    if (steps == kMaxStepsPerFrame && mOwedTime + kSlack >= kSimulationStep) mOwedTime = 0.0;
+    mDeltaTime = float(steps) * kSimulationStep;
+    if (mEventPump) mEventPump();
+    runMainThreadTasks();
+    for (int i = 0; i < steps; ++i) simulate(kSimulationStep);
+    if (steps == 0) applyPendingScene();
+    render();
+    return steps;
 }
 
 }  // namespace eng

@@ -10,6 +10,11 @@
 //   6. the autorelease pool is drained.
 // Steps 1-2 are the platform's: it calls the dispatcher before calling drawFrame, through the
 // event pump hook (setEventPump).
+//
+// The platforms' loops call advance() with the wall time a frame took: the simulation (step 4)
+// then runs in fixed steps of kSimulationStep, as many as the time owes (none in an early frame,
+// several in a late one, at most kMaxStepsPerFrame), and the frame draws the latest step. A run's
+// outcome so depends on its inputs and the number of the step they came in, never on frame times.
 #pragma once
 
 #include <functional>
@@ -95,10 +100,21 @@ public:
     Renderer* getRenderer() const { return mRenderer; }
     void setEventPump(std::function<void()> pump) { mEventPump = std::move(pump); }
 
-    // Runs one frame with the given elapsed time (seconds).
+    // One simulation step: 1/60 s of game time, on every platform.
+    static constexpr float kSimulationStep = 1.f / 60.f;
+    // A frame that owes more steps than this (a stall, a debugger) drops the rest of the time.
+    static constexpr int kMaxStepsPerFrame = 4;
+    // Runs one frame with the given elapsed time (seconds) as one step of exactly that time.
     void drawFrame(float dt);
+    // Runs one frame of the platform's loop: the wall time elapsed is added to what is owed and
+    // the simulation advances in fixed steps; then the frame is drawn. Returns the steps run.
+    int advance(double elapsed);
     uint64_t getTotalFrames() const { return mTotalFrames; }
     float getDeltaTime() const { return mDeltaTime; }
+    // Simulation steps run so far (drawFrame's one step each included) and the game time they
+    // add up to, in seconds: the clock of everything a run's outcome depends on.
+    uint64_t getTotalSteps() const { return mTotalSteps; }
+    double getGameTime() const { return mGameTime; }
 
     // Thread-safe: the function runs on the main thread in step 3 of a coming frame.
     void performInMainThread(std::function<void()> fn);
@@ -108,6 +124,8 @@ private:
     ~Director();
     void applyPendingScene();
     void runMainThreadTasks();
+    void simulate(float dt);
+    void render();
 
     std::unique_ptr<Scheduler> mScheduler;
     std::unique_ptr<ActionManager> mActionManager;
@@ -137,6 +155,9 @@ private:
     bool mDisplayStats = false;
     uint64_t mTotalFrames = 0;
     float mDeltaTime = 0.f;
+    uint64_t mTotalSteps = 0;
+    double mGameTime = 0.0;
+    double mOwedTime = 0.0;  // wall time not yet simulated (advance)
 
     std::mutex mTaskMutex;
     std::vector<std::function<void()>> mTasks;

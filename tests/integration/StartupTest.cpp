@@ -160,10 +160,12 @@ TEST(StartupTest, BackgroundFreezesTheLoopAndTheFirstFrameBackPassesNoTime) {
 
     game.platform().enterForeground();
     EXPECT_TRUE(d.isAnimating());
-    game.step(2);
-    ASSERT_EQ(dts.size(), 5u);
-    EXPECT_EQ(dts[3], 0.f);
-    EXPECT_FLOAT_EQ(dts[4], 1.f / 60.f);
+    // The first frame back simulates nothing (no time passed for the game); the next one steps.
+    game.step(1);
+    EXPECT_EQ(dts.size(), 3u);
+    game.step(1);
+    ASSERT_EQ(dts.size(), 4u);
+    EXPECT_FLOAT_EQ(dts[3], 1.f / 60.f);
     // Coming to the foreground while already there is not a resume.
     game.platform().enterForeground();
     game.step(1);

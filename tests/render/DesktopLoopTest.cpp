@@ -111,8 +111,9 @@ TEST(DesktopLoop, FocusFreezesAndResumesInputResizeAndCleanClose) {
     EXPECT_EQ(app.foreground, 1);
     EXPECT_EQ(app.framesWhileAway, 0u);
     ASSERT_GE(app.dts.size(), app.resumeIndex);
-    // The first frame after coming back passes no time, however long the window was away.
-    EXPECT_EQ(app.dts[app.resumeIndex - 1], 0.f);
+    // The simulation runs in fixed steps whatever the frames took, and the time away is not
+    // simulated: no step is longer than 1/60 s, however long the window was away.
+    for (float dt : app.dts) ASSERT_EQ(dt, Director::kSimulationStep);
     ASSERT_EQ(app.began.size(), 2u);
     ASSERT_EQ(app.ended.size(), 2u);
     EXPECT_NEAR(app.began[0].x, 32.f, 0.5f);

@@ -25,6 +25,7 @@
 #include "app/GameSound.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "mapgen/MapDataGenerator.h"
@@ -151,14 +152,14 @@ TEST_F(ItemsTest, DoubleStarTriggersWhenTheTruncatedRateReachesTheDraw) {
         int threshold;
     } cases[] = {{100.f, 100}, {0.f, 0}, {25.9f, 25}};
     for (const Case& c : cases) {
-        ::srand48(4242);
+        eng::seedRandom48(4242);
         std::vector<int> draws;
         for (int i = 0; i < kDraws; ++i) draws.push_back(kelvane::RandomHelper::randomBetween(1, 100));
         // The sequence holds the draws either side of the threshold.
         ASSERT_NE(std::find(draws.begin(), draws.end(), 26), draws.end());
         ASSERT_NE(std::find(draws.begin(), draws.end(), 25), draws.end());
         dog()->setDoubleStarRate(c.rate);
-        ::srand48(4242);
+        eng::seedRandom48(4242);
         for (int i = 0; i < kDraws; ++i) {
             ASSERT_EQ(Star::canTriggerDoubleStar(), c.threshold >= draws[i])
                 << c.rate << " draw " << draws[i];

@@ -2,6 +2,7 @@
 // immediate taps, and taps collected for a double tap, on a clock that the test steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,18 @@ TEST_F(XTLayerTest, TapsAreCollectedForADoubleTap) {
     EXPECT_TRUE(mLayer->gestures().empty());
 }
 
-TEST_F(XTLayerTest, WallClockMillisecondsDoNotOverflow) {
+TEST_F(XTLayerTest, TheDefaultClockIsTheGameClock) {
+    // Touch timing is part of a run: it follows the simulated steps, not the wall clock. A frame
+    // that came late (a tenth of a second) still advances the clock by whole steps only.
     XTLayer::setClock({});
-    const int64_t now = XTLayer::currentTimeMillis();
-    EXPECT_GT(now, int64_t(1) << 40);  // years after 1970 in milliseconds need more than 32 bits
+    eng::Director& director = eng::Director::instance();
+    const double start = director.getGameTime();
+    EXPECT_EQ(XTLayer::currentTimeMillis(), std::llround(start * 1000.0));
+    EXPECT_EQ(director.advance(0.1), eng::Director::kMaxStepsPerFrame);
+    EXPECT_NEAR(director.getGameTime() - start, 4.0 * eng::Director::kSimulationStep, 1e-9)
+        << "four steps of 1/60 s at most in one frame; the rest of the stall is dropped";
+    EXPECT_EQ(director.advance(0.005), 0) << "an early frame simulates nothing";
+    EXPECT_EQ(XTLayer::currentTimeMillis(), std::llround(director.getGameTime() * 1000.0));
 }
 
 }  // namespace
