@@ -10,6 +10,7 @@
 #include "mapgen/MapDataGenerator.h"
 #include "progression/GameConfig.h"
 #include "progression/GameManager.h"
+#include "replay/RunRecorder.h"
 #include "scenes/GameSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
 #include "services/AdManager.h"
@@ -76,6 +77,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Every model a stretch can place, built once now: the first stretches of a run then find
     // their scene files parsed and their pictures loaded.
     MapDataGenerator::preloadModels();
+
+    // Every run is recorded (replays in the data directory's "replays" folder).
+    replay::RunRecorder::instance().install();
 
     // The launch as the first analytics screen.
     Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);

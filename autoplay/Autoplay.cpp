@@ -334,6 +334,8 @@ void Autoplay::stop() {
 }
 
 void Autoplay::seedRun() {
+    // The run's own generator takes the seed (and the replay records it).
+    eng::setNextRunSeed(static_cast<uint32_t>(mRunSeed));
     eng::seedRandom48(static_cast<long>(mRunSeed));
     eng::seedRandomEngine(static_cast<uint32_t>(mRunSeed));
 }
@@ -898,19 +900,47 @@ void Autoplay::tapNode(const eng::Node* node) {
 }
 
 void Autoplay::tap(const eng::Vec2& at) {
-    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
-    dispatcher->handleTouchBegan(kTouchId, at);
-    dispatcher->handleTouchEnded(kTouchId, at);
+    queueTouch(TouchPhase::Began, at);
+    queueTouch(TouchPhase::Ended, at);
 }
 
 void Autoplay::drag(const eng::Vec2& from, const eng::Vec2& to) {
-    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
-    dispatcher->handleTouchBegan(kTouchId, from);
+    queueTouch(TouchPhase::Began, from);
     for (int i = 1; i <= kDragMoves; ++i) {
         const float t = static_cast<float>(i) / kDragMoves;
-        dispatcher->handleTouchMoved(kTouchId, from + (to - from) * t);
+        queueTouch(TouchPhase::Moved, from + (to - from) * t);
     }
-    dispatcher->handleTouchEnded(kTouchId, to);
+    queueTouch(TouchPhase::Ended, to);
+}
+
+void Autoplay::queueTouch(TouchPhase phase, const eng::Vec2& at) {
+    mQueuedTouches.push_back({phase, at});
+    if (mDeliveryPosted) return;
+    mDeliveryPosted = true;
+    eng::RefPtr<Autoplay> self(this);
+    eng::Director::instance().performInMainThread([self] { self->deliverTouches(); });
+}
+
+void Autoplay::deliverTouches() {
+    mDeliveryPosted = false;
+    eng::EventDispatcher* dispatcher = eng::Director::instance().getEventDispatcher();
+    // A touch may start more autoplay work; what it queues goes with the next frame.
+    const size_t n = mQueuedTouches.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QueuedTouch touch = mQueuedTouches[i];
+        switch (touch.phase) {
+            case TouchPhase::Began:
+                dispatcher->handleTouchBegan(kTouchId, touch.at);
+                break;
+            case TouchPhase::Moved:
+                dispatcher->handleTouchMoved(kTouchId, touch.at);
+                break;
+            case TouchPhase::Ended:
+                dispatcher->handleTouchEnded(kTouchId, touch.at);
+                break;
+        }
+    }
+    mQueuedTouches.erase(mQueuedTouches.begin(), mQueuedTouches.begin() + static_cast<long>(n));
 }
 
 bool AutoplayApp::applicationDidFinishLaunching() {

@@ -128,6 +128,17 @@ protected:
     void tap(const eng::Vec2& at);
     void drag(const eng::Vec2& from, const eng::Vec2& to);
     void seedRun();
+    // Touches are queued and delivered at the start of the next frame, before its steps, as the
+    // platform delivers a player's: a run's inputs then come between steps, as its replay plays them.
+    enum class TouchPhase : uint8_t { Began, Moved, Ended };
+    void queueTouch(TouchPhase phase, const eng::Vec2& at);
+    void deliverTouches();
+    struct QueuedTouch {
+        TouchPhase phase;
+        eng::Vec2 at;
+    };
+    std::vector<QueuedTouch> mQueuedTouches;
+    bool mDeliveryPosted = false;
 
     GameSceneLayer* mHost = nullptr;  // the game screen of this frame; not retained
     AutoplayOptions mOptions;

@@ -5,11 +5,13 @@
 // one flag in kModes below and one function `int (const Options&, const std::string& value)`;
 // only one mode runs per invocation. Exit codes: 0 success, 1 failure while running, 2 bad
 // command line or missing assets.
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/io/DataDirLock.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
@@ -34,9 +38,13 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "progression/ContentChecker.h"
 #include "progression/GameConfig.h"
+#include "replay/ReplayFormat.h"
+#include "replay/ReplaySession.h"
+#include "replay/RunRecorder.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/QuickRunScene.h"
 #include "services/ServiceDemo.h"
+#include "verifier/ReplayVerifier.h"
 
 namespace {
 
@@ -59,6 +67,9 @@ struct Options {
     bool rss = false;                // print the resident memory every game minute
     bool verbose = false;            // every log line (debug and info too), not only warnings and errors
     bool fastForward = false;        // windowed: fixed steps, no pacing, every frame finished
+    bool window = false;             // --window given (with or without a size)
+    long expectDistance = -1;        // --verify: the distance the run must end at
+    std::string recordDir;           // keep every run's replay here
     std::string server;              // --server: the online server for this process
     bool serverGiven = false;
 };
@@ -84,6 +95,8 @@ int runCheckContent(const Options& options, const std::string& value);
 int runPreviewMap(const Options& options, const std::string& value);
 int runOpenScreen(const Options& options, const std::string& value);
 int runServiceDemo(const Options& options, const std::string& value);
+int runReplay(const Options& options, const std::string& file);
+int runVerify(const Options& options, const std::string& file);
 
 // Tool modes. Add a row and a function; the usage text and parsing follow.
 const std::vector<Mode> kModes = {
@@ -109,6 +122,12 @@ const std::vector<Mode> kModes = {
      "the game with a menu screen open over the main screen (see scenes/MenuScreens.h)", runOpenScreen},
     {"--service-demo", "NAME",
      "the game, calling store|video|leaderboard|rate|update|share 2.5 s after launch", runServiceDemo},
+    {"--replay", "FILE",
+     "play a recorded run again headless as fast as it goes and print its JSON line (with --window: shown "
+     "at normal speed)",
+     runReplay},
+    {"--verify", "FILE", "play a recorded run again headless; exit 0 only when it ends at --expect-distance",
+     runVerify},
 };
 
 // --- general flags ---------------------------------------------------------------------------
@@ -203,8 +222,14 @@ const Flag kFlags[] = {
          o.serverGiven = true;
          return o.server.empty() || eng::isWebUrl(o.server);
      }},
-    {"--window", "WxH", "window (or headless frame) size in pixels, e.g. 720x1280",
-     [](Options& o, const char* v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
+    {"--window", "[WxH]", "window (or headless frame) size in pixels, e.g. 720x1280 (--replay: show the run)",
+     [](Options& o, const char* v) {
+         return (o.window = true) && (!v || parseWindow(v, o.windowWidth, o.windowHeight));
+     }},
+    {"--expect-distance", "N", "--verify: the distance in metres the run must end at",
+     [](Options& o, const char* v) { return parseLong(v, o.expectDistance) && o.expectDistance >= 0; }},
+    {"--record", "DIR", "keep every run's replay in DIR as well (<n>-seed<seed>.zwr)",
+     [](Options& o, const char* v) { return (o.recordDir = v ? v : "", !o.recordDir.empty()); }},
 };
 
 void printUsage(FILE* out) {
@@ -498,6 +523,135 @@ int runServiceDemo(const Options& options, const std::string& value) {
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }
 
+// --- replays ----------------------------------------------------------------------------------
+
+// A window of the replay's own view: the visible height in design points decides the run, so the
+// window keeps it (twice the design size unless a width is given).
+void replayWindowSize(const Options& options, int viewHeight, int& w, int& h) {
+    w = options.windowWidth > 0 ? options.windowWidth : 640;
+    const float scale = float(w) / 320.f;
+    h = int(float(viewHeight) * scale);
+    while (std::ceil(float(h) / scale) > float(viewHeight)) --h;
+    while (std::ceil(float(h) / scale) < float(viewHeight)) ++h;
+}
+
+// Shows a replay at normal speed in a window; the player's own input is held off.
+class ReplayApp : public AppDelegate {
+public:
+    explicit ReplayApp(replay::Replay replay) : mSession(std::move(replay)) {}
+    bool applicationDidFinishLaunching() override {
+        if (!AppDelegate::applicationDidFinishLaunching()) return false;
+        eng::Director& director = eng::Director::instance();
+        auto* hold = eng::EventListenerTouchOneByOne::create();
+        hold->setSwallowTouches(true);
+        hold->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+        director.getEventDispatcher()->addEventListenerWithFixedPriority(hold, -1000);
+        std::string error;
+        if (!mSession.start(error)) {
+            std::fprintf(stderr, "zigwalk: cannot play the replay: %s\n", error.c_str());
+            mFailed = true;
+            return false;
+        }
+        director.getScheduler()->schedule(
+            [this](float) {
+                if (mReported || !mSession.finished()) return;
+                mReported = true;
+                const replay::SessionResult result = mSession.result();
+                if (result.ok) {
+                    std::printf("%s\n", replay::resultJson(result).c_str());
+                    std::fflush(stdout);
+                } else {
+                    std::fprintf(stderr, "zigwalk: the replay did not play to its end: %s\n",
+                                 result.error.c_str());
+                    mFailed = true;
+                }
+                mSession.stop();
+                // The end of the run stays on screen a moment before the window closes.
+                eng::Director::instance().getScheduler()->scheduleOnce(
+                    [](float) { eng::Director::instance().end(); }, this, 1.5f, false, "replay.close");
+            },
+            this, 0.f, eng::Scheduler::kRepeatForever, 0.f, false, "replay.watch");
+        return true;
+    }
+    bool failed() const { return mFailed || !mReported; }
+
+private:
+    replay::ReplaySession mSession;
+    bool mReported = false;
+    bool mFailed = false;
+};
+
+// Runs the replay headless through the verifier (what a server links); the JSON line on stdout.
+int playReplayHeadless(const std::string& file, const Options& options, replay::Verification& v) {
+    std::vector<uint8_t> bytes;
+    const replay::ReadResult read = replay::readReplayBytes(file, bytes);
+    if (!read.ok()) {
+        std::fprintf(stderr, "zigwalk: %s: %s\n", file.c_str(), read.message.c_str());
+        return kExitFailure;
+    }
+    eng::setLogThreshold(eng::LogLevel::Error);
+    std::string error;
+    if (!replay::initVerifier(eng::FileUtils::instance().getAssetsRoot(), &error)) {
+        std::fprintf(stderr, "zigwalk: cannot start the game to replay: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    v = replay::verifyReplay(bytes.data(), bytes.size());
+    if (!v.ok) {
+        std::fprintf(stderr, "zigwalk: %s: %s\n", file.c_str(), v.reason.c_str());
+        replay::shutdownVerifier();
+        return kExitFailure;
+    }
+    std::printf("%s\n", replay::lastRunJson().c_str());
+    std::fflush(stdout);
+    replay::shutdownVerifier();
+    return kExitOk;
+}
+
+int runReplay(const Options& options, const std::string& file) {
+    if (!options.window || options.headless) {
+        replay::Verification v;
+        return playReplayHeadless(file, options, v);
+    }
+    replay::Replay replay;
+    const replay::ReadResult read = replay::readReplayFile(file, replay);
+    if (!read.ok()) {
+        std::fprintf(stderr, "zigwalk: %s: %s\n", file.c_str(), read.message.c_str());
+        return kExitFailure;
+    }
+    // A replay plays on a data directory of its own: the player's saves are not touched.
+    char dir[] = "/tmp/zigwalk-replay-XXXXXX";
+    if (!::mkdtemp(dir)) {
+        std::fprintf(stderr, "zigwalk: cannot create a temporary data directory\n");
+        return kExitFailure;
+    }
+    eng::FileUtils::instance().setWritablePath(dir);
+    Options windowed = options;
+    replayWindowSize(options, replay.setup.viewHeight, windowed.windowWidth, windowed.windowHeight);
+    ReplayApp app(std::move(replay));
+    const int rc = runWindowed(app, windowed);
+    eng::KeyValueStore::instance().close();
+    auto remove = [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); };
+    if (::nftw(dir, remove, 16, FTW_DEPTH | FTW_PHYS) != 0)
+        std::fprintf(stderr, "zigwalk: %s left behind\n", dir);
+    return app.failed() ? kExitFailure : rc;
+}
+
+int runVerify(const Options& options, const std::string& file) {
+    if (options.expectDistance < 0) {
+        std::fprintf(stderr, "zigwalk: --verify needs --expect-distance N\n");
+        return kExitUsage;
+    }
+    replay::Verification v;
+    const int rc = playReplayHeadless(file, options, v);
+    if (rc != kExitOk) return rc;
+    if (v.distance != options.expectDistance) {
+        std::fprintf(stderr, "zigwalk: %s: the run ends at %d m, not %ld m\n", file.c_str(), v.distance,
+                     options.expectDistance);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -524,6 +678,8 @@ int main(int argc, char** argv) {
                 value = inlineValue;
                 return true;
             }
+            // A value in brackets may be left out: it is taken only when the next word is no flag.
+            if (valueName[0] == '[' && (i + 1 >= argc || argv[i + 1][0] == '-')) return true;
             if (i + 1 >= argc) return false;
             value = argv[++i];
             return true;
@@ -572,6 +728,18 @@ int main(int argc, char** argv) {
     // A player sees warnings and errors only; the stream of debug lines is for --verbose.
     if (!options.verbose) eng::setLogThreshold(eng::LogLevel::Warning);
     if (!prepareFiles(options)) return kExitUsage;
+    if (!options.recordDir.empty()) {
+        std::string dir = options.recordDir;
+        if (dir[0] != '/') {
+            char cwd[PATH_MAX];
+            if (::getcwd(cwd, sizeof cwd)) dir = std::string(cwd) + "/" + dir;
+        }
+        if (!eng::FileUtils::createDirectories(dir)) {
+            std::fprintf(stderr, "zigwalk: cannot create %s\n", dir.c_str());
+            return kExitUsage;
+        }
+        replay::RunRecorder::instance().keepEveryRunIn(dir);
+    }
     const int rc = mode ? mode->run(options, modeValue) : runGame(options);
     // The process-wide caches still hold pictures and frames that a tool mode loaded; empty them
     // so that leak checkers report only real leaks. (The window backend has done this already.)

@@ -91,6 +91,8 @@ bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
 }
 
 void GameSceneLayer::pauseShownRun() {
+    // A replay shown in a window plays its own inputs only: its pauses are in the replay.
+    if (GameWorld::instance()->getRunInputSource()) return;
     eng::Director& director = eng::Director::instance();
     eng::Scene* scene = director.getRunningScene();
     if (!scene) return;
@@ -520,6 +522,7 @@ void GameSceneLayer::goHome() {
 
 void GameSceneLayer::onBackKey() {
     GameWorld* world = GameWorld::instance();
+    if (world->getRunInputSource()) return;  // a replay takes no input of its own
     if (world->getState() == GameWorld::State::Running) {
         runClick([this] { pauseGame(); });
     } else if (world->getState() == GameWorld::State::Pause && !mPauseDialog) {

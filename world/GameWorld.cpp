@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
 #include "actors/ItemEffect.h"
 #include "app/GameSound.h"
@@ -143,6 +144,7 @@ void GameWorld::update(float dt) {
     if (mStateLogic) mStateLogic->update(dt);
     mParallaxDrift += dt * kParallaxDriftSpeed;
     ++mRunStep;
+    if (mRunObserver && mState != State::Idle) mRunObserver->runStepped(mRunStep, *this);
 }
 
 // --- the run as data -------------------------------------------------------------------------
@@ -166,6 +168,11 @@ void GameWorld::setupRun() {
     mRunRandom.seed(setup.seed);
     eng::setActiveRandom48(&mRunRandom);
     MapLevelDataCache::instance()->restoreLineOrder();
+    // Monsters without sideways speed take turns going right and left, counted over the process;
+    // and the capsule spacing starts afresh (a tutorial's course starts above the distance at which
+    // the stretches reset it, so it went on from the last capsule of the run before).
+    Enemy::resetDefaultXDirToggle();
+    sLastCapsulePosition = -1;
     if (mRunObserver) mRunObserver->runStarted(setup);
 }
 

@@ -20,8 +20,13 @@ enum class RunInputType : uint8_t {
     ReviveAfterEnd = 9,  // the game-over dialog's one more revive
     Quit = 10,           // the paused run given up (home)
     ViewHeight = 11,     // value: the new visible height in design points (the window resized)
+    // The tutorial's overlay takes the touches while it shows (taps to go on, its guided line).
+    TutorialTouchBegan = 12,
+    TutorialTouchMoved = 13,
+    TutorialTouchEnded = 14,
+    TutorialTouchCancelled = 15,
 };
-constexpr uint8_t kLastRunInputType = static_cast<uint8_t>(RunInputType::ViewHeight);
+constexpr uint8_t kLastRunInputType = static_cast<uint8_t>(RunInputType::TutorialTouchCancelled);
 
 struct RunInput {
     uint32_t step = 0;  // the run's step the input comes before
@@ -59,23 +64,24 @@ struct RunOutcome {
     bool quit = false;   // given up from the pause dialog rather than ended by a hit
 };
 
+class GameWorld;
+
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
     // A run has been set up (the world has its seed and loadout); no step has run yet.
     virtual void runStarted(const RunSetup& setup) {}
     virtual void runInput(const RunInput& input) {}
+    // A step of the run has been simulated (`step` steps in all so far).
+    virtual void runStepped(uint32_t step, GameWorld& world) {}
     // The run ended for good (the game-over event) or was given up; a run revived afterwards
     // (one more revive) goes on and ends again.
     virtual void runEnded(const RunOutcome& outcome) {}
 };
 
-class GameWorld;
 class RunInputSource {
 public:
     virtual ~RunInputSource() = default;
-    // The loadout and seed a run about to start must have; false lets the run take its own.
-    virtual bool setupFor(RunSetup& setup) { return false; }
     // Plays the inputs stamped `step` into the world, just before that step is simulated.
     virtual void deliver(uint32_t step, GameWorld& world) = 0;
 };

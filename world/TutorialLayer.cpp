@@ -272,8 +272,14 @@ void TutorialLayer::gaLogTutorialStep(int step) {
                                     static_cast<int>(mElapsed));
 }
 
+void TutorialLayer::recordTouch(RunInputType type, eng::Touch* touch) {
+    const eng::Vec2 at = touch->getLocation();
+    if (GameWorld* world = getGameWorld()) world->recordInput(type, at.x, at.y, touch->getId());
+}
+
 bool TutorialLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     ENG_LOGD("onTouchBegan: receive touch:%d", mCurrentStep);
+    recordTouch(RunInputType::TutorialTouchBegan, touch);
     mWaitTime = 0.f;
     TutorialData* data = mTutorialStep->getData();
     if (data && data->getEndCondition() == TutorialData::EndCondition::EndDropLine &&
@@ -284,6 +290,7 @@ bool TutorialLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
 }
 
 void TutorialLayer::onTouchMoved(eng::Touch* touch, eng::Event* event) {
+    recordTouch(RunInputType::TutorialTouchMoved, touch);
     GameWorld* world = getGameWorld();
     if (!mSlopeStarted || !world) return;
     world->getGameTouchLayer()->showDrawingSlopeLine(mTutorialStep->getSlopeLineMidPoint(mSlopeReversed),
@@ -291,6 +298,7 @@ void TutorialLayer::onTouchMoved(eng::Touch* touch, eng::Event* event) {
 }
 
 void TutorialLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+    recordTouch(RunInputType::TutorialTouchEnded, touch);
     mWaitTime = 0.f;
     const bool reversed = mSlopeStarted && mSlopeReversed;
     mSlopeStarted = false;
@@ -299,6 +307,7 @@ void TutorialLayer::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 }
 
 void TutorialLayer::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
+    recordTouch(RunInputType::TutorialTouchCancelled, touch);
     mSlopeStarted = false;
     if (GameWorld* world = getGameWorld()) world->getGameTouchLayer()->hideTouchIndicator();
 }

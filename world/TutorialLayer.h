@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/LayerColor.h"
+#include "world/RunInput.h"
 #include "world/TutorialStep.h"
 
 namespace eng {
@@ -63,13 +64,17 @@ public:
     // Use create(): reference counted.
     explicit TutorialLayer(GameWorld* world) : mWorld(world) {}
 
-protected:
-    ~TutorialLayer() override;
-
+    // The overlay's touch entry points (a replay plays its recorded touches into them).
     bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     void onTouchMoved(eng::Touch* touch, eng::Event* event);
     void onTouchEnded(eng::Touch* touch, eng::Event* event);
     void onTouchCancelled(eng::Touch* touch, eng::Event* event);
+
+protected:
+    ~TutorialLayer() override;
+
+    // A touch of the overlay is an input of the run.
+    void recordTouch(RunInputType type, eng::Touch* touch);
     void setCurrentAnimation(eng::Node* node);
     // Scales and places an animation node on this layer as the current one; nullptr passes through.
     eng::Node* placeAnimation(eng::Node* node, const eng::Vec2& position, float scale);

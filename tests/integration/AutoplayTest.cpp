@@ -65,7 +65,7 @@ TEST_F(AutoplayRun, PlaysOneRunThroughTouchesAndASeedReplaysIt) {
 
 TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     // (A seed whose dog is hurt well within the three minutes today.)
-    std::vector<std::string> revived = play({"--seed", "4", "--revive", "--minutes", "3"});
+    std::vector<std::string> revived = play({"--seed", "3", "--revive", "--minutes", "3"});
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
 
