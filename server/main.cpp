@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     config.verifyThreads = cores ? cores : 2;
     bool queueGiven = false;
     std::string keyFile, portFile, assetsDir = ZW_SOURCE_ASSETS;
-    for (int i = 1; i < argc; ++i) {
+    // Every option takes one value after it (--help and --verify-worker return on the spot).
+    for (int i = 1; i < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
             usage(stdout);
@@ -151,7 +152,6 @@ int main(int argc, char** argv) {
             usage(stderr);
             return 2;
         }
-        ++i;
     }
     if (!queueGiven) config.verifyQueue = config.verifyThreads * 2;
     if (keyFile.empty()) {
