@@ -172,10 +172,12 @@ zws::ServerConfig testConfig(const Redis& redis) {
     return c;
 }
 
-InProcessServer::InProcessServer(const Redis& redis, zws::ServerConfig config) {
+InProcessServer::InProcessServer(const Redis& redis, zws::ServerConfig config,
+                                 std::unique_ptr<zws::RunVerifier> verifier) {
     if (config.serverKey.empty()) config = testConfig(redis);
     config.redisPort = redis.port();
-    mServer = std::make_unique<zws::LeaderboardServer>(config, std::make_unique<TestVerifier>());
+    if (!verifier) verifier = std::make_unique<TestVerifier>();
+    mServer = std::make_unique<zws::LeaderboardServer>(config, std::move(verifier));
     std::string error;
     if (!mServer->bind(error)) return;
     mThread = std::thread([this] { mServer->serve(); });

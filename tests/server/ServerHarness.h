@@ -66,7 +66,9 @@ private:
 // zigwalk-server's handling in a thread of this process.
 class InProcessServer {
 public:
-    InProcessServer(const Redis& redis, zws::ServerConfig config = {});
+    // `verifier` empty: the stand-in.
+    InProcessServer(const Redis& redis, zws::ServerConfig config = {},
+                    std::unique_ptr<zws::RunVerifier> verifier = nullptr);
     ~InProcessServer();
     int port() const { return mServer->port(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
