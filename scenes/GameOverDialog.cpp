@@ -153,8 +153,10 @@ void GameOverDialog::updateScore() {
     const int distance = GameWorld::instance()->getPlayerDistance();
     setMetres(mScoreText, distance);
     // The leaderboard hears the distance each time the dialog is built.
-    if (GameCenterManager* leaderboard = GameManager::instance()->getGameCenterManager())
+    if (GameCenterManager* leaderboard = GameManager::instance()->getGameCenterManager()) {
         leaderboard->sendBestDistance(distance);
+        leaderboard->sendFinishedRun();
+    }
     PlayerRecord* record = GameManager::instance()->getPlayerRecord();
     const int best = record ? record->getPlanetRecord(PlayerRecord::KeyBestDistance,
                                                       PlanetManager::instance()->getSelectedPlanet())

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
+#include "replay/ReplayFormat.h"
+#include "replay/RunRecorder.h"
 
 GameCenterManager::GameCenterManager() = default;
 
@@ -42,6 +44,21 @@ void GameCenterManager::sendBestDistance(int distance) {
     }
     ENG_LOGD("GameCenterManager.sendBestDistance: signed in");
     eng::Services::instance().gameServices()->submitScore(kLeaderboardName, distance);
+}
+
+void GameCenterManager::sendFinishedRun() {
+    eng::GameServices* services = eng::Services::instance().gameServices();
+    const replay::Replay& run = replay::RunRecorder::instance().current();
+    // Only a recorded run that ended counts; the online board's own check decides the rest.
+    if (!services || !run.hasOutcome) return;
+    const std::vector<uint8_t> bytes = replay::encodeReplay(run);
+    if (bytes.empty()) return;
+    // The game-over dialog is built again after a revive: a run is handed over once per ending.
+    const std::string replay(bytes.begin(), bytes.end());
+    const size_t fingerprint = std::hash<std::string>{}(replay);
+    if (fingerprint == mLastRunSent) return;
+    mLastRunSent = fingerprint;
+    services->submitRun({run.setup.planet, run.outcome.distance, replay});
 }
 
 void GameCenterManager::showBestDistanceLeaderBoard() {

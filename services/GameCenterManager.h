@@ -20,6 +20,9 @@ public:
     void setup();
     bool hasSignedIn() const;
     void sendBestDistance(int distance);
+    // The run that just ended, with its replay, to a leaderboard that ranks proven runs (the online
+    // one); signed in or not, since such a board keeps the run until it can be sent.
+    void sendFinishedRun();
     void showBestDistanceLeaderBoard();
 
     void onConnectionStatusChanged(int status) override;
@@ -27,4 +30,5 @@ public:
 
 private:
     bool mSetup = false;
+    size_t mLastRunSent = 0;
 };
