@@ -4,9 +4,13 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// stb_image_write's deflater (its implementation is in StbPictureCodec.cpp).
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
 
 namespace {
 
@@ -81,5 +85,39 @@ int inflate(z_stream* strm, int) {
 int inflateEnd(z_stream* strm) {
     delete static_cast<Inflated*>(strm->state);
     strm->state = nullptr;
+    return Z_OK;
+}
+
+uLong compressBound(uLong sourceLen) {
+    return sourceLen + sourceLen / 8 + 64;
+}
+
+int compress2(Bytef* dest, uLongf* destLen, const Bytef* source, uLong sourceLen, int level) {
+    if (sourceLen > uLong(INT_MAX)) return Z_STREAM_ERROR;
+    int outLen = 0;
+    // stb's quality is the number of matches it looks at per position; zlib's level 9 is its best.
+    unsigned char* out = stbi_zlib_compress(const_cast<unsigned char*>(source), int(sourceLen), &outLen,
+                                            std::max(1, level) * 2);
+    if (!out) return Z_MEM_ERROR;
+    int rc = Z_OK;
+    if (uLong(outLen) > *destLen) {
+        rc = Z_BUF_ERROR;
+    } else {
+        std::memcpy(dest, out, size_t(outLen));
+        *destLen = uLong(outLen);
+    }
+    std::free(out);
+    return rc;
+}
+
+int uncompress(Bytef* dest, uLongf* destLen, const Bytef* source, uLong sourceLen) {
+    if (sourceLen > uLong(INT_MAX) || *destLen > uLong(INT_MAX)) return Z_STREAM_ERROR;
+    // stb refuses a buffer of no bytes, which an empty stream fills.
+    char none[1];
+    char* to = *destLen > 0 ? reinterpret_cast<char*>(dest) : none;
+    const int n = stbi_zlib_decode_buffer(to, *destLen > 0 ? int(*destLen) : 1,
+                                          reinterpret_cast<const char*>(source), int(sourceLen));
+    if (n < 0 || uLong(n) > *destLen) return n < 0 ? Z_DATA_ERROR : Z_BUF_ERROR;
+    *destLen = uLong(n);
     return Z_OK;
 }
