@@ -302,7 +302,8 @@ def dialog_panel(name, children, size=(280, 340), title=None, y=0.5):
     kids = []
     if title:
         kids.append(sprite("ribbon", G + "ribbon.png", position=[size[0] / 2, size[1] - 4]))
-        kids.append(text("titleText", title, 18, WHITE, position=[size[0] / 2, size[1] - 2]))
+        # The buttons' ink: white on the pink ribbon reads at 2.3:1.
+        kids.append(text("titleText", title, 18, BUTTON_INK, position=[size[0] / 2, size[1] - 2]))
     return panel(name, size=list(size), backgroundPicture=G + "panel_dialog.png", anchor=[0.5, 0.5],
                  layout=at(0.5, y), children=kids + children)
 
@@ -316,9 +317,10 @@ def dog_info_layer():
         button("selectBtn", G + "btn_small_blue.png", "Select", 18, scale=0.8, position=[200, -22]),
         button("InUseBtn", G + "btn_small_grey.png", "In use", 18, scale=0.8, position=[200, -22]),
     ]
-    # The dog's name on the ribbon and its portrait under it, then the two skills.
+    # The dog's name on the ribbon (in the buttons' ink, as white on pink reads at 2.3:1) and its
+    # portrait under it, then the two skills.
     main = dialog_panel("mainPanel", [
-        text("dogNameText", "", 18, WHITE, position=[140, 338]),
+        text("dogNameText", "", 18, BUTTON_INK, position=[140, 338]),
         sprite("dogSprite", "dog/dselect_dog1_unlock.png", scale=0.36, position=[140, 284]),
         panel("activePanel", size=[268, 100], position=[6, 158],
               children=skill_panel("activeInner", "Suit skill", height=100)["children"]),

@@ -10,14 +10,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_screens import (CYAN, DIM, G, GOLD, WHITE, at, button, dialog_panel, dim_layer,  # noqa: E402
+from gen_screens import (CYAN, G, GOLD, WHITE, at, button, dialog_panel, dim_layer,  # noqa: E402
                          panel, pop_in_timeline, scene, sprite, text, write)
+
+
+# The message's colour: the menus' dim blue-grey reads at 4.1:1 on the card's lightest part (under
+# the message's first lines); this lighter one at 5.4:1.
+MESSAGE = [210, 216, 238]
 
 
 def update_notice_layer():
     main = dialog_panel("mainPanel", [
         text("headText", "A new version\nis available", 20, GOLD, position=[140, 270], size=[250, 56]),
-        text("messageText", "", 14, DIM, position=[140, 170], size=[240, 120]),
+        text("messageText", "", 14, MESSAGE, position=[140, 170], size=[240, 120]),
         button("updateButton", G + "btn_wide_green.png", "Update", 22, scale=0.9, position=[140, 50]),
         button("closeButton", G + "btn_close.png", scale=0.8, position=[262, 322]),
     ], size=(280, 340), title=None)

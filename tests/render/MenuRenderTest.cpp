@@ -13,11 +13,13 @@
 
 #include "app/AppDelegate.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scenefile/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/desktop/DesktopRatingPrompt.h"
 #include "progression/DogManager.h"
 #include "progression/GameManager.h"
+#include "scenes/DogInfoLayer.h"
 #include "scenes/DogSelectItemView.h"
 #include "scenes/DogSelectionSceneLayer.h"
 #include "scenes/DogSuggestionLayer.h"
@@ -201,6 +203,52 @@ TEST_F(MenuRender, TheRatingPromptsAndTheDeveloperScreensButtonsRead) {
         eng::ui::Button* button = buttonIn(scene, name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_GE(titleContrast(button), kReadable) << name;
+    }
+}
+
+// Texts on the dialogs' pink ribbon and on the dialog card: the dog's name on its details' ribbon
+// (white read at 2.3:1 there) and the update notice's message over the card's lightest part.
+TEST_F(MenuRender, TheDogsNameOnItsRibbonAndTheUpdateNoticesMessageRead) {
+    drawScene(MainSceneLayer::createScene());
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    struct Case {
+        const char* what;
+        std::function<eng::Node*()> open;  // shows the dialog over the main screen
+        const char* name;
+        const char* value;  // set on the text when not null
+    };
+    const Case cases[] = {
+        {"the dog's name on the ribbon",
+         [scene]() -> eng::Node* {
+             auto* info = DogInfoLayer::create();
+             if (!info) return nullptr;
+             info->setDog(1);
+             info->showAsDialog(scene);
+             return info;
+         },
+         "dogNameText", nullptr},
+        {"the update notice's message",
+         [scene]() -> eng::Node* {
+             eng::Node* notice = eng::SceneLoader::createNode("UpdateNoticeLayer.csb");
+             if (!notice) return nullptr;
+             eng::SceneLoader::fitToSize(notice, eng::Director::instance().getVisibleSize());
+             scene->addChild(notice, 100);
+             return notice;
+         },
+         "messageText", "Faster start\nNew planet: Woofiter\nFixes"},
+    };
+    for (const Case& c : cases) {
+        eng::Node* root = c.open();
+        ASSERT_NE(root, nullptr) << c.what;
+        auto* text = dynamic_cast<eng::ui::Text*>(root->findDescendantByName(c.name));
+        ASSERT_NE(text, nullptr) << c.what;
+        if (c.value) text->setString(c.value);
+        redraw();  // lets the dialog's pop-in finish
+        const std::string value = text->getString();
+        ASSERT_FALSE(value.empty()) << c.what;
+        EXPECT_GE(textContrast(text, [text, value](bool on) { text->setString(on ? value : ""); }), kReadable)
+            << c.what;
+        root->removeFromParent();
     }
 }
 
