@@ -462,6 +462,13 @@ void GameSceneLayer::startGame() {
 
 void GameSceneLayer::pauseGame() {
     GameWorld* world = GameWorld::instance();
+    if (world->isResuming()) {
+        // Paused again during the resume countdown: the run waits behind the dialog once more
+        // instead of starting while the player is away.
+        world->recordInput(RunInputType::Pause);
+        world->stopResuming();
+        return;
+    }
     if (!world->isGameRunning() || world->getPendingState() != GameWorld::State::None) return;
     world->recordInput(RunInputType::Pause);
     world->getEffectLayer()->pauseAllCaution();

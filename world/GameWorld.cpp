@@ -265,6 +265,15 @@ void GameWorld::changeState(State state) {
     setNewState(state);
 }
 
+bool GameWorld::stopResuming() {
+    if (!isResuming()) return false;
+    auto* pause = dynamic_cast<StateLogicPause*>(mStateLogic);
+    if (!pause) return false;
+    mPendingState = State::None;
+    pause->stopCountDown();
+    return true;
+}
+
 void GameWorld::setNewState(State state) {
     mStateLogic = getStateLogic(state);
     mState = state;

@@ -120,6 +120,10 @@ public:
     void handleGameOver();
     void revivePlayer();
     bool isGameRunning() const { return mState == State::Running; }
+    // The resume countdown is under way: paused, with Running pending until it ends.
+    bool isResuming() const { return mState == State::Pause && mPendingState == State::Running; }
+    // Stops a resume countdown and stays paused behind the pause dialog; false when none ran.
+    bool stopResuming();
     void setUserTouchEnable(bool enable);
 
     // --- camera and map

@@ -140,6 +140,21 @@ bool StateLogicPause::exitState() {
     return false;
 }
 
+void StateLogicPause::stopCountDown() {
+#ifdef ZW_HAVE_LABEL
+    if (mCountDownLabel) {
+        mCountDownLabel->stopAllActions();
+        mCountDownLabel->removeFromParent();
+        mCountDownLabel->release();
+        mCountDownLabel = nullptr;
+    }
+#endif
+    mCountDown = 0;
+    mIsEnd = true;
+    // The world, models and cautions are still frozen: the countdown resumes them only at its end.
+    enterState();
+}
+
 void StateLogicPause::placeCountDown() {
 #ifdef ZW_HAVE_LABEL
     if (!mCountDownLabel) return;

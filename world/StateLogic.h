@@ -80,6 +80,8 @@ public:
     // Centres the countdown on the visible screen (again after a resize).
     void placeCountDown();
     int getCountDown() const { return mCountDown; }
+    // Drops a countdown under way and shows the pause dialog again (the game left during it).
+    void stopCountDown();
 
 protected:
     void showCountDown();

@@ -541,6 +541,41 @@ TEST_F(GameScreenTest, AResizedWindowOrABreakInTheBackgroundLosesNothingMidRunOr
     EXPECT_EQ(world->getState(), GameWorld::State::Running);
 }
 
+// Sent away during the resume countdown itself: coming back shows the pause dialog again, and the
+// run waits there instead of having started while the player was away.
+TEST_F(GameScreenTest, LeavingDuringTheResumeCountdownPausesTheRunAgain) {
+    game.step(kSecond);
+    const float y = world->getPlayer()->getPositionY();
+    game.platform().enterBackground();
+    game.step(2);
+    game.platform().enterForeground();
+    game.step(2);
+    ASSERT_NE(screen->getPauseDialog(), nullptr);
+    tap("resumeButton");
+    game.step(20);
+    ASSERT_TRUE(world->isResuming()) << "the countdown is under way";
+    auto* pause = dynamic_cast<StateLogicPause*>(world->getStateLogic());
+    ASSERT_NE(pause, nullptr);
+    ASSERT_GT(pause->getCountDown(), 0);
+
+    game.platform().enterBackground();
+    game.step(30);
+    game.platform().enterForeground();
+    game.step(5 * kSecond);  // longer than the whole countdown
+    EXPECT_EQ(world->getState(), GameWorld::State::Pause);
+    EXPECT_FALSE(world->isResuming());
+    EXPECT_NE(screen->getPauseDialog(), nullptr) << "the pause dialog is shown again";
+    EXPECT_EQ(pause->getCountDownLabel(), nullptr) << "the old countdown is gone";
+    EXPECT_FLOAT_EQ(world->getPlayer()->getPositionY(), y);
+
+    tap("resumeButton");
+    ASSERT_TRUE(game.platform().stepUntil([&] { return world->getState() == GameWorld::State::Running; },
+                                          5 * kSecond))
+        << "resume counts down again";
+    game.step(kSecond);
+    EXPECT_GT(world->getPlayer()->getPositionY(), y);
+}
+
 // The capsule timer and the missile counter show whole below the top bar at every design height,
 // and a panel already shown follows a resize.
 TEST_F(GameScreenTest, ItemEffectPanelsShowBelowTheTopBarAtEverySizeAndAfterAResize) {
