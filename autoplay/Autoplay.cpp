@@ -401,7 +401,8 @@ void Autoplay::step() {
         mHost->getCapsuleEffectType() > 0)
         tapNode(mHost->getCapsuleButton());
     if (mCooldown > 0) --mCooldown;
-    if (mCooldown == 0 && mRunFrames % kPlanEvery == 0) play();
+    const bool givenUp = mOptions.giveUpAfter > 0.0 && double(mRunFrames) >= mOptions.giveUpAfter * kFps;
+    if (mCooldown == 0 && mRunFrames % kPlanEvery == 0 && !givenUp) play();
 }
 
 void Autoplay::startFromMainScreen() {

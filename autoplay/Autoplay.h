@@ -40,6 +40,9 @@ struct AutoplayOptions {
     // For trying an item effect (1-6) in real runs: the dog gets it at the start of every run and the
     // capsule button is pressed every second while it shows; 0: none.
     int startEffect = 0;
+    // > 0: no more lines after this many seconds of a run, so that runs end soon (tests that need
+    // many whole runs).
+    double giveUpAfter = 0.0;
     FILE* out = stdout;  // where the per-run JSON lines go; nullptr: nowhere
 
     // Self-playing runs for tests and screenshots: endless, reviving, one pause, quiet.

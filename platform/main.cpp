@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,12 @@ const Flag kFlags[] = {
     {"--window", "[WxH]", "window (or headless frame) size in pixels, e.g. 720x1280 (--replay: show the run)",
      [](Options& o, const char* v) {
          return (o.window = true) && (!v || parseWindow(v, o.windowWidth, o.windowHeight));
+     }},
+    {"--give-up-after", "S", "autoplay: draw no more lines S seconds into a run (runs end soon)",
+     [](Options& o, const char* v) {
+         char* end = nullptr;
+         o.autoplay.giveUpAfter = v ? std::strtod(v, &end) : 0.0;
+         return v && *v && end && !*end && o.autoplay.giveUpAfter > 0.0;
      }},
     {"--expect-distance", "N", "--verify: the distance in metres the run must end at",
      [](Options& o, const char* v) { return parseLong(v, o.expectDistance) && o.expectDistance >= 0; }},
@@ -535,54 +542,81 @@ void replayWindowSize(const Options& options, int viewHeight, int& w, int& h) {
     while (std::ceil(float(h) / scale) < float(viewHeight)) ++h;
 }
 
-// Shows a replay at normal speed in a window; the player's own input is held off.
+// Shows replays at normal speed in a window (or as fast as it draws, with --fast-forward), one
+// after the other; the player's own input is held off.
 class ReplayApp : public AppDelegate {
 public:
-    explicit ReplayApp(replay::Replay replay) : mSession(std::move(replay)) {}
+    ReplayApp(std::vector<replay::Replay> replays, bool fastForward)
+        : mReplays(std::move(replays)), mFastForward(fastForward) {}
     bool applicationDidFinishLaunching() override {
         if (!AppDelegate::applicationDidFinishLaunching()) return false;
         eng::Director& director = eng::Director::instance();
+        // Fast-forwarded replays (tests of the desktop loop) run their steps without drawing them.
+        if (mFastForward) director.setDrawing(false);
         auto* hold = eng::EventListenerTouchOneByOne::create();
         hold->setSwallowTouches(true);
         hold->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
         director.getEventDispatcher()->addEventListenerWithFixedPriority(hold, -1000);
-        std::string error;
-        if (!mSession.start(error)) {
-            std::fprintf(stderr, "zigwalk: cannot play the replay: %s\n", error.c_str());
-            mFailed = true;
-            return false;
-        }
-        director.getScheduler()->schedule(
-            [this](float) {
-                if (mReported || !mSession.finished()) return;
-                mReported = true;
-                const replay::SessionResult result = mSession.result();
-                if (result.ok) {
-                    std::printf("%s\n", replay::resultJson(result).c_str());
-                    std::fflush(stdout);
-                } else {
-                    std::fprintf(stderr, "zigwalk: the replay did not play to its end: %s\n",
-                                 result.error.c_str());
-                    mFailed = true;
-                }
-                mSession.stop();
-                // The end of the run stays on screen a moment before the window closes.
-                eng::Director::instance().getScheduler()->scheduleOnce(
-                    [](float) { eng::Director::instance().end(); }, this, 1.5f, false, "replay.close");
-            },
-            this, 0.f, eng::Scheduler::kRepeatForever, 0.f, false, "replay.watch");
+        if (!startNext()) return false;
+        director.getScheduler()->schedule([this](float) { watch(); }, this, 0.f,
+                                          eng::Scheduler::kRepeatForever, 0.f, false, "replay.watch");
         return true;
     }
-    bool failed() const { return mFailed || !mReported; }
+    bool failed() const { return mFailed || mNext < mReplays.size() || mSession; }
 
 private:
-    replay::ReplaySession mSession;
-    bool mReported = false;
+    bool startNext() {
+        mSession = std::make_unique<replay::ReplaySession>(mReplays[mNext++]);
+        std::string error;
+        if (mSession->start(error)) return true;
+        std::fprintf(stderr, "zigwalk: cannot play the replay: %s\n", error.c_str());
+        mFailed = true;
+        mSession.reset();
+        return false;
+    }
+    void watch() {
+        if (mClosing) return;
+        if (!mSession) {
+            // The screen of the last replay has gone back to the main screen: the next one.
+            if (mNext < mReplays.size() && startNext()) return;
+            close();
+            return;
+        }
+        if (!mSession->finished()) return;
+        const replay::SessionResult result = mSession->result();
+        if (result.ok) {
+            std::printf("%s\n", replay::resultJson(result).c_str());
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "zigwalk: the replay did not play to its end: %s\n", result.error.c_str());
+            mFailed = true;
+        }
+        mSession->stop();
+        mSession.reset();
+        if (mNext < mReplays.size()) {
+            eng::Director::instance().popToRootScene();
+        } else {
+            close();
+        }
+    }
+    void close() {
+        mClosing = true;
+        // The end of the run stays on screen a moment before the window closes.
+        eng::Director::instance().getScheduler()->scheduleOnce([](float) { eng::Director::instance().end(); },
+                                                               this, 1.f, false, "replay.close");
+    }
+
+    std::vector<replay::Replay> mReplays;
+    bool mFastForward = false;
+    size_t mNext = 0;
+    std::unique_ptr<replay::ReplaySession> mSession;
     bool mFailed = false;
+    bool mClosing = false;
 };
 
 // Runs the replay headless through the verifier (what a server links); the JSON line on stdout.
-int playReplayHeadless(const std::string& file, const Options& options, replay::Verification& v) {
+int playReplayHeadless(const std::string& file, const Options& options, replay::Verification& v,
+                       bool last = true) {
     std::vector<uint8_t> bytes;
     const replay::ReadResult read = replay::readReplayBytes(file, bytes);
     if (!read.ok()) {
@@ -598,25 +632,40 @@ int playReplayHeadless(const std::string& file, const Options& options, replay::
     v = replay::verifyReplay(bytes.data(), bytes.size());
     if (!v.ok) {
         std::fprintf(stderr, "zigwalk: %s: %s\n", file.c_str(), v.reason.c_str());
-        replay::shutdownVerifier();
+        if (last) replay::shutdownVerifier();
         return kExitFailure;
     }
     std::printf("%s\n", replay::lastRunJson().c_str());
     std::fflush(stdout);
-    replay::shutdownVerifier();
+    if (last) replay::shutdownVerifier();
     return kExitOk;
 }
 
 int runReplay(const Options& options, const std::string& file) {
     if (!options.window || options.headless) {
-        replay::Verification v;
-        return playReplayHeadless(file, options, v);
+        // Each file in turn in one game (one JSON line each); the first failure decides the status.
+        std::vector<std::string> files{file};
+        files.insert(files.end(), options.files.begin(), options.files.end());
+        int rc = kExitOk;
+        for (const std::string& one : files) {
+            replay::Verification v;
+            const int each = playReplayHeadless(one, options, v, files.size() == 1);
+            if (rc == kExitOk) rc = each;
+        }
+        replay::shutdownVerifier();
+        return rc;
     }
-    replay::Replay replay;
-    const replay::ReadResult read = replay::readReplayFile(file, replay);
-    if (!read.ok()) {
-        std::fprintf(stderr, "zigwalk: %s: %s\n", file.c_str(), read.message.c_str());
-        return kExitFailure;
+    std::vector<std::string> files{file};
+    files.insert(files.end(), options.files.begin(), options.files.end());
+    std::vector<replay::Replay> replays;
+    for (const std::string& one : files) {
+        replay::Replay replay;
+        const replay::ReadResult read = replay::readReplayFile(one, replay);
+        if (!read.ok()) {
+            std::fprintf(stderr, "zigwalk: %s: %s\n", one.c_str(), read.message.c_str());
+            return kExitFailure;
+        }
+        replays.push_back(std::move(replay));
     }
     // A replay plays on a data directory of its own: the player's saves are not touched.
     char dir[] = "/tmp/zigwalk-replay-XXXXXX";
@@ -626,8 +675,8 @@ int runReplay(const Options& options, const std::string& file) {
     }
     eng::FileUtils::instance().setWritablePath(dir);
     Options windowed = options;
-    replayWindowSize(options, replay.setup.viewHeight, windowed.windowWidth, windowed.windowHeight);
-    ReplayApp app(std::move(replay));
+    replayWindowSize(options, replays[0].setup.viewHeight, windowed.windowWidth, windowed.windowHeight);
+    ReplayApp app(std::move(replays), options.fastForward);
     const int rc = runWindowed(app, windowed);
     eng::KeyValueStore::instance().close();
     auto remove = [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); };

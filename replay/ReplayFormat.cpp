@@ -180,8 +180,9 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
     return out;
 }
 
-ReadResult decodeReplay(const uint8_t* data, size_t size, Replay& out) {
-    out = Replay();
+namespace {
+
+ReadResult decodeInto(const uint8_t* data, size_t size, Replay& out) {
     if (!data || size < kHeaderBytes || std::memcmp(data, kMagic, 4) != 0)
         return result(ReadStatus::NotAReplay, "not a Zigwalk replay");
     if (size > kMaxFileBytes)
@@ -268,6 +269,16 @@ ReadResult decodeReplay(const uint8_t* data, size_t size, Replay& out) {
     }
     if (r.failed() || !r.atEnd()) return damaged();
     return {};
+}
+
+}  // namespace
+
+ReadResult decodeReplay(const uint8_t* data, size_t size, Replay& out) {
+    // Read aside: a replay refused halfway leaves nothing half read behind.
+    Replay read;
+    ReadResult result = decodeInto(data, size, read);
+    out = result.ok() ? std::move(read) : Replay();
+    return result;
 }
 
 ReadResult readReplayBytes(const std::string& path, std::vector<uint8_t>& bytes) {

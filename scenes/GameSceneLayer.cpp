@@ -318,7 +318,8 @@ void GameSceneLayer::hideGameWorld() {
 }
 
 void GameSceneLayer::setPlayerDistance(float metres) {
-    if (!mDistanceText || !mUnitText) return;
+    // Nothing to show while frames are not drawn (a verifier replaying runs).
+    if (!mDistanceText || !mUnitText || !eng::Director::instance().isDrawing()) return;
     const int digits = digitsOf(metres);
     if (digits != mDistanceDigits) {
         const float factor = digits > mDistanceDigits ? kFontShrink : kFontGrow;

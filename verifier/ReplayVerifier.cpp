@@ -74,6 +74,8 @@ bool initVerifier(const std::string& assetsDir, std::string* error) {
         return false;
     }
     s.platform->step(2);  // the main screen is up
+    // Replays are played without drawing: as fast as the simulation goes.
+    eng::Director::instance().setDrawing(false);
     s.ready = true;
     return true;
 }

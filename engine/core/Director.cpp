@@ -226,7 +226,7 @@ void Director::simulate(float dt) {
 }
 
 void Director::render() {
-    if (mRunningScene) {
+    if (mRunningScene && mDrawing) {
         if (mRenderer) mRenderer->beginFrame(mFrameSize, mDesignSize);
         static Renderer nullRenderer;
         Renderer& r = mRenderer ? *mRenderer : nullRenderer;

@@ -96,6 +96,10 @@ public:
     void setDisplayStats(bool on) { mDisplayStats = on; }
     bool isDisplayStats() const { return mDisplayStats; }
 
+    // Off: frames run their steps without visiting the scene (a verifier replaying runs as fast as
+    // it can; nothing of the simulation depends on drawing).
+    void setDrawing(bool on) { mDrawing = on; }
+    bool isDrawing() const { return mDrawing; }
     void setRenderer(Renderer* renderer) { mRenderer = renderer; }  // not owned
     Renderer* getRenderer() const { return mRenderer; }
     void setEventPump(std::function<void()> pump) { mEventPump = std::move(pump); }
@@ -153,6 +157,7 @@ private:
     bool mAnimating = true;
     bool mResumed = false;
     bool mDisplayStats = false;
+    bool mDrawing = true;
     uint64_t mTotalFrames = 0;
     float mDeltaTime = 0.f;
     uint64_t mTotalSteps = 0;
