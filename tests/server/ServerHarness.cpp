@@ -248,7 +248,8 @@ Reply post(const std::string& url, const std::string& path, const std::string& b
            const std::string& signature) {
     httplib::Client client(url);
     client.set_connection_timeout(2, 0);
-    client.set_read_timeout(10, 0);
+    // A real replay check under the sanitizers takes many seconds.
+    client.set_read_timeout(180, 0);
     httplib::Headers headers;
     if (!signature.empty()) headers.emplace("X-Zigwalk-Signature", signature);
     return toReply(client.Post(path.c_str(), headers, body, "application/json"));

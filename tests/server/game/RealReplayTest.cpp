@@ -62,9 +62,11 @@ TEST(RealReplayTest, AReallyPlayedRunRanksAndEditedOrForeignReplaysNeverDo) {
     ASSERT_TRUE(redis.start()) << redis.log();
     zws::ServerConfig config = zwstest::testConfig(redis);
     config.verifyThreads = 2;
+    // Generous: under the sanitizers the game plays a run many times slower.
+    config.verifyTimeoutMs = 170000;
     auto verifier = std::make_unique<zws::ProcessVerifier>(
         std::vector<std::string>{ZW_SERVER_BINARY, "--verify-worker", "--assets", ZW_SOURCE_ASSETS}, 2,
-        60000);
+        170000);
     zwstest::InProcessServer server(redis, config, std::move(verifier));
     const std::string url = server.url();
 
