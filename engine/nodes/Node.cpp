@@ -107,14 +107,14 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
+Node* Node::getChildByName(std::string_view name) const {
     if (name.empty()) return nullptr;
     for (Node* c : mChildren)
         if (c->mName == name) return c;
     return nullptr;
 }
 
-Node* Node::findDescendantByName(const std::string& name) const {
+Node* Node::findDescendantByName(std::string_view name) const {
     if (Node* direct = getChildByName(name)) return direct;
     for (Node* c : mChildren)
         if (Node* found = c->findDescendantByName(name)) return found;

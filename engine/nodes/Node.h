@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -33,13 +34,14 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Names are looked up as views: a name given as a literal builds no string.
+    Node* getChildByName(std::string_view name) const;
     template <class T>
-    T getChildByName(const std::string& name) const {
+    T getChildByName(std::string_view name) const {
         return dynamic_cast<T>(getChildByName(name));
     }
     // Depth-first search below this node (children first, then their subtrees).
-    Node* findDescendantByName(const std::string& name) const;
+    Node* findDescendantByName(std::string_view name) const;
     // Children in drawing order (z, then order of arrival).
     const RefVector<Node*>& getChildren() const;
     size_t getChildrenCount() const { return mChildren.size(); }
@@ -99,8 +101,12 @@ public:
     Vec2 convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
     Vec2 convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
     // The same, relative to the anchor point.
-    Vec2 convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
-    Vec2 convertToWorldSpaceAR(const Vec2& local) const { return convertToWorldSpace(local + getAnchorPointInPoints()); }
+    Vec2 convertToNodeSpaceAR(const Vec2& world) const {
+        return convertToNodeSpace(world) - getAnchorPointInPoints();
+    }
+    Vec2 convertToWorldSpaceAR(const Vec2& local) const {
+        return convertToWorldSpace(local + getAnchorPointInPoints());
+    }
 
     // --- appearance
     virtual void setVisible(bool visible) { mVisible = visible; }
@@ -162,7 +168,8 @@ public:
     // Draws the subtree: children with z < 0, this node, then the rest.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
                        const Color3B& parentColor);
-    virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, const Color3B& color) {}
+    virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity,
+                      const Color3B& color) {}
 
     virtual std::string getDescription() const;
 
