@@ -63,7 +63,7 @@ public:
     eng::Label* getPauseButton() const { return mPauseButton; }
     bool isContinueOfferShown() const { return static_cast<bool>(mDecide); }
     // Answers a shown continue offer (the R and G keys, the message tap).
-    void answerContinueOffer(GameContinueOption option);
+    void answerContinueOffer(GameContinueOption option) override;
 
     QuickRunScene() = default;  // use create(): reference counted
 

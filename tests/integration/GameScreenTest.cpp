@@ -43,15 +43,6 @@ namespace {
 
 constexpr int kSecond = 60;
 
-// Whether a label below `node` shows `text` (a fade alert).
-bool showsLabel(const eng::Node* node, const std::string& text) {
-    if (!node) return false;
-    if (auto* label = dynamic_cast<const eng::Label*>(node); label && label->getString() == text) return true;
-    for (eng::Node* child : node->getChildren())
-        if (showsLabel(child, text)) return true;
-    return false;
-}
-
 zwtest::HeadlessGame::Options unlaunched() {
     zwtest::HeadlessGame::Options options;
     options.launch = false;
