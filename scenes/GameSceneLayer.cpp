@@ -68,7 +68,9 @@ GameSceneLayer* GameSceneLayer::create() {
 }
 
 bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
-    if (dialog != "pause" && dialog != "continue" && dialog != "over" && dialog != "over-bonus") return false;
+    if (dialog != "pause" && dialog != "countdown" && dialog != "continue" && dialog != "over" &&
+        dialog != "over-bonus")
+        return false;
     GameManager::instance()->turnOffTutorial();
     GameSceneLayer* screen = create();
     if (!screen) return false;
@@ -79,14 +81,18 @@ bool GameSceneLayer::pushWithDialog(const std::string& dialog) {
     screen->scheduleOnce(
         [screen, dialog](float) {
             GameWorld* world = GameWorld::instance();
-            if (dialog == "pause") {
+            if (dialog == "pause" || dialog == "countdown") {
                 screen->pauseGame();
+                if (dialog == "countdown") screen->onResumeGame();
                 return;
             }
             if (dialog != "continue") world->setReviveCount(kMaxReviveCount);
             world->handleGameOver();
         },
-        longRun ? 35.f : 1.f, "openDialog");
+        longRun                 ? 35.f
+        : dialog == "countdown" ? 0.5f
+                                : 1.f,
+        "openDialog");
     return true;
 }
 

@@ -49,7 +49,8 @@ public:
     // For looking at the dialogs (`zigwalk --open-screen game-pause`): pushes the screen for a
     // player who has had the tutorial and, a second into the run, opens "pause", "continue" or
     // "over" (a run ended with the revives used up); "over-bonus" ends a run of 35 s without
-    // monsters, long enough for the bonus stars. False for another name.
+    // monsters, long enough for the bonus stars; "countdown" pauses half a second into the run
+    // and resumes at once (the "3" shows at 60 frames). False for another name.
     static bool pushWithDialog(const std::string& dialog);
     // Pauses the run of the game screen on top of the running scene, if a run is going there (the
     // game going to the background). Creates nothing when there is no such screen.

@@ -61,7 +61,7 @@ const char* names() {
     return "planet:P dogs[:P] shop[:N] shop-dialog dog-info:D buy-dog:D unlock-dog:D suggestion:D "
            "unlock-planet:P "
            "settings settings-tutorial credits credits-secret gm gm-maps gm-dogs game game-pause "
-           "game-continue game-over";
+           "game-countdown game-continue game-over";
 }
 
 bool open(const std::string& request) {

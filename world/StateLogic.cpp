@@ -19,6 +19,7 @@
 #include "world/TutorialLayer.h"
 
 #if __has_include("engine/nodes/Label.h")
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #define ZW_HAVE_LABEL 1
 #endif
@@ -128,6 +129,14 @@ bool StateLogicPause::exitState() {
         label->setTextColor(eng::Color4B{49, 216, 212, 255});
         label->setScale(0.5f);
         label->setAnchorPoint(eng::Vec2{0.5f, 0.5f});
+        // A dark disc behind the number, so it reads over the sky and the planet alike; it fades
+        // with the number (opacity cascades).
+        if (auto* backing = eng::DrawNode::create()) {
+            backing->drawDot(eng::Vec2::ZERO, kCountDownBackingRadius,
+                             eng::Color4F(20.f / 255.f, 16.f / 255.f, 44.f / 255.f, 0.86f));
+            backing->setName(kCountDownBackingName);
+            label->addChild(backing, -1);
+        }
         label->retain();
         mCountDownLabel = label;
         placeCountDown();
@@ -177,6 +186,10 @@ void StateLogicPause::showCountDown() {
         mCountDownLabel->setString(text);
     } else {
         mCountDownLabel->setString("Go");
+    }
+    if (eng::Node* backing = mCountDownLabel->getChildByName(kCountDownBackingName)) {
+        const eng::Size size = mCountDownLabel->getContentSize();
+        backing->setPosition(size.width * 0.5f, size.height * 0.5f);
     }
     mCountDownLabel->setVisible(true);
     mCountDownLabel->setOpacity(0);

@@ -65,6 +65,9 @@ class StateLogicPause : public StateLogic {
 public:
     static constexpr const char* kCountDownFont = "Caviar_Dreams_Bold.ttf";
     static constexpr float kCountDownFontSize = 80.f;
+    // The dark disc behind the number (in the label's own units: it is drawn at half scale).
+    static constexpr const char* kCountDownBackingName = "countDownBacking";
+    static constexpr float kCountDownBackingRadius = 72.f;
     static constexpr float kFadeInTime = 0.1f;
     static constexpr float kHoldTime = 0.5f;
     static constexpr float kFadeOutTime = 0.3f;
