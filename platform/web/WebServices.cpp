@@ -11,11 +11,15 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/services/Services.h"
+#include "platform/headless/ClosedStore.h"
 #include "platform/headless/HeadlessServices.h"
 
 extern "C" {
 int zw_web_open_url(const char* url);
 int zw_web_share_picture(const char* path, const char* text);
+int zw_web_is_touch_screen();
+void zw_web_vibrate(int milliseconds);
+void zw_web_keep_screen_on(int on);
 }
 
 namespace eng {
@@ -118,6 +122,26 @@ public:
     }
 };
 
+// The phone the page runs on: its pointer, its vibration (the Vibration API) and its screen
+// (the Wake Lock API, let go while the page is hidden and taken again when it is shown).
+class WebDevice : public DeviceService {
+public:
+    WebDevice() : mTouch(zw_web_is_touch_screen() != 0) {}
+    bool isTouchScreen() const override { return mTouch; }
+    void vibrate(int milliseconds) override {
+        if (milliseconds > 0) zw_web_vibrate(milliseconds);
+    }
+    void keepScreenOn(bool on) override {
+        if (on == mScreenOn) return;
+        mScreenOn = on;
+        zw_web_keep_screen_on(on ? 1 : 0);
+    }
+
+private:
+    bool mTouch;
+    bool mScreenOn = false;
+};
+
 }  // namespace
 
 void installWebServices() {
@@ -126,8 +150,11 @@ void installWebServices() {
     if (!s.bridge()) s.setBridge(std::make_unique<WebBridge>());
     if (!s.hasUrlOpener())
         s.setUrlOpener([](const std::string& url) { return zw_web_open_url(url.c_str()) != 0; });
+    if (!s.device()) s.setDevice(std::make_unique<WebDevice>());
+    // No payment backend in the browser: the store stays closed, nothing is sold or given.
+    if (!s.purchase()) s.setPurchase(std::make_unique<ClosedStore>());
     HeadlessServices::installMissing();
-    if (HeadlessStore* store = HeadlessServices::store()) store->setInitOk(false);
+    // No video provider fills in the browser: both report every placement not ready.
     if (HeadlessZoneVideo* video = HeadlessServices::zoneVideo()) video->setFill(false);
     if (HeadlessCachedVideo* video = HeadlessServices::cachedVideo()) video->setFill(false);
 }

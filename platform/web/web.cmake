@@ -41,7 +41,8 @@ zw_add_game_library("${GAME_SRC}")
 # where the browser has no equivalent: WebServices.h).
 zw_web_glob(WEB_SRC platform/web)
 add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp
-  ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessServices.cpp ${CMAKE_SOURCE_DIR}/platform/headless/StoreFile.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessServices.cpp ${CMAKE_SOURCE_DIR}/platform/headless/StoreFile.cpp
+  ${CMAKE_SOURCE_DIR}/platform/headless/ClosedStore.cpp)
 target_compile_options(zigwalk PRIVATE ${ZW_WARNINGS})
 target_link_libraries(zigwalk PRIVATE zw_game zw_engine)
 set(ZW_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_web.js)
@@ -64,3 +65,21 @@ set_property(TARGET zigwalk APPEND PROPERTY LINK_DEPENDS ${ZW_WEB_ASSETS})
 # Our own page (emscripten's generated page does not build with this toolchain); copied again
 # whenever it changes (configure_file re-runs the configuration).
 configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The web app: its manifest and home-screen icons (made by tools/gen_web_icons.py), and the
+# service worker that keeps this build's files for offline starts (platform/web/offline.cmake),
+# written again whenever one of those files changes.
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest
+  COPYONLY)
+set(ZW_WEB_ICONS icon-192.png icon-512.png icon-maskable-512.png)
+set(ZW_WEB_ICON_FILES)
+foreach(icon ${ZW_WEB_ICONS})
+  configure_file(${CMAKE_SOURCE_DIR}/platform/web/icons/${icon} ${CMAKE_BINARY_DIR}/icons/${icon} COPYONLY)
+  list(APPEND ZW_WEB_ICON_FILES ${CMAKE_BINARY_DIR}/icons/${icon})
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DZW_WEB_DIR=${CMAKE_BINARY_DIR} "-DZW_WEB_VERSION=${PROJECT_VERSION} b${ZW_BUILD_NUMBER}"
+          -P ${CMAKE_SOURCE_DIR}/platform/web/offline.cmake
+  DEPENDS zigwalk ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/manifest.webmanifest ${ZW_WEB_ICON_FILES}
+          ${CMAKE_SOURCE_DIR}/platform/web/sw.js.in ${CMAKE_SOURCE_DIR}/platform/web/offline.cmake
+  COMMENT "The service worker of this build (sw.js)")
+add_custom_target(zigwalk_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
