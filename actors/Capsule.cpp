@@ -75,4 +75,6 @@ void Capsule::applyItemEffect(int effectType, float value) {
     }
     effect->setMainProperty(value);
     dog->attachItemEffect(effect);
+    // An effect that acts at once starts now; the others start with the capsule button.
+    if (!ItemEffect::isActiveable(effectType)) GameSound::vibrate(GameSound::Vibration::Capsule);
 }

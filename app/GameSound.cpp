@@ -8,6 +8,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/services/Services.h"
 #include "progression/GameManager.h"
 #include "progression/UserGameData.h"
 
@@ -63,6 +64,22 @@ void GameSound::playSound(Sound sound) {
     if (file.empty()) return;
     unsigned id = eng::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
     gSoundIDMap[file] = id;
+}
+
+int GameSound::vibrationMilliseconds(Vibration vibration) {
+    switch (vibration) {
+        case Vibration::Hit:
+            return 80;
+        case Vibration::Capsule:
+            return 40;
+    }
+    return 0;
+}
+
+void GameSound::vibrate(Vibration vibration) {
+    if (!isSoundOn()) return;
+    if (eng::DeviceService* device = eng::Services::instance().device())
+        device->vibrate(vibrationMilliseconds(vibration));
 }
 
 void GameSound::stopSound(Sound sound) {

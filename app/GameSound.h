@@ -55,6 +55,13 @@ public:
         MusicUnlock = 33,   // "music_unlock.mp3"
     };
 
+    // The short vibrations that go with some sounds.
+    enum class Vibration : int {
+        Hit = 1,      // the dog is hurt
+        Capsule = 2,  // a capsule's effect starts
+    };
+    static int vibrationMilliseconds(Vibration vibration);
+
     // At launch: music volume 0.5, no effect IDs remembered.
     static void setup();
 
@@ -62,6 +69,9 @@ public:
     static void playMusic(Music music);
     // Only with the sound switch on; remembers the effect ID under the file name.
     static void playSound(Sound sound);
+    // Only with the sound switch on (the vibrations go with the sound effects), where the device
+    // can vibrate.
+    static void vibrate(Vibration vibration);
     // Only with the sound switch on: stops the effect last started for the sound's file.
     static void stopSound(Sound sound);
     // Stops the music (keeping it loaded) and every effect.

@@ -333,6 +333,12 @@ void MainSceneLayer::checkNewVersion() {
     checker->startChecking();
 }
 
+const char* MainSceneLayer::exitWarningText() {
+    // A player on a touch screen taps; one with a mouse clicks.
+    const eng::DeviceService* device = eng::Services::instance().device();
+    return device && device->isTouchScreen() ? "Tap back again to exit" : "Click back again to exit";
+}
+
 void MainSceneLayer::handleExit() {
     const std::time_t now = std::time(nullptr);
     const long diff = static_cast<long>(now - mLastBackPress);
@@ -340,8 +346,7 @@ void MainSceneLayer::handleExit() {
     if (diff > kExitWindowSeconds) {
         mLastBackPress = now;
         const float top = eng::Director::instance().getVisibleSize().height;
-        ViewHelper::showFadeAlert(this, "Click back again to exit", top - 80.f, 15.f,
-                                  eng::Color3B{49, 216, 212});
+        ViewHelper::showFadeAlert(this, exitWarningText(), top - 80.f, 15.f, eng::Color3B{49, 216, 212});
         return;
     }
     eng::Director::instance().end();

@@ -1,8 +1,8 @@
 // The title screen and the root of the screen stack: the selected dog, the star total, the planet
 // pages and the buttons to everything else. Every other full screen is pushed over it and pops back
 // to it; each time it is entered again it refreshes (stars, dog, planets, newly opened planets).
-// The back key asks once ("Click back again to exit") and ends the game on a second press within
-// four seconds.
+// The back key asks once ("Click back again to exit", "Tap ..." on a touch screen) and ends the game on a
+// second press within four seconds.
 #pragma once
 
 #include <ctime>
@@ -65,6 +65,8 @@ public:
     void gotoFacebookPage();
     void checkNewVersion();
     void handleExit();
+    // "Click back again to exit", or "Tap back again to exit" on a touch screen.
+    static const char* exitWarningText();
 
     PlanetSelectionView* getPlanetSelectionView() const { return mPlanetSelection; }
     eng::ui::Button* getPlayButton() const { return mPlayButton; }

@@ -14,6 +14,7 @@
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/services/Services.h"
 #include "mapgen/MapConstants.h"
 #include "mapgen/MapCycle.h"
 #include "mapgen/MapDataGenerator.h"
@@ -248,9 +249,21 @@ StateLogic* GameWorld::getStateLogic(State state) const {
     return it == mStateLogics.end() ? nullptr : it->second.get();
 }
 
+namespace {
+// The screen stays on while the dog climbs (or the tutorial plays); a paused or ended run gives
+// it back to the device's own timeout.
+void keepScreenOnFor(GameWorld::State state) {
+    eng::DeviceService* device = eng::Services::instance().device();
+    if (!device) return;
+    device->keepScreenOn(state == GameWorld::State::NewGame || state == GameWorld::State::Running ||
+                         state == GameWorld::State::Tutorial);
+}
+}  // namespace
+
 void GameWorld::resetState() {
     mStateLogic = nullptr;
     mState = State::Idle;
+    keepScreenOnFor(mState);
     mPendingState = State::None;
     mLineNumberDrawn = 0;
     mEnergyPotionUsed = 0;
@@ -277,6 +290,7 @@ bool GameWorld::stopResuming() {
 void GameWorld::setNewState(State state) {
     mStateLogic = getStateLogic(state);
     mState = state;
+    keepScreenOnFor(state);
     if (mStateLogic) mStateLogic->enterState();
 }
 

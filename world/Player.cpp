@@ -169,6 +169,7 @@ void Player::activateCapsule() {
     ++mNumberOfCapsuleUsed;
     eng::RefPtr<ItemEffect> effect(mItemEffect);
     effect->activate();
+    GameSound::vibrate(GameSound::Vibration::Capsule);
     if (mNumberOfCapsuleUsed == 1) {
         Analytics::instance()->logEvent(Analytics::Category::InGame, Analytics::Action::UseCapsule, "",
                                         GameWorld::instance()->getPlayerDistance());
@@ -195,6 +196,7 @@ bool Player::hitBy(MovableModel* model) {
             break;
     }
     GameSound::playSound(GameSound::Sound::Hit);
+    GameSound::vibrate(GameSound::Vibration::Hit);
     ENG_LOGD("DEBUG: hitted model=%s debug=%s", model ? model->toString().c_str() : "(null)",
              GameWorld::instance()->getDebugInfo().c_str());
     return true;

@@ -1,7 +1,7 @@
 // The platform services the game talks to, installed by the platform before the application
 // launches: the purchase service, the two video providers, game services, the rating prompt, the
-// native bridge, the HTTP client and the URL opener. Each slot may be empty (an unsupported
-// service): callers check for nullptr and log.
+// native bridge, the HTTP client, the URL opener and the device (touch, vibration, screen on). Each slot may
+// be empty (an unsupported service): callers check for nullptr and log.
 //
 // The headless platform fills every empty slot with its scriptable backends
 // (platform/headless/HeadlessServices.h); the desktop platform with the real local ones. A test
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/DeviceService.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/NativeBridge.h"
@@ -38,6 +39,7 @@ public:
     RatingPromptService* ratingPrompt() const { return mRatingPrompt.get(); }
     NativeBridge* bridge() const { return mBridge.get(); }
     HttpClient* http() const { return mHttp.get(); }
+    DeviceService* device() const { return mDevice.get(); }
     bool hasUrlOpener() const { return static_cast<bool>(mUrlOpener); }
 
     void setPurchase(std::unique_ptr<PurchaseService> s) { mPurchase = std::move(s); }
@@ -47,6 +49,7 @@ public:
     void setRatingPrompt(std::unique_ptr<RatingPromptService> s) { mRatingPrompt = std::move(s); }
     void setBridge(std::unique_ptr<NativeBridge> s) { mBridge = std::move(s); }
     void setHttp(std::unique_ptr<HttpClient> s) { mHttp = std::move(s); }
+    void setDevice(std::unique_ptr<DeviceService> s) { mDevice = std::move(s); }
     void setUrlOpener(UrlOpener opener) { mUrlOpener = std::move(opener); }
 
     // Checks the URL (http/https only) and hands it to the installed opener.
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<RatingPromptService> mRatingPrompt;
     std::unique_ptr<NativeBridge> mBridge;
     std::unique_ptr<HttpClient> mHttp;
+    std::unique_ptr<DeviceService> mDevice;
     UrlOpener mUrlOpener;
 };
 

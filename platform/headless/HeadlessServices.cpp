@@ -36,6 +36,7 @@ void HeadlessServices::installMissing() {
     if (!s.ratingPrompt()) s.setRatingPrompt(std::make_unique<HeadlessRatingPrompt>());
     if (!s.bridge()) s.setBridge(std::make_unique<HeadlessBridge>());
     if (!s.http()) s.setHttp(std::make_unique<HeadlessHttp>());
+    if (!s.device()) s.setDevice(std::make_unique<HeadlessDevice>());
     if (!s.hasUrlOpener())
         s.setUrlOpener([](const std::string& url) {
             urls().push_back(url);
@@ -63,6 +64,9 @@ HeadlessBridge* HeadlessServices::bridge() {
 }
 HeadlessHttp* HeadlessServices::http() {
     return dynamic_cast<HeadlessHttp*>(Services::instance().http());
+}
+HeadlessDevice* HeadlessServices::device() {
+    return dynamic_cast<HeadlessDevice*>(Services::instance().device());
 }
 std::vector<std::string>& HeadlessServices::openedUrls() {
     return urls();

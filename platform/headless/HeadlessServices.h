@@ -12,7 +12,8 @@
 // frame), or never (Outcome::NoAnswer, Ending::NeverEnds). Defaults: everything works at once: the
 // store sells what "json/store.json" lists and purchases succeed, both video providers have fill
 // and play a video in 30 frames to the end, the player is signed in, the rating prompt is shown
-// and answered with nothing, HTTP has no network (every request fails), URLs are recorded.
+// and answered with nothing, HTTP has no network (every request fails), URLs are recorded, the
+// device has a mouse (no touch screen) and records vibrations and the screen-on requests.
 #pragma once
 
 #include <map>
@@ -31,6 +32,7 @@ class HeadlessGameServices;
 class HeadlessRatingPrompt;
 class HeadlessBridge;
 class HeadlessHttp;
+class HeadlessDevice;
 
 class HeadlessServices {
 public:
@@ -44,6 +46,7 @@ public:
     static HeadlessRatingPrompt* ratingPrompt();
     static HeadlessBridge* bridge();
     static HeadlessHttp* http();
+    static HeadlessDevice* device();
     // Every URL handed to the headless URL opener, in order.
     static std::vector<std::string>& openedUrls();
 };
@@ -278,6 +281,31 @@ private:
     std::map<std::string, Script> mScripts;
     std::vector<HttpRequest> mRequests;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+};
+
+// A device with a mouse (unless scripted otherwise) that records what the game asked of it.
+class HeadlessDevice : public DeviceService {
+public:
+    bool isTouchScreen() const override { return mTouchScreen; }
+    void vibrate(int milliseconds) override {
+        ++mVibrations;
+        mLastVibrationMs = milliseconds;
+    }
+    void keepScreenOn(bool on) override { mScreenKeptOn = on; }
+
+    // --- script
+    void setTouchScreen(bool touch) { mTouchScreen = touch; }
+
+    // --- what happened
+    int vibrations() const { return mVibrations; }
+    int lastVibrationMs() const { return mLastVibrationMs; }
+    bool isScreenKeptOn() const { return mScreenKeptOn; }
+
+private:
+    bool mTouchScreen = false;
+    int mVibrations = 0;
+    int mLastVibrationMs = 0;
+    bool mScreenKeptOn = false;
 };
 
 }  // namespace eng
