@@ -18,6 +18,9 @@
 // themselves (the browser test's frame-time measurement), "seed=N" for the autoplay's seed,
 // "scale=S" a fixed drawing buffer scale (pixels per CSS pixel, up to devicePixelRatio) instead
 // of the dynamic one.
+// "open-screen=NAME" for the game with a screen or dialog opened over the main screen, as the
+// desktop's --open-screen (scenes/MenuScreens.h; the browser test looks at the shop and the game's
+// dialogs that way).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -52,11 +55,14 @@
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebServices.h"
 #include "progression/GameConfig.h"
+#include "scenes/MenuScreens.h"
 
 extern "C" {
 void zw_web_install_page_hooks();
 void zw_web_first_frame();
 void zw_web_ended();
+void zw_web_back_handled(int ending);
+void zw_web_enter_fullscreen();
 }
 
 namespace eng {
@@ -136,6 +142,18 @@ private:
     DynamicResolution mDynamic;
 };
 
+Node* findNamed(Node* root, const std::string& path);
+
+// The main screen's play button is at this design point (the tap that starts a run).
+bool onPlayButton(const Vec2& at) {
+    if (!Director::hasInstance()) return false;
+    Node* play = findNamed(Director::instance().getRunningScene(), "playButton");
+    if (!play) return false;
+    const Vec2 local = play->convertToNodeSpace(at);
+    const Size& size = play->getContentSize();
+    return local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height;
+}
+
 KeyCode mapKey(const EmscriptenKeyboardEvent& e) {
     const std::string key = e.key;
     if (key == "Escape" || key == "GoBack" || key == "BrowserBack") return KeyCode::Back;
@@ -182,9 +200,15 @@ public:
     }
 
     void queue(std::function<void(EventDispatcher&)> input) { mPending.push_back(std::move(input)); }
-    void queueBack() {
+    // The browser's back: the back key, and the page hears whether it closed the game.
+    void queueBrowserBack() {
         queue([](EventDispatcher& d) { d.handleKey(KeyCode::Back, true); });
         queue([](EventDispatcher& d) { d.handleKey(KeyCode::Back, false); });
+        ++mBrowserBacks;
+        queue([this](EventDispatcher&) {
+            --mBrowserBacks;
+            zw_web_back_handled(Director::instance().isEnding() ? 1 : 0);
+        });
     }
 
     // One animation frame of the browser.
@@ -248,6 +272,8 @@ private:
                 loop->queue([id, at](EventDispatcher& d) { d.handleTouchMoved(id, at); });
             } else {
                 loop->mFingers.erase(it);
+                // A phone's "play" goes fullscreen: only a touch's own handler may ask for it.
+                if (type == EMSCRIPTEN_EVENT_TOUCHEND && onPlayButton(at)) zw_web_enter_fullscreen();
                 if (type == EMSCRIPTEN_EVENT_TOUCHEND)
                     loop->queue([id, at](EventDispatcher& d) { d.handleTouchEnded(id, at); });
                 else
@@ -334,8 +360,13 @@ private:
     void enterBackground() {
         if (mBackground) return;
         mBackground = true;
-        // Fingers down while the page went away never come up; neither does the mouse.
+        // Fingers down while the page went away never come up; neither does the mouse. A browser
+        // back not delivered yet is dropped with the rest: the page puts its entry back.
         mPending.clear();
+        if (mBrowserBacks > 0) {
+            mBrowserBacks = 0;
+            zw_web_back_handled(0);
+        }
         EventDispatcher* d = Director::instance().getEventDispatcher();
         if (mMouseDown) d->handleTouchCancelled(0, Vec2::ZERO);
         for (auto& f : mFingers) d->handleTouchCancelled(f.second, Vec2::ZERO);
@@ -360,6 +391,7 @@ private:
     bool mMouseDown = false;
     double mCanvasLeft = 0, mCanvasTop = 0;  // the canvas on the page at the last press
     bool mBackground = false;
+    int mBrowserBacks = 0;  // browser backs queued and not delivered yet
     bool mFirstFrameDone = false;
     double mStart = emscripten_get_now();
     double mLast = 0;
@@ -456,7 +488,10 @@ int runWeb(const std::string& query) {
     const std::string server = percentDecoded(queryValue(query, "server"));
     if (!server.empty() && !GameConfig::instance()->setServerURL(server))
         ENG_LOGE("web: ?server= is not an http or https address; playing offline");
-    if (queryValue(query, "autoplay").empty()) {
+    const std::string screen = queryValue(query, "open-screen");
+    if (!screen.empty()) {
+        game->app = std::make_unique<OpenScreenApp>(screen);
+    } else if (queryValue(query, "autoplay").empty()) {
         game->app = std::make_unique<AppDelegate>();
     } else {
         AutoplayOptions options = AutoplayOptions::endlessPlay();
@@ -521,7 +556,10 @@ int runWeb(const std::string& query) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zw_web_back_pressed() {
-    if (eng::gLoop) eng::gLoop->queueBack();
+    if (eng::gLoop)
+        eng::gLoop->queueBrowserBack();
+    else
+        zw_web_back_handled(0);
 }
 
 // The named node's box (a name, or "parent/child" names) on the page in CSS pixels from the canvas's top

@@ -5,15 +5,133 @@
 mergeInto(LibraryManager.library, {
   // --- page ------------------------------------------------------------------------------------
 
-  // The browser's back button or gesture is the game's back key: one history entry of our own is
-  // kept on top, and going back from it is reported and the entry put back.
+  // The browser's back button or gesture is the game's back key. One history entry of ours sits
+  // on top of the page's own (a reload finds it there and adds none). Going back from it is
+  // reported to the game, which walks its screens; once the game has taken the back, our entry is
+  // put back, unless that back closed the game: then the page goes back once more, leaving for
+  // wherever the player came from, as a browser's back does. After the game has closed, back
+  // simply leaves.
+  $ZWPage: {
+    backPending: false,
+    leave: function () {
+      (window.zigwalk = window.zigwalk || {}).leaving = true;
+      window.history.back();
+    },
+  },
+  zw_web_install_page_hooks__deps: ['$ZWPage'],
   zw_web_install_page_hooks: function () {
     if (!window.history || !window.history.pushState) return;
-    window.history.pushState({ zigwalk: true }, '');
+    if (!(window.history.state && window.history.state.zigwalk)) window.history.pushState({ zigwalk: true }, '');
     window.addEventListener('popstate', function () {
-      window.history.pushState({ zigwalk: true }, '');
+      var z = window.zigwalk || {};
+      if (z.leaving) return;
+      if (z.ended) {
+        ZWPage.leave();
+        return;
+      }
+      if (window.history.state && window.history.state.zigwalk) return;  // forward onto our entry
+      ZWPage.backPending = true;
       Module['_zw_web_back_pressed']();
     });
+  },
+
+  // The game has taken a back from the browser: ending 1 when it closed the game.
+  zw_web_back_handled__deps: ['$ZWPage'],
+  zw_web_back_handled: function (ending) {
+    if (!ZWPage.backPending) return;
+    ZWPage.backPending = false;
+    if (ending) ZWPage.leave();
+    else window.history.pushState({ zigwalk: true }, '');
+  },
+
+  // Called from inside a touch's own event handler (browsers grant fullscreen only there): the
+  // page goes fullscreen, locked to portrait where the browser allows it. Nothing happens in an
+  // installed app already shown fullscreen, or where the browser has no fullscreen.
+  zw_web_enter_fullscreen: function () {
+    var z = (window.zigwalk = window.zigwalk || {});
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request || document.fullscreenElement || document.webkitFullscreenElement) return;
+    if (document.fullscreenEnabled === false) return;
+    if (window.matchMedia && window.matchMedia('(display-mode: fullscreen)').matches) return;
+    z.fullscreenRequests = (z.fullscreenRequests || 0) + 1;
+    var lock = function () {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(function () {});
+    };
+    try {
+      var p = request.call(root, { navigationUI: 'hide' });
+      if (p && p.then) p.then(lock, function () {});
+    } catch (e) {}
+  },
+
+  // 1 when the player points with a finger (the primary pointer is coarse), 0 with a mouse.
+  zw_web_is_touch_screen: function () {
+    if (window.matchMedia) {
+      if (window.matchMedia('(pointer: coarse)').matches) return 1;
+      if (window.matchMedia('(pointer: fine)').matches) return 0;
+    }
+    return navigator.maxTouchPoints > 0 ? 1 : 0;
+  },
+
+  // A short vibration where the browser has the Vibration API (counted for the page's own checks).
+  zw_web_vibrate: function (ms) {
+    var z = (window.zigwalk = window.zigwalk || {});
+    z.vibrations = (z.vibrations || 0) + 1;
+    if (navigator.vibrate) {
+      try {
+        navigator.vibrate(ms);
+      } catch (e) {}
+    }
+  },
+
+  // The screen stays on while the game asks for it (a run goes), through the Wake Lock API where
+  // the browser has it. The browser lets the lock go when the page is hidden; it is let go here
+  // too, and taken again when the page is shown and the game still wants it a moment later (a run
+  // coming back is paused first).
+  $ZWWake: {
+    wanted: false,
+    lock: null,
+    asking: false,
+    installed: false,
+    take: function () {
+      if (!ZWWake.wanted || ZWWake.lock || ZWWake.asking || document.hidden) return;
+      if (!navigator.wakeLock || !navigator.wakeLock.request) return;
+      ZWWake.asking = true;
+      var z = (window.zigwalk = window.zigwalk || {});
+      z.wakeLockRequests = (z.wakeLockRequests || 0) + 1;
+      Promise.resolve()
+        .then(function () { return navigator.wakeLock.request('screen'); })
+        .then(function (lock) {
+          ZWWake.asking = false;
+          if (!ZWWake.wanted || document.hidden) {
+            lock.release().catch(function () {});
+            return;
+          }
+          ZWWake.lock = lock;
+          if (lock.addEventListener)
+            lock.addEventListener('release', function () { if (ZWWake.lock === lock) ZWWake.lock = null; });
+        })
+        .catch(function () { ZWWake.asking = false; });  // refused (no permission, low battery)
+    },
+    drop: function () {
+      var lock = ZWWake.lock;
+      ZWWake.lock = null;
+      if (lock) lock.release().catch(function () {});
+    },
+  },
+  zw_web_keep_screen_on__deps: ['$ZWWake'],
+  zw_web_keep_screen_on: function (on) {
+    if (!ZWWake.installed) {
+      ZWWake.installed = true;
+      document.addEventListener('visibilitychange', function () {
+        if (document.hidden) ZWWake.drop();
+        else setTimeout(ZWWake.take, 250);
+      });
+    }
+    ZWWake.wanted = !!on;
+    (window.zigwalk = window.zigwalk || {}).screenKeptOn = ZWWake.wanted;
+    if (ZWWake.wanted) ZWWake.take();
+    else ZWWake.drop();
   },
 
   // Marks the first drawn frame for the page (and the browser test): milliseconds since the
