@@ -249,6 +249,22 @@ async function tapNode(page, name) {
   const c = await canvasAt(page);
   await page.touchscreen.tap(c.x + centre(r).x, c.y + centre(r).y);
 }
+// Taps the named node until `done()` says it took (a screen's buttons ignore a tap that comes
+// within a few frames of the last one, and a loaded machine draws few frames a second).
+async function tapUntil(page, name, done, what, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if (await nodeRect(page, name)) await tapNode(page, name);
+    const wait = Date.now() + 1500;
+    while (Date.now() < wait) {
+      const value = await done();
+      if (value) return value;
+      await sleep(100);
+    }
+  }
+  console.log(page.zwLog.slice(-15).join('\n'));
+  throw new Error(`timed out waiting for ${what}`);
+}
 const waitForNode = (page, name, timeoutMs = 30000) => waitFor(page, name, () => nodeRect(page, name), timeoutMs);
 // Design points (320 wide, y up) to CSS pixels of the page.
 const designToCss = (page, x, y) => page.evaluate((dx, dy) => {
@@ -282,7 +298,7 @@ async function hideAndShow(page, whileHidden = async () => {}) {
 
 const harness = { browser, base, served, buildDir, sourceDir, shotsDir, check, sleep, openPage, reload, waitFor,
                   waitForGame, nodeRect, nodeText, findText, stored, storedStars, probe, shot, centre, canvasAt,
-                  tapNode, waitForNode, designToCss, drag, energy, hideAndShow, phone, desktop };
+                  tapNode, tapUntil, waitForNode, designToCss, drag, energy, hideAndShow, phone, desktop };
 
 // --- the cases -----------------------------------------------------------------------------------
 
@@ -396,8 +412,16 @@ add('a run', async () => {
 });
 
 add('back button', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    await backButton(context);
+  } finally {
+    await context.close();
+  }
+});
+async function backButton(context) {
   // The player came from another page; the game keeps one history entry of its own on top.
-  const page = await openPage('', { path: 'before.html' });
+  const page = await openPage('', { context, path: 'before.html' });
   await waitForNode(page, 'playButton');
   const length = await page.evaluate(() => history.length);
   // A reload shows the stored balance on the main screen, and adds no history entry.
@@ -439,7 +463,7 @@ add('back button', async () => {
   await waitFor(page, 'the page left', () => page.url() === base + 'before.html', 10000).catch(() => {});
   check(page.url() === base + 'before.html', "after the game closed, the browser's back leaves the page", page.url());
   await page.close();
-});
+}
 
 add('desktop window', async () => {
   // A wide window shows a portrait column, the mouse plays, and the exit warning says "Click".
@@ -482,59 +506,61 @@ add('stored values', async () => {
 });
 
 add('storage refused', async () => {
+  // In a context of its own: what it stores stays there.
+  const context = await browser.createBrowserContext();
+  try {
+    await storageRefused(context);
+  } finally {
+    await context.close();
+  }
+});
+async function storageRefused(context) {
   // A write the browser refuses (a full quota) is kept: the game goes on with it, and it is
   // stored with the next write the browser takes.
-  const p = await openPage('?open-screen=settings', { setUp: { refusableStorage: true } });
+  const p = await openPage('?open-screen=settings', { context, setUp: { refusableStorage: true } });
   await waitForNode(p, 'SEPanel/ONBtn');
   await p.evaluate(() => { window.zwRefuse = () => true; });
-  await tapNode(p, 'SEPanel/ONBtn');
-  await waitForNode(p, 'SEPanel/OFFBtn', 5000);
+  await tapUntil(p, 'SEPanel/ONBtn', () => nodeRect(p, 'SEPanel/OFFBtn'), 'the effects switched off');
   const refused = await p.evaluate(() => window.zwRefused.join(' '));
   check(/zigwalk\.SEisOn/.test(refused) && (await stored(p, 'zigwalk.SEisOn')) !== 'i:0',
         'a refused write is not in the storage, and the game shows what was asked', refused);
   await p.evaluate(() => { window.zwRefuse = null; });
-  await sleep(400);  // the buttons' double-tap guard
-  await tapNode(p, 'musicPanel/ONBtn');
-  const written = await waitFor(p, 'the kept write', async () => (await stored(p, 'zigwalk.SEisOn')) === 'i:0' &&
-                                [await stored(p, 'zigwalk.SEisOn'), await stored(p, 'zigwalk.BGMisOn')], 5000)
-    .catch(async () => [await stored(p, 'zigwalk.SEisOn'), await stored(p, 'zigwalk.BGMisOn')]);
+  await tapUntil(p, 'musicPanel/ONBtn', () => nodeRect(p, 'musicPanel/OFFBtn'), 'the music switched off');
+  const written = [await stored(p, 'zigwalk.SEisOn'), await stored(p, 'zigwalk.BGMisOn')];
   check(written[0] === 'i:0' && written[1] === 'i:0', 'the refused value is stored with the next write taken',
         written.join(' '));
   await p.close();
 
   // Buying a dog stores the payment and the dog together, or neither: the browser refusing the
   // second of the two writes leaves both as they were, and a later purchase stores both.
-  const d = await openPage('?open-screen=dogs', { setUp: { refusableStorage: true } });
+  const d = await openPage('?open-screen=dogs', { context, setUp: { refusableStorage: true } });
   await d.evaluate(() => { localStorage.setItem('zigwalk:zigwalk.totalCoin', 'i:100000'); });
   await reload(d);
   await waitForNode(d, 'unlockBtn');
   const dogsBefore = await stored(d, 'zigwalk.unlockDog');
   // The payment is written first (the keys go in order), then the dog's unlock, which is refused.
   await d.evaluate(() => { window.zwRefuse = (key) => key === 'zigwalk:zigwalk.unlockDog'; });
-  await tapNode(d, 'unlockBtn');
-  await waitFor(d, 'the refused purchase', () => d.evaluate(() => window.zwRefused.length > 0), 5000);
+  await tapUntil(d, 'unlockBtn', () => d.evaluate(() => window.zwRefused.length > 0), 'the refused purchase');
   await sleep(300);
   const afterRefusal = [await storedStars(d), await stored(d, 'zigwalk.unlockDog')];
   check(afterRefusal[0] === 100000 && afterRefusal[1] === dogsBefore,
         'a purchase the browser half refuses stores neither the payment nor the dog', afterRefusal.join(' '));
   check(await nodeRect(d, 'unlockBtn') !== null, '... and the dog is still for sale');
   await d.evaluate(() => { window.zwRefuse = null; });
-  await sleep(400);
-  await tapNode(d, 'unlockBtn');
-  const bought = await waitFor(d, 'the purchase', async () => {
+  const bought = await tapUntil(d, 'unlockBtn', async () => {
     const s = await storedStars(d);
     return s !== null && s < 100000 && [s, await stored(d, 'zigwalk.unlockDog')];
-  }, 5000);
+  }, 'the purchase');
   check(bought[1] !== dogsBefore, 'taken whole, the purchase stores both', bought.join(' '));
   await d.close();
 
   // Storage switched off altogether: the game starts and plays without it.
-  const n = await openPage('', { setUp: { noStorage: true, tutorialPlayed: false } });
+  const n = await openPage('', { context, setUp: { noStorage: true, tutorialPlayed: false } });
   await waitForNode(n, 'playButton');
   check(n.zwLog.some((l) => /storage cannot be used/.test(l)), 'without storage the game starts (the store is unavailable)',
         n.zwLog.filter((l) => /KeyValueStore/.test(l)).slice(0, 2).join(' | '));
   await n.close();
-});
+}
 
 add('store closed', async () => {
   // The shop shows that it is not available; no price is offered; a tap where the packs would be
