@@ -162,9 +162,12 @@ function pageSetUp(setUp) {
                                                     get() { throw new DOMException('denied', 'SecurityError'); } });
 }
 
-// A page of the game: query (e.g. "?open-screen=shop"), in `context` (the browser's default one
-// unless given), on the phone unless `device` says otherwise, with pageSetUp's `setUp` options.
-async function openPage(query = '', { dpr = 2, context = browser, device = phone, setUp = {}, path = '' } = {}) {
+// A page of the game: query (e.g. "?open-screen=shop"), in `context` (the case's own unless given), on the phone unless `device` says otherwise, with pageSetUp's `setUp` options.
+// Each case plays in a browser context of its own (storage, service worker), so what one stores
+// never meets the next.
+const current = { context: null };
+async function openPage(query = '', { dpr = 2, context = current.context || browser, device = phone, setUp = {},
+                                      path = '' } = {}) {
   const page = await context.newPage();
   const log = [];
   page.on('console', (m) => log.push(m.text()));
@@ -296,7 +299,7 @@ async function hideAndShow(page, whileHidden = async () => {}) {
   await other.close();
 }
 
-const harness = { browser, base, served, buildDir, sourceDir, shotsDir, check, sleep, openPage, reload, waitFor,
+const harness = { browser, current, base, served, buildDir, sourceDir, shotsDir, check, sleep, openPage, reload, waitFor,
                   waitForGame, nodeRect, nodeText, findText, stored, storedStars, probe, shot, centre, canvasAt,
                   tapNode, tapUntil, waitForNode, designToCss, drag, energy, hideAndShow, phone, desktop };
 
@@ -411,14 +414,7 @@ add('a run', async () => {
   await page.close();
 });
 
-add('back button', async () => {
-  const context = await browser.createBrowserContext();
-  try {
-    await backButton(context);
-  } finally {
-    await context.close();
-  }
-});
+add('back button', () => backButton(current.context));
 async function backButton(context) {
   // The player came from another page; the game keeps one history entry of its own on top.
   const page = await openPage('', { context, path: 'before.html' });
@@ -505,15 +501,7 @@ add('stored values', async () => {
   }
 });
 
-add('storage refused', async () => {
-  // In a context of its own: what it stores stays there.
-  const context = await browser.createBrowserContext();
-  try {
-    await storageRefused(context);
-  } finally {
-    await context.close();
-  }
-});
+add('storage refused', () => storageRefused(current.context));
 async function storageRefused(context) {
   // A write the browser refuses (a full quota) is kept: the game goes on with it, and it is
   // stored with the next write the browser takes.
@@ -614,8 +602,8 @@ add('web app', async () => {
   await page.close();
 
   // Offline: a first visit installs the build; with the server stopped, a reload starts the game
-  // from the phone: the main screen draws and a run starts. In a context of its own, so the
-  // installed build and its storage go with it.
+  // from the phone: the main screen draws and a run starts. In a context of its own, so that the
+  // manifest's page above has installed nothing there.
   const context = await browser.createBrowserContext();
   try {
     const p = await openPage('', { context });
@@ -698,13 +686,22 @@ add('safe area', async () => {
   }, 10000).catch(() => canvasAt(page));
   check(Math.abs(box.y - insets.top) < 1 && Math.abs(box.y + box.h - (844 - insets.bottom)) < 1,
         'the canvas keeps clear of the notch and the home bar', JSON.stringify(box));
-  const buttons = {};
-  for (const name of ['playButton', 'addStarButton', 'dogButton']) {
-    const r = await waitForNode(page, name, 10000);
-    buttons[name] = [box.y + r.y, box.y + r.y + r.h].map((v) => Math.round(v));
-  }
-  check(Object.values(buttons).every(([top, bottom]) => top >= insets.top && bottom <= 844 - insets.bottom),
-        'no button sits under them', JSON.stringify(buttons));
+  // The screen lays itself out again for the smaller canvas within a few frames.
+  const clear = (buttons) => Object.values(buttons).every(([top, bottom]) => top >= insets.top &&
+                                                                             bottom <= 844 - insets.bottom);
+  const measureButtons = async () => {
+    const buttons = {};
+    for (const name of ['playButton', 'addStarButton', 'dogButton']) {
+      const r = await waitForNode(page, name, 10000);
+      buttons[name] = [box.y + r.y, box.y + r.y + r.h].map((v) => Math.round(v));
+    }
+    return buttons;
+  };
+  const buttons = await waitFor(page, 'the buttons clear of the insets', async () => {
+    const b = await measureButtons();
+    return clear(b) && b;
+  }, 10000).catch(measureButtons);
+  check(clear(buttons), 'no button sits under them', JSON.stringify(buttons));
   await shot(page, 'main-390x844@3-insets.png');
   await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, bottom: 0, left: 0, right: 0 } });
   await shot(page, 'main-390x844@3.png');
@@ -730,10 +727,14 @@ try {
     if (only.length && !only.includes(c.name)) continue;
     console.log(`--- ${c.name}`);
     const started = Date.now();
+    current.context = await browser.createBrowserContext();
     try {
       await c.run();
     } catch (e) {
       check(false, c.name, e.stack || String(e));
+    } finally {
+      await current.context.close();
+      current.context = null;
     }
     console.log(`    (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   }
