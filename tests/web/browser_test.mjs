@@ -7,10 +7,11 @@
 // The cases (below, in `cases`; --list prints their names, --only runs some of them) play the real
 // game: the main screen draws and fits the page; a touch on play starts a run in fullscreen with
 // the screen kept on, a drag between two lines draws a slope, collected stars are stored at once;
-// a hidden page lets the screen go; a reload keeps the balance; the browser's back walks the
-// screens and finally leaves the page; a desktop window gets a portrait column and the mouse
-// plays; the store is closed; storage the browser refuses or switches off; the app installs
-// (manifest, icons), starts offline and takes a new build at its next start.
+// a hidden page lets the screen go, and shown again the run waits in its pause dialog; a reload
+// keeps the balance; the browser's back walks the screens and finally leaves the page; a desktop
+// window gets a portrait column and the mouse plays; the store is closed; storage the browser
+// refuses or switches off; the app installs (manifest, icons), starts offline and takes a new
+// build at its next start; the layout keeps to the safe area.
 // --measure also plays the autoplay for that many seconds and prints the frame times, the load
 // time and the download size (nothing is asserted about them).
 //
@@ -406,11 +407,20 @@ add('a run', async () => {
   }, 90000);
   check(got > balance, 'collected stars are in the browser storage', `${balance} -> ${got}`);
 
-  // Another tab in front hides the page: the run freezes and the screen is let go.
+  // Another tab in front hides the page: the run freezes and the screen is let go; back in front,
+  // the run waits in its pause dialog (and the screen may turn off meanwhile); resumed, it is kept
+  // on again.
   const running = await page.evaluate(() => Module.ccall('zw_web_is_running', 'number', [], []));
   let hiddenLog = '';
   await hideAndShow(page, async () => { hiddenLog = await wakeLog(); });
   check(running === 1 && hiddenLog === 'request screen,release', 'a hidden page lets the screen go', hiddenLog);
+  await waitForNode(page, 'resumeButton', 5000);
+  check(true, 'back in front, the run waits in its pause dialog');
+  await sleep(600);  // the page would take the lock again 250 ms after it is shown, were the run going
+  check(await wakeLog() === 'request screen,release', 'the paused run leaves the screen to the phone', await wakeLog());
+  await tapNode(page, 'resumeButton');
+  const again = await waitFor(page, 'the lock again', async () => { const l = await wakeLog(); return l.split(',').length >= 3 && l; }, 10000);
+  check(again === 'request screen,release,request screen', 'the resumed run keeps the screen on again', again);
   await page.close();
 });
 
