@@ -174,6 +174,9 @@ async function openPage(query = '', { dpr = 2, context = current.context || brow
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
   page.zwLog = log;
+  // Every request that leaves the test's own server (there should be none).
+  page.zwElsewhere = [];
+  page.on('request', (r) => { if (!r.url().startsWith(base) && !/^(data|blob):/.test(r.url())) page.zwElsewhere.push(r.url()); });
   await page.emulate({ ...device, viewport: { ...device.viewport, deviceScaleFactor: dpr } });
   await page.evaluateOnNewDocument(pageSetUp, setUp);
   if (path) await page.goto(base + path);
@@ -348,6 +351,10 @@ add('main screen', async () => {
   }
   const balance = Number(await nodeText(page, 'totalCoinText'));
   check(Number.isFinite(balance), 'the star total is shown', String(balance));
+  // With no server configured the update check asks nobody: no request elsewhere, no failed one.
+  const failed = page.zwLog.filter((l) => /Failed to load resource|HttpClient|ERR_NAME_NOT_RESOLVED/.test(l));
+  check(page.zwElsewhere.length === 0 && failed.length === 0, 'no request goes anywhere but the page\'s server',
+        [...page.zwElsewhere, ...failed].join(' | '));
 
   // A game, not a document: nothing selects, zooms, scrolls or refreshes under a finger.
   const css = await page.evaluate(() => {
