@@ -593,6 +593,17 @@ add('store closed', async () => {
   await p.close();
 });
 
+add('no video without fill', async () => {
+  // No provider fills in the browser: the continue offer shows its other choices and no video button.
+  const p = await openPage('?open-screen=game-continue');
+  await waitForNode(p, 'noButton', 15000);
+  await waitForNode(p, 'useStarButton', 10000);
+  const video = await nodeRect(p, 'useAdButton');
+  check(!video, 'the continue offer shows no video button without fill', JSON.stringify(video));
+  await shot(p, 'continue.png');
+  await p.close();
+});
+
 add('web app', async () => {
   // The manifest parses, says what a home-screen app needs, and its icons are there at their sizes.
   const page = await openPage();
