@@ -5,6 +5,7 @@
 // The runs are the autoplay's (seed 3 on, revives on, six game minutes), recorded by this build's
 // game binary with --record; the longest is verified over and over.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,10 @@ const Recorded& recorded() {
         if (!mkdtemp(data) || !mkdtemp(kept)) return out;
         const pid_t pid = fork();
         if (pid == 0) {
+            // The game prints each run's summary on stdout: kept out of this program's own output,
+            // which is the benchmark's report (JSON for tools/bench_table.py).
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 1);
             execl(ZW_GAME_BINARY, ZW_GAME_BINARY, "--headless", "--autoplay", "--revive", "--seed", "3",
                   "--minutes", "6", "--data-dir", data, "--record", kept, static_cast<char*>(nullptr));
             _exit(127);

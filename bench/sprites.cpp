@@ -703,8 +703,10 @@ int main(int argc, char** argv) {
     // so that ours and the peers meet the same moments of a shared machine's load; the table and
     // `make bench` take the medians.
     std::vector<char*> args(argv, argv + argc);
-    bool repetitions = false, interleaving = false;
+    bool repetitions = false, interleaving = false, json = false;
     for (int i = 1; i < argc; ++i) {
+        // Read before benchmark::Initialize, which takes the flags it knows out of the arguments.
+        json = json || std::strcmp(argv[i], "--benchmark_format=json") == 0;
         repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
         interleaving =
             interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
@@ -726,9 +728,6 @@ int main(int argc, char** argv) {
         SfmlPeer::get();
 #endif
     }
-    bool json = false;
-    for (int i = 1; i < count; ++i)
-        json = json || std::strcmp(args[size_t(i)], "--benchmark_format=json") == 0;
     CollectingReporter reporter(
         json ? std::unique_ptr<benchmark::BenchmarkReporter>(new benchmark::JSONReporter)
              : std::unique_ptr<benchmark::BenchmarkReporter>(new benchmark::ConsoleReporter));

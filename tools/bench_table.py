@@ -11,16 +11,21 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 results = {}  # benchmark name -> its JSON entry
 failed = []
+scratch = tempfile.mkdtemp(prefix="zw-bench-table-")
 for program in sorted(glob.glob(os.path.join(build, "bench", "bench_*"))):
     if not os.access(program, os.X_OK) or os.path.isdir(program):
         continue
     name = os.path.basename(program)
     print(f"bench: running {name} ...", file=sys.stderr, flush=True)
-    command = [program, "--benchmark_format=json"]
+    # The report goes to a file of its own: what a program (or a game binary it runs) prints on
+    # stdout cannot get mixed into it.
+    report = os.path.join(scratch, name + ".json")
+    command = [program, f"--benchmark_out={report}", "--benchmark_out_format=json"]
     if name == "bench_sprites" and not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
         # SFML's peers need an X display: a virtual one when there is none.
         command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
@@ -28,19 +33,20 @@ for program in sorted(glob.glob(os.path.join(build, "bench", "bench_*"))):
         command = ["env", "SDL_VIDEODRIVER=offscreen"] + command
     run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
-        failed.append(name)
+        failed.append(f"{name} (exit status {run.returncode})")
         print(run.stderr[-2000:], file=sys.stderr)
         continue
     try:
-        # Some programs print a summary of their own after the JSON document.
-        doc, _ = json.JSONDecoder().raw_decode(run.stdout[run.stdout.index("{"):])
-    except ValueError:
-        failed.append(name)
+        with open(report) as f:
+            doc = json.load(f)
+    except (OSError, ValueError) as e:
+        failed.append(f"{name} (no report: {e})")
         continue
     for entry in doc.get("benchmarks", []):
         if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
             continue
         results[(name, entry["name"])] = entry
+shutil.rmtree(scratch, ignore_errors=True)
 
 
 def find(bench, prefix):
@@ -207,6 +213,9 @@ print()
 print("every benchmark (real time per iteration):")
 skipped = []
 for (program, name), entry in sorted(results.items()):
+    if entry.get("run_type") == "iteration" and entry.get("repetitions", 1) > 1 and \
+            (program, name + "_median") in results:
+        continue  # one repetition of several: their median is listed
     if entry.get("error_occurred"):
         skipped.append(f"  {program} {name}: {entry.get('error_message', 'skipped')}")
         continue
