@@ -257,6 +257,21 @@ long readAndDecode(const std::string& path, std::string& error) {
 
 // --- the autoplay runs.
 
+// The GL renderer, noting when each frame's drawing begins and ends: the first frame is reported
+// in its parts (the scene built and its updates, the draw commands, the rasteriser and present).
+class TimedGLRenderer : public eng::GLRenderer {
+public:
+    void beginFrame(const eng::Size& framePixels, const eng::Size& design) override {
+        began = Clock::now();
+        eng::GLRenderer::beginFrame(framePixels, design);
+    }
+    void endFrame() override {
+        eng::GLRenderer::endFrame();
+        ended = Clock::now();
+    }
+    Clock::time_point began, ended;
+};
+
 enum class Mode { Headless, Offscreen };
 
 struct RunPlan {
@@ -313,7 +328,7 @@ void play(const RunPlan& plan, FILE* out) {
     // Start-up: for GL from SDL's start to the first frame finished and presented.
     std::unique_ptr<eng::HeadlessPlatform> headless;
     eng::DesktopView* view = nullptr;
-    static eng::GLRenderer renderer;  // lives until the child's _exit
+    static TimedGLRenderer renderer;  // lives until the child's _exit
     const Clock::time_point begin = Clock::now();
     std::function<void()> finishFrame = [] {};
     if (plan.mode == Mode::Headless) {
@@ -355,8 +370,12 @@ void play(const RunPlan& plan, FILE* out) {
             glFinish();  // the frame rasterised, not only queued
             view->present();
         };
+        const Clock::time_point frameStart = Clock::now();
         eng::Application::stepFrame(1.f / 60.f);
         finishFrame();
+        std::fprintf(out, "first_update_ms %.6f\n", seconds(frameStart, renderer.began) * 1e3);
+        std::fprintf(out, "first_draw_ms %.6f\n", seconds(renderer.began, renderer.ended) * 1e3);
+        std::fprintf(out, "first_finish_ms %.6f\n", seconds(renderer.ended, Clock::now()) * 1e3);
     }
     const double startup = seconds(begin, Clock::now());
     std::fprintf(out, "startup_ms %.6f\n", startup * 1e3);

@@ -105,6 +105,10 @@ for kind, entry, _ in runs:
             row("  of which the launch (scenes, pictures, fonts)", launched - context, "ms", "-", lambda v: True)
             row("  of which the first frame (update, render, present)", startup - launched, "ms", "-",
                 lambda v: True)
+        for key, what in (("first_update_ms", "the first screen built, its updates (pictures decoded)"),
+                          ("first_draw_ms", "its draw commands (uploads, the driver's shader variants)"),
+                          ("first_finish_ms", "rasterising and presenting it")):
+            row(f"    of which {what}", counter(entry, key), "ms", "-", lambda v: True)
 # The whole process, from launch to exit after one autoplay frame (bench_windowed_loop runs the game
 # binary), against the floors: reading and decoding the start-up's files; for GL also making the
 # window, the EGL context and the renderer's programs (bench_autoplay_run's context_ms).

@@ -1,6 +1,7 @@
 #include "platform/desktop/GLRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -765,7 +766,8 @@ GLRenderer::Program& GLRenderer::programFor(uint32_t handle) {
     return mCustom.emplace(handle, p).first->second;
 }
 
-void GLRenderer::traceBatch(uint32_t tex, const BlendFunc& blend, uint32_t program, size_t indexCount) const {
+void GLRenderer::traceBatch(uint32_t tex, const BlendFunc& blend, uint32_t program, size_t indexCount,
+                            double drawMs) const {
     // Pixels covered: the triangles' area in the target's pixels (overdraw, before clipping).
     double area = 0;
     auto triangle = [&](const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -786,11 +788,11 @@ void GLRenderer::traceBatch(uint32_t tex, const BlendFunc& blend, uint32_t progr
     std::fprintf(
         stderr,
         "render trace: target %u texture %u (%dx%d %s) blend 0x%x/0x%x program %u: %zu vertices, %zu "
-        "indices, %.0f pixels%s%s\n",
+        "indices, %.0f pixels%s%s; the draw call took %.2f ms\n",
         mTarget.fbo, tex, t ? t->getPixelsWide() : 1, t ? t->getPixelsHigh() : 1,
         t ? (t->getPath().empty() ? "made" : t->getPath().c_str()) : "white", unsigned(blend.src),
         unsigned(blend.dst), program, mVerts.size(), indexCount, pixels,
-        mTarget.stencilLevel ? ", stencil-clipped" : "", mWritingStencil ? ", stencil mask" : "");
+        mTarget.stencilLevel ? ", stencil-clipped" : "", mWritingStencil ? ", stencil mask" : "", drawMs);
 }
 
 // The shared quad index buffer (bound) covers at least quadCount quads; it grows by doubling, so
@@ -916,9 +918,13 @@ void GLRenderer::flush() {
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    const auto drawStart = std::chrono::steady_clock::now();
     glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
     ++mDrawCalls;
-    if (mTracing) traceBatch(tex, blend, prog->id, indexCount);
+    if (mTracing)
+        traceBatch(
+            tex, blend, prog->id, indexCount,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
     mVerts.clear();
     mIndices.clear();
     mHaveBatch = false;

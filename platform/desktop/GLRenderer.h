@@ -89,7 +89,10 @@ private:
     };
     BatchColors batchColors() const;
     void growQuadIndices(size_t quadCount);
-    void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount) const;
+    // drawMs: how long the draw call itself took (a driver that compiles a new shader variant for
+    // the batch's state does it there).
+    void traceBatch(uint32_t texture, const BlendFunc& blend, uint32_t program, size_t indexCount,
+                    double drawMs) const;
     void applyBlend(const BlendFunc& blend);
     void appendQuadIndices(size_t firstVertex, size_t quadCount);
     void appendQuad(const DrawState& state, const Vertex* four);
