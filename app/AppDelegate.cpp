@@ -10,6 +10,7 @@
 #include "mapgen/MapDataGenerator.h"
 #include "progression/GameConfig.h"
 #include "progression/GameManager.h"
+#include "replay/GhostRunner.h"
 #include "replay/RunRecorder.h"
 #include "scenes/GameSceneLayer.h"
 #include "scenes/MainSceneLayer.h"
@@ -80,6 +81,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Every run is recorded (replays in the data directory's "replays" folder).
     replay::RunRecorder::instance().install();
+    // The ghost of the planet's best run, drawn with every run when the setting is on.
+    replay::GhostRunner::install();
 
     // The launch as the first analytics screen.
     Analytics::instance()->logScreen(Analytics::Screen::AppLaunch);

@@ -47,6 +47,7 @@ void UserGameData::loadData() {
     mTutorialPlayed = getUserBool(kKeyTutorialPlayed, false);
     mBGMOn = getUserBool(kKeyBGMOn, true);
     mSEOn = getUserBool(kKeySEOn, true);
+    mGhostOn = getUserBool(kKeyGhostOn, false);
     mGmMode = getUserBool(kKeyGmMode, false);
     mLikedFacebook = getUserBool(kKeyLikedFacebook, false);
     // A balance stored negative (by an older build or a damaged store) is read as empty.
@@ -131,6 +132,11 @@ void UserGameData::setBGMState(bool on) {
 void UserGameData::setSEState(bool on) {
     mSEOn = on;
     setUserBool(kKeySEOn, on);
+}
+
+void UserGameData::setGhostState(bool on) {
+    mGhostOn = on;
+    setUserBool(kKeyGhostOn, on);
 }
 
 void UserGameData::setGmModel(bool on) {

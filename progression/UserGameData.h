@@ -1,6 +1,6 @@
 // The player's global totals and settings (star balance, best and last distance, number of runs,
-// selected dog, tutorial flag, sound switches, developer mode, Facebook like), each kept under its own
-// key of the key-value store and written behind every change.
+// selected dog, tutorial flag, sound and ghost switches, developer mode, Facebook like), each kept under its
+// own key of the key-value store and written behind every change.
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@ public:
     static constexpr const char* kKeyTutorialPlayed = "zigwalk.tutorialPlayed";
     static constexpr const char* kKeyBGMOn = "zigwalk.BGMisOn";
     static constexpr const char* kKeySEOn = "zigwalk.SEisOn";
+    // The ghost of the planet's best run drawn with every run (replay/GhostRunner.h); off by default.
+    static constexpr const char* kKeyGhostOn = "zigwalk.ghostOn";
     static constexpr const char* kKeyGmMode = "zigwalk.gmMode";
     static constexpr const char* kKeyLikedFacebook = "zigwalk.asLikedFacebook";
     static constexpr int kEnergyMax = 100;
@@ -55,6 +57,8 @@ public:
     void setBGMState(bool on);
     bool isSEOn() const { return mSEOn; }
     void setSEState(bool on);
+    bool isGhostOn() const { return mGhostOn; }
+    void setGhostState(bool on);
     bool isGmMode() const { return mGmMode; }
     void setGmModel(bool on);
     bool hasLikedFacebook() const { return mLikedFacebook; }
@@ -80,6 +84,7 @@ private:
     int mEnergyMax = kEnergyMax;
     bool mBGMOn = true;
     bool mSEOn = true;
+    bool mGhostOn = false;
     bool mGmMode = false;
     bool mLikedFacebook = false;
     int mSelectedDog = 1;

@@ -1,5 +1,7 @@
-// The settings screen: the two sound switches, the tutorial replay and the credits.
+// The settings screen: the two sound switches, the ghost switch, the tutorial replay and the credits.
 #include "scenes/SettingSceneLayer.h"
+
+#include <utility>
 
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
@@ -61,19 +63,25 @@ void SettingSceneLayer::setupUI() {
     mSEPanel = findWidget<eng::Node>("SEPanel");
     mMusicButton = showState(mMusicPanel, userData()->isBGMOn());
     mSEButton = showState(mSEPanel, userData()->isSEOn());
+    mGhostPanel = findWidget<eng::Node>("ghostPanel");
+    mGhostButton = showState(mGhostPanel, userData()->isGhostOn());
 }
 
 void SettingSceneLayer::setupListener() {
     ENG_LOGD("current BGM state: %d", userData()->isBGMOn() ? 1 : 0);
     ENG_LOGD("current SE state: %d", userData()->isSEOn() ? 1 : 0);
     // Both buttons of a switch toggle it; only the one showing the current state is visible.
-    for (eng::Node* panel : {mMusicPanel, mSEPanel}) {
+    const std::pair<eng::Node*, void (SettingSceneLayer::*)()> switches[] = {
+        {mMusicPanel, &SettingSceneLayer::toggleMusic},
+        {mSEPanel, &SettingSceneLayer::toggleSoundEffect},
+        {mGhostPanel, &SettingSceneLayer::toggleGhost},
+    };
+    for (const auto& [panel, toggle] : switches) {
         if (!panel) continue;
-        const bool music = panel == mMusicPanel;
         for (const char* name : {"ONBtn", "OFFBtn"}) {
             auto* button = eng::SceneLoader::findByName<eng::ui::Button>(panel, name);
             if (!button) continue;
-            bindButton(button, [this, music] { music ? toggleMusic() : toggleSoundEffect(); });
+            bindButton(button, [this, toggle = toggle] { (this->*toggle)(); });
         }
     }
     mBackButton = bindButton("backBtn", [this] { close(); });
@@ -109,4 +117,11 @@ void SettingSceneLayer::toggleSoundEffect() {
     const bool wasOn = userData()->isSEOn();
     userData()->setSEState(!wasOn);
     mSEButton = showState(mSEPanel, !wasOn);
+}
+
+void SettingSceneLayer::toggleGhost() {
+    // Read at the start of every run: the next run shows the ghost (or no longer does).
+    const bool wasOn = userData()->isGhostOn();
+    userData()->setGhostState(!wasOn);
+    mGhostButton = showState(mGhostPanel, !wasOn);
 }

@@ -1,5 +1,6 @@
 // The settings screen ("Option.csb"): music and sound effects on or off (at once, and kept across
-// restarts), the tutorial once more at the start of the next run, and the way to the credits.
+// restarts), the ghost of the planet's best run drawn with the next runs (off until turned on),
+// the tutorial once more at the start of the next run, and the way to the credits.
 #pragma once
 
 #include "ui/ScreenLayer.h"
@@ -27,12 +28,14 @@ public:
     void setupListener();
     void toggleMusic();
     void toggleSoundEffect();
+    void toggleGhost();
     // The tutorial button's fading line, on a backing so the drifting stars never eat a letter.
     void showTutorialNotice();
 
     // The buttons that show the current state of each switch.
     eng::ui::Button* getMusicButton() const { return mMusicButton; }
     eng::ui::Button* getSoundEffectButton() const { return mSEButton; }
+    eng::ui::Button* getGhostButton() const { return mGhostButton; }
 
 private:
     // Shows the ON or the OFF button of a panel and returns it.
@@ -40,8 +43,10 @@ private:
 
     eng::Node* mMusicPanel = nullptr;
     eng::Node* mSEPanel = nullptr;
+    eng::Node* mGhostPanel = nullptr;
     eng::ui::Button* mMusicButton = nullptr;
     eng::ui::Button* mSEButton = nullptr;
+    eng::ui::Button* mGhostButton = nullptr;
     eng::ui::Button* mCreditButton = nullptr;
     eng::ui::Button* mBackButton = nullptr;
     eng::ui::Button* mTutorialButton = nullptr;

@@ -59,10 +59,11 @@ def option_scene():
         back_button(),
         switch_row("musicPanel", "Music", 0.70),
         switch_row("SEPanel", "Sound effects", 0.57),
-        button("tutorialBtn", G + "btn_wide_blue.png", "Tutorial", 20, layout=at(0.5, 0.41)),
-        button("creditBtn", G + "btn_wide_purple.png", "Credits", 20, layout=at(0.5, 0.27)),
+        switch_row("ghostPanel", "Best run ghost", 0.44),
+        button("tutorialBtn", G + "btn_wide_blue.png", "Tutorial", 20, layout=at(0.5, 0.30)),
+        button("creditBtn", G + "btn_wide_purple.png", "Credits", 20, layout=at(0.5, 0.17)),
     ])
-    return scene("The settings: music and sound switches, the tutorial once more, the credits.", root)
+    return scene("The settings: music, sound and ghost switches, the tutorial once more, the credits.", root)
 
 
 CREDITS = ("Zigwalk\n\nGame design, code and art\nthe Zigwalk team\n\nFonts: Comfortaa\n"

@@ -146,6 +146,7 @@ void GameWorld::update(float dt) {
     mParallaxDrift += dt * kParallaxDriftSpeed;
     ++mRunStep;
     if (mRunObserver && mState != State::Idle) mRunObserver->runStepped(mRunStep, *this);
+    if (mRunGhost && mState != State::Idle) mRunGhost->ghostStepped(*this);
 }
 
 // --- the run as data -------------------------------------------------------------------------
@@ -206,6 +207,16 @@ void GameWorld::reportRunEnded(bool quit) {
     RunOutcome outcome = getRunOutcome();
     outcome.quit = quit;
     mRunObserver->runEnded(outcome);
+}
+
+void GameWorld::setRunGhost(RunGhost* ghost) {
+    if (ghost == mRunGhost) return;
+    if (mRunGhost) removeChild(mRunGhost, true);
+    mRunGhost = ghost;
+    if (!ghost) return;
+    // Beneath the map's lines and the models: it never hides what the player plays with.
+    addChild(ghost, kGhostZOrder);
+    ghost->ghostCameraMoved(mCameraY);
 }
 
 void GameWorld::sendEvent(GameWorldEvent event, float value) {
@@ -332,6 +343,7 @@ void GameWorld::resetGame() {
     moveCameraToPlayer();
     resetGameResult();
     updateCoins(false);
+    if (mRunGhost) mRunGhost->ghostRunStarted(*this);
     start();
     setUserTouchEnable(true);
 }
@@ -365,6 +377,7 @@ void GameWorld::setCameraY(float y) {
     if (mModelLayer) mModelLayer->setOffsetY(y);
     if (mEffectLayer) mEffectLayer->setOffsetY(y);
     if (mGameTouchLayer) mGameTouchLayer->setOffsetY(y);
+    if (mRunGhost) mRunGhost->ghostCameraMoved(y);
     mCameraY = y;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/nodes/LayerColor.h"
 #include "world/GameTouchLayer.h"
 #include "world/GameWorldUI.h"
+#include "world/RunGhost.h"
 #include "world/RunInput.h"
 #include "world/StateLogic.h"
 
@@ -228,6 +229,11 @@ public:
     RunOutcome getRunOutcome() const;
     // Reports the run's end to the observer (the game-over event, a run given up).
     void reportRunEnded(bool quit);
+    // The ghost drawn with every run (world/RunGhost.h): a child beneath the ladder, replacing the
+    // one before; nullptr: none.
+    static constexpr int kGhostZOrder = -1;
+    void setRunGhost(RunGhost* ghost);
+    RunGhost* getRunGhost() const { return mRunGhost; }
 
     // The last capsule position handed between map stretches (-1 at a run's start).
     static int getLastCapsulePosition();
@@ -275,6 +281,7 @@ protected:
     uint32_t mRunStep = 0;
     RunObserver* mRunObserver = nullptr;
     RunInputSource* mRunInputSource = nullptr;
+    RunGhost* mRunGhost = nullptr;  // a child of the world
     int mViewListener = 0;
     int mRunViewHeight = 0;
 

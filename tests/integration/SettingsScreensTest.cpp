@@ -1,7 +1,7 @@
-// The settings, credits and developer screens played headless from the main screen: the sound
-// switches (at once, and across a restart in a second process), the tutorial replay, the seven taps
-// on the version with the configured developer code, the social pages, and the developer screen's
-// resets and unlocks on the saved data.
+// The settings, credits and developer screens played headless from the main screen: the sound and
+// ghost switches (at once, and across a restart in a second process), the tutorial replay, the seven
+// taps on the version with the configured developer code, the social pages, and the developer
+// screen's resets and unlocks on the saved data.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -137,6 +137,24 @@ TEST_F(ScreensTest, SoundSwitchesTakeEffectAtOnce) {
     EXPECT_NE(dynamic_cast<MainSceneLayer*>(screen<ScreenLayer>()), nullptr);
 }
 
+TEST_F(ScreensTest, TheGhostSwitchIsOffUntilTurnedOnAndWrittenAtOnce) {
+    openSettings();
+    eng::ui::Button* ghostOn = panelButton("ghostPanel", "ONBtn");
+    eng::ui::Button* ghostOff = panelButton("ghostPanel", "OFFBtn");
+    ASSERT_TRUE(ghostOn && ghostOff);
+    EXPECT_FALSE(userData()->isGhostOn());
+    EXPECT_TRUE(ghostOff->isVisible());
+    EXPECT_FALSE(ghostOn->isVisible());
+    tapWidget(ghostOff);
+    EXPECT_TRUE(userData()->isGhostOn());
+    EXPECT_TRUE(ghostOn->isVisible());
+    EXPECT_FALSE(ghostOff->isVisible());
+    EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyGhostOn, 0), 1);
+    tapWidget(ghostOn);
+    EXPECT_FALSE(userData()->isGhostOn());
+    EXPECT_EQ(eng::KeyValueStore::instance().getIntegerForKey(UserGameData::kKeyGhostOn, 1), 0);
+}
+
 TEST_F(ScreensTest, TutorialButtonOnlyArmsTheNextRun) {
     GameManager::instance()->turnOffTutorial();
     openSettings();
@@ -163,13 +181,15 @@ protected:
     SettingsChild() : ScreensTest(onChildDir()) {}
 };
 
-TEST_F(SettingsChild, DISABLED_TurnBothOff) {
+TEST_F(SettingsChild, DISABLED_FlipTheSwitches) {
     ASSERT_NE(std::getenv(kDirVariable), nullptr);
     openSettings();
     tapWidget(panelButton("musicPanel", "ONBtn"));
     tapWidget(panelButton("SEPanel", "ONBtn"));
+    tapWidget(panelButton("ghostPanel", "OFFBtn"));
     EXPECT_FALSE(userData()->isBGMOn());
     EXPECT_FALSE(userData()->isSEOn());
+    EXPECT_TRUE(userData()->isGhostOn());
 }
 
 TEST_F(SettingsChild, DISABLED_ReadBack) {
@@ -180,6 +200,9 @@ TEST_F(SettingsChild, DISABLED_ReadBack) {
     EXPECT_TRUE(panelButton("musicPanel", "OFFBtn")->isVisible());
     EXPECT_FALSE(panelButton("musicPanel", "ONBtn")->isVisible());
     EXPECT_TRUE(panelButton("SEPanel", "OFFBtn")->isVisible());
+    EXPECT_TRUE(userData()->isGhostOn());
+    EXPECT_TRUE(panelButton("ghostPanel", "ONBtn")->isVisible());
+    EXPECT_FALSE(panelButton("ghostPanel", "OFFBtn")->isVisible());
     tapWidget(panelButton("musicPanel", "OFFBtn"));
     EXPECT_EQ(game.audio().currentMusic(), "title.mp3");
 }
@@ -189,7 +212,7 @@ TEST(SettingsRestartTest, SwitchesSurviveARestart) {
     const char* dir = ::mkdtemp(pattern);
     ASSERT_NE(dir, nullptr);
     const std::vector<std::string> env{std::string(kDirVariable) + "=" + dir};
-    for (const char* child : {"SettingsChild.DISABLED_TurnBothOff", "SettingsChild.DISABLED_ReadBack"}) {
+    for (const char* child : {"SettingsChild.DISABLED_FlipTheSwitches", "SettingsChild.DISABLED_ReadBack"}) {
         const zwtest::ProcessResult result = zwtest::runTestCase(child, env);
         EXPECT_TRUE(zwtest::ranOnlyAndPassed(result, child)) << child << ":\n" << zwtest::outputTail(result);
     }

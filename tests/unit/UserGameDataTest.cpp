@@ -19,6 +19,7 @@ TEST_F(UserGameDataTest, FirstStartOnAnEmptyStoreGivesTheDefaults) {
     EXPECT_EQ(data.getSelectedDog(), 1);
     EXPECT_TRUE(data.isBGMOn());
     EXPECT_TRUE(data.isSEOn());
+    EXPECT_FALSE(data.isGhostOn()) << "the ghost is off until the player turns it on";
     EXPECT_FALSE(data.isTutorialPlayed());
     EXPECT_FALSE(data.isGmMode());
     EXPECT_FALSE(data.hasLikedFacebook());
@@ -49,13 +50,14 @@ TEST_F(UserGameDataTest, FlagsReadTrueOnlyForExactlyOne) {
         SCOPED_TRACE("stored " + std::to_string(c.stored));
         for (const char* key :
              {UserGameData::kKeyTutorialPlayed, UserGameData::kKeyBGMOn, UserGameData::kKeySEOn,
-              UserGameData::kKeyGmMode, UserGameData::kKeyLikedFacebook})
+              UserGameData::kKeyGhostOn, UserGameData::kKeyGmMode, UserGameData::kKeyLikedFacebook})
             ASSERT_TRUE(mDir.store().setIntegerForKey(key, c.stored));
         UserGameData data;
         data.loadData();
         EXPECT_EQ(data.isTutorialPlayed(), c.expected);
         EXPECT_EQ(data.isBGMOn(), c.expected);
         EXPECT_EQ(data.isSEOn(), c.expected);
+        EXPECT_EQ(data.isGhostOn(), c.expected);
         EXPECT_EQ(data.isGmMode(), c.expected);
         EXPECT_EQ(data.hasLikedFacebook(), c.expected);
     }
@@ -66,16 +68,19 @@ TEST_F(UserGameDataTest, FlagSettersStoreZeroOrOneAtOnce) {
     data.loadData();
     data.setBGMState(false);
     data.setSEState(false);
+    data.setGhostState(true);
     data.setGmModel(true);
     data.setLikedFacebook(true);
     EXPECT_EQ(mDir.store().getIntegerForKey(UserGameData::kKeyBGMOn, -1), 0);
     EXPECT_EQ(mDir.store().getIntegerForKey(UserGameData::kKeySEOn, -1), 0);
+    EXPECT_EQ(mDir.store().getIntegerForKey(UserGameData::kKeyGhostOn, -1), 1);
     EXPECT_EQ(mDir.store().getIntegerForKey(UserGameData::kKeyGmMode, -1), 1);
     EXPECT_EQ(mDir.store().getIntegerForKey(UserGameData::kKeyLikedFacebook, -1), 1);
     UserGameData again;
     again.loadData();
     EXPECT_FALSE(again.isBGMOn());
     EXPECT_FALSE(again.isSEOn());
+    EXPECT_TRUE(again.isGhostOn());
     EXPECT_TRUE(again.isGmMode());
     EXPECT_TRUE(again.hasLikedFacebook());
 }
