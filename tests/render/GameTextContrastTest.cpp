@@ -64,22 +64,8 @@ protected:
         RenderFixture::TearDown();
     }
 
-    void redraw() {
-        mRenderer.captureNextFrame();
-        eng::Director::instance().drawFrame(0.f);
-        ASSERT_TRUE(mRenderer.hasCapture());
-    }
-
-    static double luminance(const eng::Color4B& c) {
-        auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-    }
-
-    // The frame drawn with the text and again without it: the pixels the text changed most are its
-    // letters, the same pixels of the second frame what lies behind them. 0 when nothing changed.
+    using RenderFixture::textContrast;
+    // A label's contrast (hidden for the second frame) or a button title's (emptied).
     double textContrast(const eng::Node* node) {
         auto* shown = const_cast<eng::Node*>(node);
         if (auto* button = dynamic_cast<eng::ui::Button*>(shown)) {
@@ -87,50 +73,6 @@ protected:
             return textContrast(node, [button, title](bool on) { button->setTitleText(on ? title : ""); });
         }
         return textContrast(node, [shown](bool on) { shown->setVisible(on); });
-    }
-    double textContrast(const eng::Node* node, const std::function<void(bool)>& show) {
-        redraw();
-        const std::vector<uint8_t> with = mRenderer.getCapture();
-        show(false);
-        redraw();
-        show(true);
-        const std::vector<uint8_t>& without = mRenderer.getCapture();
-        const eng::Size size = node->getContentSize();
-        const eng::Vec2 a = node->convertToWorldSpace({0.f, 0.f});
-        const eng::Vec2 b = node->convertToWorldSpace({size.width, size.height});
-        const int x0 = std::clamp(static_cast<int>(std::min(a.x, b.x)), 0, kWidth - 1);
-        const int x1 = std::clamp(static_cast<int>(std::max(a.x, b.x)), 0, kWidth - 1);
-        const int y0 = std::clamp(static_cast<int>(std::min(a.y, b.y)), 0, kHeight - 1);
-        const int y1 = std::clamp(static_cast<int>(std::max(a.y, b.y)), 0, kHeight - 1);
-        auto at = [](const std::vector<uint8_t>& c, int x, int y) {
-            const size_t i = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
-            return eng::Color4B{c[i], c[i + 1], c[i + 2], 255};
-        };
-        struct Change {
-            int amount;
-            double text, behind;
-        };
-        std::vector<Change> changes;
-        int most = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const eng::Color4B t = at(with, x, y), u = at(without, x, y);
-                const int amount = std::abs(t.r - u.r) + std::abs(t.g - u.g) + std::abs(t.b - u.b);
-                most = std::max(most, amount);
-                changes.push_back({amount, luminance(t), luminance(u)});
-            }
-        if (most < 30) return 0.0;
-        double text = 0.0, behind = 0.0;
-        int n = 0;
-        for (const Change& c : changes) {
-            if (c.amount < most * 0.7) continue;
-            text += c.text;
-            behind += c.behind;
-            ++n;
-        }
-        text /= n;
-        behind /= n;
-        return (std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05);
     }
 
     eng::Node* find(eng::Node* root, const std::string& name) {

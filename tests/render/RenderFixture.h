@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,73 @@ protected:
                << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
                << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << "," << int(want.a)
                << ")";
+    }
+
+    // Draws one more frame of the running scene and keeps it.
+    void redraw() {
+        mRenderer.captureNextFrame();
+        eng::Director::instance().drawFrame(0.f);
+        ASSERT_TRUE(mRenderer.hasCapture());
+    }
+
+    // WCAG's relative luminance of an sRGB colour.
+    static double luminance(const eng::Color4B& c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    }
+
+    // The contrast of a text with what lies behind it, inside `box`'s bounds: the frame is drawn
+    // with the text and again without it (`show(false)`); the pixels the text changed most are its
+    // letters, as drawn, and the same pixels of the second frame are what is behind them. 0 when
+    // the text drew nothing.
+    double textContrast(const eng::Node* box, const std::function<void(bool)>& show) {
+        redraw();
+        const std::vector<uint8_t> with = mRenderer.getCapture();
+        show(false);
+        redraw();
+        show(true);
+        const std::vector<uint8_t>& without = mRenderer.getCapture();
+        const eng::Size size = box->getContentSize();
+        const eng::Vec2 a = box->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 b = box->convertToWorldSpace({size.width, size.height});
+        const int x0 = std::clamp(static_cast<int>(std::min(a.x, b.x)), 0, kWidth - 1);
+        const int x1 = std::clamp(static_cast<int>(std::max(a.x, b.x)), 0, kWidth - 1);
+        const int y0 = std::clamp(static_cast<int>(std::min(a.y, b.y)), 0, kHeight - 1);
+        const int y1 = std::clamp(static_cast<int>(std::max(a.y, b.y)), 0, kHeight - 1);
+        auto at = [](const std::vector<uint8_t>& c, int x, int y) {
+            const size_t i = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
+            return eng::Color4B{c[i], c[i + 1], c[i + 2], 255};
+        };
+        struct Change {
+            int amount;
+            double text, behind;
+        };
+        std::vector<Change> changes;
+        int most = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const eng::Color4B t = at(with, x, y), u = at(without, x, y);
+                const int amount = std::abs(t.r - u.r) + std::abs(t.g - u.g) + std::abs(t.b - u.b);
+                most = std::max(most, amount);
+                changes.push_back({amount, luminance(t), luminance(u)});
+            }
+        }
+        if (most < 30) return 0.0;
+        // The letters' cores, not their smoothed edges.
+        double text = 0.0, behind = 0.0;
+        int n = 0;
+        for (const Change& c : changes) {
+            if (c.amount < most * 0.7) continue;
+            text += c.text;
+            behind += c.behind;
+            ++n;
+        }
+        text /= n;
+        behind /= n;
+        return (std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05);
     }
 
     eng::SurfaceAttributes mSurface;  // the game's (with a stencil buffer) unless a test sets other
