@@ -14,16 +14,6 @@
 #include "progression/DogManager.h"
 #include "services/DeviceHelper.h"
 
-namespace {
-eng::Node* findDescendant(eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->getName() == name) return node;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Node* found = findDescendant(child, name)) return found;
-    return nullptr;
-}
-}  // namespace
-
 ShareImage* ShareImage::create() {
     return eng::createNode<ShareImage>();
 }
@@ -42,8 +32,8 @@ bool ShareImage::init() {
     background->setContentSize(root->getContentSize());
     addChild(background, -1);
     addChild(root);
-    mCharacter = dynamic_cast<eng::Sprite*>(findDescendant(root, "character"));
-    mScoreText = dynamic_cast<eng::ui::Text*>(findDescendant(root, "scoreText"));
+    mCharacter = dynamic_cast<eng::Sprite*>(root->findDescendantByName("character"));
+    mScoreText = dynamic_cast<eng::ui::Text*>(root->findDescendantByName("scoreText"));
     if (!mCharacter) ENG_LOGW("ShareImage: %s has no sprite named \"character\"", kSceneFile);
     if (!mScoreText) ENG_LOGW("ShareImage: %s has no text named \"scoreText\"", kSceneFile);
     setCharacter();

@@ -23,14 +23,6 @@ namespace {
 UpdateChecker* gInstance = nullptr;
 // Above the screens and their dialogs.
 constexpr int kPopupZOrder = 1000;
-
-eng::Node* findDescendant(eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->getName() == name) return node;
-    for (eng::Node* child : node->getChildren())
-        if (eng::Node* found = findDescendant(child, name)) return found;
-    return nullptr;
-}
 }  // namespace
 
 UpdateChecker* UpdateChecker::instance() {
@@ -222,16 +214,16 @@ void UpdateChecker::setupButtonListener(eng::Node* root, bool forced) {
         ENG_LOGE("UpdateChecker: rootNode is null");
         return;
     }
-    eng::Node* panel = findDescendant(root, "mainPanel");
+    eng::Node* panel = root->findDescendantByName("mainPanel");
     if (!panel) {
         ENG_LOGE("UpdateChecker: mainPanel is null");
         return;
     }
-    if (auto* message = dynamic_cast<eng::ui::Text*>(findDescendant(panel, "messageText"))) {
+    if (auto* message = dynamic_cast<eng::ui::Text*>(panel->findDescendantByName("messageText"))) {
         message->setString(mMessage);
         fitMessage(message);
     }
-    if (auto* close = dynamic_cast<eng::ui::Button*>(findDescendant(panel, "closeButton"))) {
+    if (auto* close = dynamic_cast<eng::ui::Button*>(panel->findDescendantByName("closeButton"))) {
         if (forced) {
             close->setVisible(false);
             close->setEnabled(false);
@@ -242,7 +234,7 @@ void UpdateChecker::setupButtonListener(eng::Node* root, bool forced) {
             });
         }
     }
-    if (auto* update = dynamic_cast<eng::ui::Button*>(findDescendant(panel, "updateButton"))) {
+    if (auto* update = dynamic_cast<eng::ui::Button*>(panel->findDescendantByName("updateButton"))) {
         update->addClickEventListener([this](eng::Ref*) {
             GameSound::playSound(GameSound::Sound::ButtonClick);
             gotoDownloadLink();

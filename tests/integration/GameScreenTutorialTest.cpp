@@ -20,6 +20,7 @@
 #include "progression/UserGameData.h"
 #include "scenes/GameSceneLayer.h"
 #include "scenes/QuickRunScene.h"
+#include "tests/support/GameScreenSupport.h"
 #include "tests/support/HeadlessGame.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -200,20 +201,7 @@ namespace {
 // Where the tutorial's messages and hints sit, at the window sizes players have: the message placed
 // at the dog ("Lines take you across") never covers the dog, and the tapping hand shown when the
 // player waits stays whole above the energy bar.
-struct TutorialWindow {
-    const char* name;
-    eng::Size pixels;
-};
-
-class TutorialPlacementTest : public ::testing::TestWithParam<TutorialWindow> {
-protected:
-    static zwtest::HeadlessGame::Options options() {
-        zwtest::HeadlessGame::Options o;
-        o.framePixels = GetParam().pixels;
-        return o;
-    }
-    zwtest::HeadlessGame game{options()};
-};
+class TutorialPlacementTest : public zwtest::PlayerWindowTest {};
 
 // A node's box in world (screen) coordinates.
 eng::Rect worldBox(const eng::Node* node) {
@@ -293,14 +281,7 @@ TEST_P(TutorialPlacementTest, TheMessageAtTheDogLeavesItClearAndTheTapHandStaysA
     EXPECT_FALSE(handBox.intersectsRect(around)) << "the hand covers the dog";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TutorialPlacementTest,
-                         ::testing::Values(TutorialWindow{"W320x480", {640.f, 960.f}},
-                                           TutorialWindow{"W360x640", {360.f, 640.f}},
-                                           TutorialWindow{"W360x780", {360.f, 780.f}},
-                                           TutorialWindow{"W720x1280", {720.f, 1280.f}}),
-                         [](const ::testing::TestParamInfo<TutorialWindow>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, TutorialPlacementTest, zwtest::playerWindows(), zwtest::playerWindowName);
 
 }  // namespace
 

@@ -17,20 +17,7 @@
 
 namespace {
 
-struct WindowCase {
-    const char* name;
-    eng::Size pixels;
-};
-
-class LineDragTest : public ::testing::TestWithParam<WindowCase> {
-protected:
-    static zwtest::HeadlessGame::Options options() {
-        zwtest::HeadlessGame::Options o;
-        o.framePixels = GetParam().pixels;
-        return o;
-    }
-    zwtest::HeadlessGame game{options()};
-};
+class LineDragTest : public zwtest::PlayerWindowTest {};
 
 // The end of the newest slope the player drew, or (0, 0) when there is none.
 eng::Vec2 newestUserSlopeEnd(GameWorld* world) {
@@ -80,11 +67,6 @@ TEST_P(LineDragTest, AReleaseOnTheLineOrJustShortOfItMakesTheLineBothWays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LineDragTest,
-                         ::testing::Values(WindowCase{"W320x480", {640.f, 960.f}},
-                                           WindowCase{"W360x640", {360.f, 640.f}},
-                                           WindowCase{"W360x780", {360.f, 780.f}},
-                                           WindowCase{"W720x1280", {720.f, 1280.f}}),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, LineDragTest, zwtest::playerWindows(), zwtest::playerWindowName);
 
 }  // namespace

@@ -2,7 +2,10 @@
 // who has had the tutorial, and finding it again in the running scene.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "actors/Enemy.h"
@@ -15,6 +18,34 @@
 #include "world/Player.h"
 
 namespace zwtest {
+
+// The window sizes players have, for tests that play a run at each of them: 320x480 is the design
+// size drawn at 2x, the others are phones' (pixels).
+struct PlayerWindow {
+    const char* name;
+    eng::Size pixels;
+};
+
+inline auto playerWindows() {
+    return ::testing::Values(
+        PlayerWindow{"W320x480", {640.f, 960.f}}, PlayerWindow{"W360x640", {360.f, 640.f}},
+        PlayerWindow{"W360x780", {360.f, 780.f}}, PlayerWindow{"W720x1280", {720.f, 1280.f}});
+}
+
+inline std::string playerWindowName(const ::testing::TestParamInfo<PlayerWindow>& info) {
+    return info.param.name;
+}
+
+// A headless game whose frame has the parameter's window size.
+class PlayerWindowTest : public ::testing::TestWithParam<PlayerWindow> {
+protected:
+    static HeadlessGame::Options options() {
+        HeadlessGame::Options o;
+        o.framePixels = GetParam().pixels;
+        return o;
+    }
+    HeadlessGame game{options()};
+};
 
 // The running scene's game screen, or nullptr.
 inline GameSceneLayer* findGameScreen() {
