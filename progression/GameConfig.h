@@ -45,6 +45,14 @@ public:
     bool setServerURL(const std::string& url);
     // Forgets the value setServerURL gave: the files' value counts again from the next reload().
     void clearServerOverride() { mServerOverridden = false; }
+    // Forgets every value and override: the next instance() reads the files again, as at a
+    // process's start (tests that start several games in one process).
+    void forgetForTests() {
+        mValues.clear();
+        mServerOverridden = false;
+        mServerOverride.clear();
+        mLoaded = false;
+    }
 
 private:
     GameConfig() = default;

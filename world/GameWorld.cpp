@@ -61,6 +61,13 @@ GameWorld* GameWorld::instance() {
     return sWorld;
 }
 
+void GameWorld::destroyInstance() {
+    if (!sWorld) return;
+    sWorld->removeFromParent();
+    sWorld->release();
+    sWorld = nullptr;
+}
+
 GameWorld::~GameWorld() {
     if (mViewListener && eng::Director::hasInstance())
         eng::Director::instance().removeViewChangedListener(mViewListener);

@@ -64,8 +64,12 @@ public:
     static constexpr float kNoPlayerDistance = 100000.f;
     static constexpr const char* kLineSound = "general_btn_02.mp3";
 
-    // Creates and initialises the single world on first use; it is never destroyed.
+    // Creates and initialises the single world on first use; the game keeps it for the whole
+    // process.
     static GameWorld* instance();
+    // Drops the world (after the director that showed it is gone), so a later instance() builds a
+    // new one on the director of that time; for tests that start several games in one process.
+    static void destroyInstance();
 
     // --- accessors
     virtual int getMapID() const { return mMapID; }

@@ -79,6 +79,10 @@ public:
     // Points the store at a database in dir (created when missing) and forgets the notices handed
     // out; for tests and tools.
     bool resetForTests(const std::string& dir);
+    // Closes the store and forgets everything of the database it had (directory, notices, files
+    // moved aside): the next use opens the writable path of that time, as a fresh process would.
+    // For tests that start several games in one process.
+    void forgetForTests();
 
     // Full path of the database file in use (empty before the first open).
     const std::string& databasePath() const { return mPath; }

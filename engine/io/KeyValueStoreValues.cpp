@@ -99,6 +99,14 @@ bool KeyValueStore::resetForTests(const std::string& dir) {
     return open();
 }
 
+void KeyValueStore::forgetForTests() {
+    close();
+    mDirectory.clear();
+    mNotices = mNoticesTaken = kNoticeNone;
+    mMovedAside.clear();
+    mState = State::NotOpened;
+}
+
 unsigned KeyValueStore::takeNotices() {
     const unsigned fresh = mNotices & ~mNoticesTaken;
     mNoticesTaken |= fresh;

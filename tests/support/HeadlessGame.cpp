@@ -6,7 +6,18 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/nodes/Node.h"
+#include "engine/services/Services.h"
+#include "progression/DogManager.h"
+#include "progression/GameConfig.h"
+#include "progression/GameManager.h"
+#include "progression/PlanetManager.h"
+#include "services/AdManager.h"
+#include "services/Analytics.h"
+#include "services/RateAppHelper.h"
+#include "services/UpdateChecker.h"
+#include "world/GameWorld.h"
 
 namespace zwtest {
 
@@ -28,6 +39,9 @@ HeadlessGame::HeadlessGame(const Options& options) : mOptions(options) {
     files.setWritablePath(mDataDir);
     files.setAssetsRoot(mOptions.assetsDir);
     files.setSearchPaths({""});  // the engine's default; the launch appends the game's paths
+    // A game before this one in the same process left the store on its own (removed) folder:
+    // this game opens its own at its first use, as a fresh process would.
+    eng::KeyValueStore::instance().forgetForTests();
 
     mPlatform = std::make_unique<eng::HeadlessPlatform>(mOptions.framePixels);
     mPlatform->install();
@@ -39,6 +53,19 @@ HeadlessGame::~HeadlessGame() {
     eng::Director::destroyInstance();
     mApp.reset();
     mPlatform.reset();
+    // The game's managers read the store at their first use: the next game in this process
+    // starts them afresh on its own saves.
+    GameWorld::destroyInstance();
+    UpdateChecker::destroyInstance();
+    RateAppHelper::destroyInstance();
+    AdManager::destroyInstance();
+    Analytics::destroyInstance();
+    DogManager::destroyInstance();
+    PlanetManager::destroyInstance();
+    GameManager::destroyInstance();
+    GameConfig::instance()->forgetForTests();
+    // Scripted services (a store that never answers, a video that fails) are this game's only.
+    eng::Services::reset();
     std::error_code ec;
     if (mOwnDataDir && !mDataDir.empty() && !std::getenv("ZW_KEEP_TEST_DATA"))
         std::filesystem::remove_all(mDataDir, ec);
