@@ -5,6 +5,9 @@
 // one flag in kModes below and one function `int (const Options&, const std::string& value)`;
 // only one mode runs per invocation. Exit codes: 0 success, 1 failure while running, 2 bad
 // command line or missing assets.
+//
+// Built with ZW_NO_WINDOW (the wasm module run under node, zigwalk-node.js: docs/web.md) the
+// executable has no desktop platform: every mode runs headless, as if --headless were given.
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +38,9 @@
 #include "engine/scenefile/SceneTools.h"
 #include "engine/services/HttpClient.h"
 #include "mapgen/MapChecker.h"
+#ifndef ZW_NO_WINDOW
 #include "platform/desktop/DesktopPlatform.h"
+#endif
 #include "platform/headless/HeadlessPlatform.h"
 #include "progression/ContentChecker.h"
 #include "progression/GameConfig.h"
@@ -360,6 +365,12 @@ int runHeadless(eng::Application& app, const Options& options) {
     return kExitOk;
 }
 
+#ifdef ZW_NO_WINDOW
+// No window in this build: main() has made every mode headless, so this is never reached.
+int runWindowed(eng::Application& app, const Options& options) {
+    return runHeadless(app, options);
+}
+#else
 bool hasDisplay() {
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
@@ -402,6 +413,7 @@ int runWindowed(eng::Application& app, const Options& options) {
     if (options.demo) return eng::runDesktopDemo(desktop);
     return eng::runDesktop(app, desktop);
 }
+#endif
 
 int runPreview(const Options& options, const std::string& file) {
     setupSearchPath();
@@ -774,6 +786,10 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef ZW_NO_WINDOW
+    // No desktop platform here: --window only sizes the headless frame.
+    options.headless = true;
+#endif
     // A player sees warnings and errors only; the stream of debug lines is for --verbose.
     if (!options.verbose) eng::setLogThreshold(eng::LogLevel::Warning);
     if (!prepareFiles(options)) return kExitUsage;

@@ -37,14 +37,23 @@ target_compile_options(zw_engine PRIVATE ${ZW_WARNINGS})
 zw_web_glob(GAME_SRC ${ZW_GAME_DIRS})
 zw_add_game_library("${GAME_SRC}")
 
+# What the page and the node build share, compiled once: the key-value store (over the page's
+# localStorage, or a Map of the node process: zigwalk_node.js), stb's pictures, text and inflater,
+# and the headless service backends.
+set(ZW_WEB_SHARED_SRC WebKeyValueStore.cpp StbPictureCodec.cpp StbTextRasterizer.cpp ZlibCompat.cpp)
+list(TRANSFORM ZW_WEB_SHARED_SRC PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)
+add_library(zw_web_shared OBJECT ${ZW_WEB_SHARED_SRC}
+  ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessServices.cpp ${CMAKE_SOURCE_DIR}/platform/headless/StoreFile.cpp
+  ${CMAKE_SOURCE_DIR}/platform/headless/ClosedStore.cpp)
+target_compile_options(zw_web_shared PRIVATE ${ZW_WARNINGS})
+
 # The web platform, with the desktop's GL renderer and the headless service backends (made inert
 # where the browser has no equivalent: WebServices.h).
 zw_web_glob(WEB_SRC platform/web)
-add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp
-  ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessServices.cpp ${CMAKE_SOURCE_DIR}/platform/headless/StoreFile.cpp
-  ${CMAKE_SOURCE_DIR}/platform/headless/ClosedStore.cpp)
+list(REMOVE_ITEM WEB_SRC ${ZW_WEB_SHARED_SRC} ${CMAKE_SOURCE_DIR}/platform/web/NodeBackends.cpp)
+add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRenderer.cpp)
 target_compile_options(zigwalk PRIVATE ${ZW_WARNINGS})
-target_link_libraries(zigwalk PRIVATE zw_game zw_engine)
+target_link_libraries(zigwalk PRIVATE zw_web_shared zw_game zw_engine)
 set(ZW_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_web.js)
 target_link_options(zigwalk PRIVATE
   -O2
@@ -83,3 +92,26 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
           ${CMAKE_SOURCE_DIR}/platform/web/sw.js.in ${CMAKE_SOURCE_DIR}/platform/web/offline.cmake
   COMMENT "The service worker of this build (sw.js)")
 add_custom_target(zigwalk_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
+
+# The same game as a command-line program under node (zigwalk-node.js + .wasm): the desktop
+# executable's own main (platform/main.cpp without its window) over the headless platform, with
+# stb's pictures and text (NodeBackends.cpp), so that the headless modes (--autoplay ... --record
+# DIR, --replay FILES, --verify, the checks) run on the wasm module: the cross-build replay test
+# plays it against the native builds. One more link of the objects above; it reads the assets and
+# writes its files on the real file system (NODERAWFS) and takes the process's environment
+# (node_env.js), so it is called exactly like the native one.
+add_executable(zigwalk-node ${CMAKE_SOURCE_DIR}/platform/main.cpp
+  ${CMAKE_SOURCE_DIR}/platform/web/NodeBackends.cpp ${CMAKE_SOURCE_DIR}/platform/headless/HeadlessPlatform.cpp
+  ${CMAKE_SOURCE_DIR}/verifier/ReplayVerifier.cpp)
+target_compile_options(zigwalk-node PRIVATE ${ZW_WARNINGS})
+target_compile_definitions(zigwalk-node PRIVATE ZW_NO_WINDOW ZW_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets")
+target_link_libraries(zigwalk-node PRIVATE zw_web_shared zw_game zw_engine)
+set(ZW_NODE_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_node.js)
+set(ZW_NODE_PRE_JS ${CMAKE_SOURCE_DIR}/platform/web/node_env.js)
+target_link_options(zigwalk-node PRIVATE
+  -O2
+  # Compiled at start-up without fetch (node 18 and later have a fetch that takes no file paths).
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  --js-library ${ZW_NODE_JS_LIBRARY} --pre-js ${ZW_NODE_PRE_JS})
+set_target_properties(zigwalk-node PROPERTIES SUFFIX ".js" LINK_DEPENDS "${ZW_NODE_JS_LIBRARY};${ZW_NODE_PRE_JS}")
