@@ -535,8 +535,11 @@ void Autoplay::finishRun() {
         std::fprintf(mOptions.out, "%s\n", s.toJson().c_str());
         std::fflush(mOptions.out);
     }
-    if (over && (mOptions.endless ||
-                 (mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps))) {
+    const bool timeLeft = mOptions.minutes > 0.0 && double(mTotalFrames) < mOptions.minutes * 60.0 * kFps;
+    const bool another =
+        mOptions.runs > 0 ? mSummaries.size() < size_t(mOptions.runs) && (mOptions.minutes <= 0.0 || timeLeft)
+                          : timeLeft;
+    if (over && (mOptions.endless || another)) {
         startRun();
     } else {
         eng::Director::instance().end();

@@ -43,6 +43,9 @@ struct AutoplayOptions {
     // > 0: no more lines after this many seconds of a run, so that runs end soon (tests that need
     // many whole runs).
     double giveUpAfter = 0.0;
+    // > 0: stop after this many runs (with minutes too, at whichever comes first), so that a test
+    // needing N whole runs plays no more than those.
+    int runs = 0;
     FILE* out = stdout;  // where the per-run JSON lines go; nullptr: nowhere
 
     // Self-playing runs for tests and screenshots: endless, reviving, one pause, quiet.

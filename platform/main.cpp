@@ -193,6 +193,11 @@ const Flag kFlags[] = {
          o.autoplay.minutes = v ? std::strtod(v, &end) : 0.0;
          return v && *v && end && !*end && o.autoplay.minutes > 0.0 && o.autoplay.minutes < 1e6;
      }},
+    {"--runs", "N", "autoplay: stop after N runs (with --minutes, at whichever comes first)",
+     [](Options& o, const char* v) {
+         long n = 0;
+         return parseLong(v, n) && n >= 1 && n <= 1000000 && (o.autoplay.runs = int(n), true);
+     }},
     {"--planet", "P", "autoplay: play on planet P",
      [](Options& o, const char* v) {
          long n = 0;

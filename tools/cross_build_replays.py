@@ -26,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 JSON = re.compile(r'\{"seed":\d+,[^}]*"endMap":-?\d+\}')
 GIVE_UP = "2"      # seconds into a run after which the autoplay draws no more lines: short runs
@@ -55,11 +56,19 @@ def without_frames(run):
     return {k: v for k, v in run.items() if k != "frames"}
 
 
+def timed(step):
+    """step's result and the seconds it took."""
+    start = time.monotonic()
+    result = step()
+    return result, time.monotonic() - start
+
+
 def record(build, runs, work):
     data = tempfile.mkdtemp(dir=work)
     kept = tempfile.mkdtemp(dir=work)
-    # Runs last a little over GIVE_UP seconds; ask for more game time than the runs need.
-    args = ["--autoplay", "--seed", "1", "--minutes", str(runs * 0.6), "--give-up-after", GIVE_UP,
+    # Runs last a little over GIVE_UP seconds: the autoplay stops after the runs asked for, with more
+    # game time than they need as the bound.
+    args = ["--autoplay", "--seed", "1", "--runs", str(runs), "--minutes", str(runs * 0.6), "--give-up-after", GIVE_UP,
             "--data-dir", data, "--record", kept] + build.record_args
     done = build.run(args)
     if done.returncode != 0:
@@ -77,6 +86,24 @@ def replay(build, files):
     if done.returncode != 0 or len(out) != len(files):
         return None, f"exit {done.returncode}, {len(out)} of {len(files)} lines: {done.stderr[-1500:]}"
     return out, ""
+
+
+def refusals(build, played, work):
+    """The failures of a build that does not refuse as it should: a damaged replay and a wrong
+    expected distance end with status 1, the right distance with 0."""
+    file, live = played
+    damaged = os.path.join(work, "damaged.zwr")
+    with open(file, "rb") as f, open(damaged, "wb") as out:
+        out.write(f.read()[:20])  # the header and the start of the body: it does not inflate
+    cases = [(["--replay", damaged], 1), (["--verify", file, "--expect-distance", str(live["distance"])], 0),
+             (["--verify", file, "--expect-distance", str(live["distance"] + 1)], 1)]
+    failures = []
+    for args, status in cases:
+        done = build.run(args + build.replay_args, timeout=300)
+        if done.returncode != status or (status and "zigwalk: " not in done.stderr):
+            failures.append(f"{build.name}: {' '.join(args)}: exit {done.returncode}, not {status} "
+                            f"({done.stderr[-300:].strip()})")
+    return failures
 
 
 def desktop_build(binary, work):
@@ -126,20 +153,27 @@ def main():
             else:
                 print(f"cross-build: {'desktop' if make is desktop_build else 'web'} skipped: {why}")
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(builds)) as pool:
-            recordings = {b.name: pool.submit(record, b, runs, work) for b in builds}
+            recordings = {b.name: pool.submit(timed, lambda b=b: record(b, runs, work)) for b in builds}
             recorded = {}
             for name, future in recordings.items():
-                runs_of, why = future.result()
+                (runs_of, why), seconds = future.result()
                 if runs_of is None:
                     failures.append(f"{name}: recording failed: {why}")
                     continue
                 recorded[name] = runs_of
-                print(f"cross-build: {name} recorded {len(runs_of)} runs")
+                print(f"cross-build: {name} recorded {len(runs_of)} runs ({seconds:.1f} s)", flush=True)
             # Every build plays every build's recordings, one process per build at a time.
             def replay_all(build):
                 return {made: replay(build, [f for f, _ in pairs]) for made, pairs in recorded.items()}
-            replayed = {b.name: pool.submit(replay_all, b) for b in builds}
-            replayed = {name: future.result() for name, future in replayed.items()}
+            replayed = {b.name: pool.submit(timed, lambda b=b: replay_all(b)) for b in builds}
+            for name, future in replayed.items():
+                replayed[name], seconds = future.result()
+                print(f"cross-build: {name} replayed every build's runs ({seconds:.1f} s)", flush=True)
+            # A replay that cannot be played, or a verification that fails, ends with status 1 on
+            # every build (the node module hands main's status to the process too).
+            if recorded:
+                for build in builds:
+                    failures += refusals(build, next(iter(recorded.values()))[0], work)
         for made, pairs in recorded.items():
             files = [f for f, _ in pairs]
             results = {}
@@ -164,6 +198,7 @@ def main():
         print("cross-build: FAIL " + failure)
     if failures:
         return 1
+    print("cross-build: every build refused a damaged replay and a wrong distance")
     print(f"cross-build: every replay gave the same result on every build ({', '.join(b.name for b in builds)})")
     return 0
 

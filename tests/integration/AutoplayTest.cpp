@@ -84,13 +84,30 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     EXPECT_LE(before + field(chained.back(), "frames"), 2L * 60L * 60L);
 }
 
+// --runs stops after that many whole runs, before the game time asked for is up; with less time
+// than the runs need, the time still ends it (the run going on then reported as it stands).
+TEST_F(AutoplayRun, RunsStopsAfterTheRunsAskedOrWhenTheTimeIsUp) {
+    std::vector<std::string> three =
+        play({"--seed", "1", "--give-up-after", "2", "--runs", "3", "--minutes", "10"});
+    ASSERT_EQ(three.size(), 3u);
+    for (size_t i = 0; i < three.size(); ++i) EXPECT_EQ(field(three[i], "seed"), 1 + long(i)) << three[i];
+
+    std::vector<std::string> cut =
+        play({"--seed", "1", "--give-up-after", "2", "--runs", "50", "--minutes", "0.5"});
+    ASSERT_GE(cut.size(), 1u);
+    EXPECT_LT(cut.size(), 50u);
+    long frames = 0;
+    for (const std::string& line : cut) frames += field(line, "frames");
+    EXPECT_LE(frames, 30L * 60L);
+}
+
 TEST_F(AutoplayRun, PlanetAndDogChoicesAreReportedAndBadValuesRefused) {
     std::vector<std::string> lines = play({"--seed", "3", "--planet", "2", "--dog", "2", "--minutes", "0.5"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(field(lines[0], "planet"), 2);
     EXPECT_EQ(field(lines[0], "dog"), 2);
 
-    for (const char* bad : {"--seed=-1", "--minutes=0", "--planet=x", "--dog=0"}) {
+    for (const char* bad : {"--seed=-1", "--minutes=0", "--planet=x", "--dog=0", "--runs=0", "--runs=x"}) {
         zwtest::ProcessResult run = zwtest::runZigwalk({"--headless", "--autoplay", bad});
         EXPECT_EQ(run.exitCode, 2) << bad;
     }
