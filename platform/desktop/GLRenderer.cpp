@@ -9,6 +9,15 @@
 #include <memory>
 #include <unordered_set>
 
+#ifndef __EMSCRIPTEN__
+#include <sched.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Label.h"
@@ -32,6 +41,7 @@ std::unordered_set<uint32_t> gOpaqueTextures;
 struct PendingPixels {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
+    bool swapped = false;  // already in BGRA order (a helper thread swapped it)
 };
 std::unordered_map<uint32_t, PendingPixels> gPendingTextures;
 
@@ -92,7 +102,7 @@ bool reportGLErrors(const char* what) {
 // BGRA textures for its linear path (rows of 8-bit pixels instead of its general per-pixel code)
 // in the versions Debian ships. Render targets stay RGBA (the colour attachment every GL ES 2
 // context can render to).
-void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
+void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra, bool swapped = false) {
     // A picture larger than the driver takes (a very long text) is scaled down to fit: the texture
     // keeps its size for drawing, only its detail is lost. Uploaded as it is, GL would refuse it.
     std::vector<uint8_t> fitted;
@@ -117,7 +127,8 @@ void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (bgra) {
-        for (size_t i = 0, n = size_t(w) * size_t(h) * 4; i < n; i += 4) std::swap(pm[i], pm[i + 2]);
+        if (!swapped)
+            for (size_t i = 0, n = size_t(w) * size_t(h) * 4; i < n; i += 4) std::swap(pm[i], pm[i + 2]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pm);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pm);
@@ -132,7 +143,8 @@ void uploadPremultiplied(GLuint tex, uint8_t* pm, int w, int h, bool bgra) {
 void uploadPending(GLuint tex, bool bgra = gBgraTextures) {
     auto it = gPendingTextures.find(tex);
     if (it == gPendingTextures.end()) return;
-    uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height, bgra);
+    uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height, bgra,
+                        bgra && it->second.swapped);
     gPendingTextures.erase(it);
 }
 
@@ -160,8 +172,8 @@ constexpr int kTileTexels = 32;
 
 // A texel that is not fully transparent reaches the pixels whose coordinate lies within half a
 // texel of it: [x - 0.5, x + 1.5) on each axis.
-void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
-    gTrimBounds.erase(tex);
+// True when the picture has fully transparent texels worth leaving out (`shown` says which).
+bool findShownTexels(const std::vector<uint8_t>& pm, int w, int h, ShownTexels& shown) {
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     const bool sparse = long(w) * long(h) >= kSparseMinTexels;
     const int tilesX = (w + kTileTexels - 1) / kTileTexels, tilesY = (h + kTileTexels - 1) / kTileTexels;
@@ -201,8 +213,8 @@ void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
             }
         }
     }
-    if (x1 < 0) return;  // nothing but transparent texels: drawn as it is
-    ShownTexels shown;
+    if (x1 < 0) return false;  // nothing but transparent texels: drawn as it is
+    shown = ShownTexels{};
     shown.width = w;
     shown.height = h;
     shown.bounds = {float(x0) - 0.5f, float(y0) - 0.5f, float(x1) + 1.5f, float(y1) + 1.5f};
@@ -229,8 +241,13 @@ void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
         const ShownTexels::Part& b = shown.bounds;
         if (area >= 0.5 * double(b.x1 - b.x0) * double(b.y1 - b.y0)) shown.parts.clear();
     }
-    if (!shown.parts.empty() || x0 > 0 || y0 > 0 || x1 < w - 1 || y1 < h - 1)
-        gTrimBounds[tex] = std::move(shown);
+    return !shown.parts.empty() || x0 > 0 || y0 > 0 || x1 < w - 1 || y1 < h - 1;
+}
+
+void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
+    gTrimBounds.erase(tex);
+    ShownTexels shown;
+    if (findShownTexels(pm, w, h, shown)) gTrimBounds[tex] = std::move(shown);
 }
 
 // Premultiplied pixels become a texture's pending pixels; a new GL name when tex is 0.
@@ -247,6 +264,7 @@ GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, 
     p.rgba = std::move(premultiplied);
     p.width = w;
     p.height = h;
+    p.swapped = false;
     return tex;
 }
 
@@ -263,12 +281,213 @@ GLuint uploadTexture(GLuint tex, const uint8_t* straightRgba, int w, int h) {
     return tex;
 }
 
+#ifndef __EMSCRIPTEN__
+// Pictures are decoded on helper threads: a texture made from a PNG file gets its GL name and its
+// size (from the file's header) at once, and its pixels are decoded, premultiplied, looked at for
+// transparent texels and put in upload order meanwhile. The main thread takes them when it first
+// needs them (drawing, uploading, asking whether the picture is opaque) and waits only if they are
+// not ready then. A start-up builds its screens while their pictures decode, on the cores the
+// main thread leaves free. Helper threads touch no GL and no shared state but their job.
+struct DecodeJob {
+    std::vector<uint8_t> bytes;
+    std::string name;  // for the log line if it does not decode
+    bool bgra = false;
+    // Filled by the helper thread; read by the main thread once done.
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool ok = false, opaque = false, trimmed = false;
+    ShownTexels shown;
+    std::string error;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    void run() {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        std::string why;
+        bool decoded = decodePictureQuietly(bytes, w, h, px, why);
+        bool isOpaque = false, hasTrim = false;
+        ShownTexels found;
+        if (decoded) {
+            isOpaque = premultiplyInto(px.data(), px.data(), size_t(w) * size_t(h));
+            if (!isOpaque) hasTrim = findShownTexels(px, w, h, found);
+            if (bgra)
+                for (size_t i = 0, n = px.size(); i < n; i += 4) std::swap(px[i], px[i + 2]);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        pixels = std::move(px);
+        width = w;
+        height = h;
+        ok = decoded;
+        opaque = isOpaque;
+        trimmed = hasTrim;
+        shown = std::move(found);
+        error = std::move(why);
+        bytes = {};
+        done = true;
+        finished.notify_all();
+    }
+};
+
+class PictureDecoder {
+public:
+    // Helper threads: the cores this process may run on, but one left to the main thread, at most 3.
+    static int helperCount() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        return std::max(0, std::min(3, cpus - 1));
+    }
+    explicit PictureDecoder(int helpers) {
+        for (int i = 0; i < helpers; ++i) mThreads.emplace_back([this] { work(); });
+    }
+    ~PictureDecoder() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStopping = true;
+        }
+        mWake.notify_all();
+        for (std::thread& t : mThreads) t.join();
+    }
+    void submit(std::shared_ptr<DecodeJob> job) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mQueue.push_back(std::move(job));
+        }
+        mWake.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::shared_ptr<DecodeJob> job;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+                // Jobs left when stopping are abandoned: nobody waits for them any more.
+                if (mStopping) return;
+                job = std::move(mQueue.front());
+                mQueue.pop_front();
+            }
+            job->run();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::deque<std::shared_ptr<DecodeJob>> mQueue;
+    bool mStopping = false;
+    std::vector<std::thread> mThreads;
+};
+
+// Made at the first picture decoded on a helper thread; ended with the renderer.
+std::unique_ptr<PictureDecoder> gDecoder;
+// Textures whose pixels are being decoded, by GL name.
+std::unordered_map<uint32_t, std::shared_ptr<DecodeJob>> gDecoding;
+// SDL2_image sets itself up at its first PNG, unguarded: that one is decoded on the main thread.
+bool gDecodedOnMainThread = false;
+long gDecodedByHelpers = 0;
+
+// The size a PNG file's header gives (its first chunk, IHDR); false when it is not a PNG.
+bool pngSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;  // left to the decoder to refuse
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+// Starts decoding a PNG file for a new texture on a helper thread; false when it is decoded on
+// the spot instead (not a PNG, no helper threads, SDL2_image not set up yet).
+bool decodeLater(const std::vector<uint8_t>& bytes, const std::string& name, int& width, int& height,
+                 uint32_t& handle) {
+    if (!gDecodedOnMainThread || !pngSize(bytes, width, height)) return false;
+    if (!gDecoder) {
+        const int helpers = PictureDecoder::helperCount();
+        if (helpers == 0) return false;
+        gDecoder = std::make_unique<PictureDecoder>(helpers);
+    }
+    auto job = std::make_shared<DecodeJob>();
+    job->bytes = bytes;
+    job->name = name;
+    job->bgra = gBgraTextures;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    gOpaqueTextures.erase(tex);
+    gTrimBounds.erase(tex);
+    gPendingTextures.erase(tex);
+    gDecoding[tex] = job;
+    gDecoder->submit(std::move(job));
+    handle = tex;
+    return true;
+}
+
+// The decoded pixels of a texture become its pending pixels (waiting for them if need be), with
+// what is known about its transparency. A picture that did not decode stays transparent.
+void takeDecoded(uint32_t tex) {
+    auto it = gDecoding.find(tex);
+    if (it == gDecoding.end()) return;
+    std::shared_ptr<DecodeJob> job = std::move(it->second);
+    gDecoding.erase(it);
+    std::unique_lock<std::mutex> lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done; });
+    ++gDecodedByHelpers;
+    PendingPixels& p = gPendingTextures[tex];
+    if (!job->ok) {
+        ENG_LOGE("Texture: cannot decode %s: %s", job->name.c_str(), job->error.c_str());
+        p.rgba.assign(4, 0);  // one transparent texel: the texture keeps its size
+        p.width = 1;
+        p.height = 1;
+        p.swapped = false;
+        return;
+    }
+    p.rgba = std::move(job->pixels);
+    p.width = job->width;
+    p.height = job->height;
+    p.swapped = job->bgra;
+    if (job->opaque) gOpaqueTextures.insert(tex);
+    if (job->trimmed) gTrimBounds[tex] = std::move(job->shown);
+}
+
+// Every texture still decoding, taken (or forgotten when `drop`: the textures are going).
+void takeAllDecoded(bool drop) {
+    if (drop) {
+        gDecoding.clear();
+        gDecoder.reset();
+        return;
+    }
+    while (!gDecoding.empty()) takeDecoded(gDecoding.begin()->first);
+}
+#else
+bool decodeLater(const std::vector<uint8_t>&, const std::string&, int&, int&, uint32_t&) {
+    return false;
+}
+void takeDecoded(uint32_t) {}
+void takeAllDecoded(bool) {}
+constexpr bool gDecodedOnMainThread = true;
+constexpr long gDecodedByHelpers = 0;
+const std::unordered_map<uint32_t, int> gDecoding;
+#endif
+
 class GLTextureBackend : public TextureBackend {
 public:
     bool createFromEncoded(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width,
                            int& height, uint32_t& handle) override {
+        if (gGLAlive && decodeLater(bytes, nameForLog, width, height, handle)) return true;
         std::vector<uint8_t> tight;
         if (!decodePicture(bytes, nameForLog, width, height, tight)) return false;
+#ifndef __EMSCRIPTEN__
+        gDecodedOnMainThread = true;
+#endif
         if (!gGLAlive) {
             handle = 0;
             return true;
@@ -282,17 +501,24 @@ public:
         return true;
     }
     bool updatePixels(uint32_t handle, const uint8_t* rgba, int width, int height) override {
+        takeDecoded(handle);  // the new pixels replace the decoded ones
         if (gGLAlive && handle) setPixels(handle, rgba, width, height);
         return true;
     }
     void destroy(uint32_t handle) override {
         GLuint t = handle;
+#ifndef __EMSCRIPTEN__
+        gDecoding.erase(t);  // a helper thread may still decode it; its result is dropped
+#endif
         gOpaqueTextures.erase(t);
         gPendingTextures.erase(t);
         gTrimBounds.erase(t);
         if (gGLAlive && t) glDeleteTextures(1, &t);
     }
-    bool isOpaque(uint32_t handle) const override { return gOpaqueTextures.count(handle) != 0; }
+    bool isOpaque(uint32_t handle) const override {
+        if (!gDecoding.empty()) takeDecoded(handle);
+        return gOpaqueTextures.count(handle) != 0;
+    }
     bool savePng(const std::string& path, const uint8_t* rgba, int width, int height) override {
         return encodePng(path, rgba, width, height);
     }
@@ -445,6 +671,10 @@ private:
 };
 }  // namespace
 
+long GLRenderer::picturesDecodedByHelpers() {
+    return gDecodedByHelpers;
+}
+
 GLRenderer::GLRenderer() = default;
 
 GLRenderer::~GLRenderer() {
@@ -505,6 +735,7 @@ void GLRenderer::shutdown() {
     mRedirected = false;
     mSceneTargetFramesLeft = 0;
     TextureCache::instance().removeAllTextures();
+    takeAllDecoded(true);
     gPendingTextures.clear();
     gTrimBounds.clear();
     gOpaqueTextures.clear();
@@ -682,6 +913,8 @@ void GLRenderer::append(const DrawState& state, const Vertex* v, size_t vc, cons
     const BlendFactor keep = state.blend.dst;
     const bool zeroKeepsTarget = keep == BlendFactor::One || keep == BlendFactor::OneMinusSrcAlpha ||
                                  keep == BlendFactor::OneMinusSrcColor;
+    // A picture still decoding is taken first: its transparent texels are known from then on.
+    if (!gDecoding.empty() && state.texture) takeDecoded(state.texture->getHandle());
     if (quads && zeroKeepsTarget && !gTrimBounds.empty() && state.texture && !mWritingStencil &&
         !(state.program && state.program->getHandle())) {
         auto it = gTrimBounds.find(state.texture->getHandle());
@@ -881,6 +1114,7 @@ void GLRenderer::flush() {
     }
     const uint32_t tex =
         mBatchState.texture && mBatchState.texture->getHandle() ? mBatchState.texture->getHandle() : mWhite;
+    if (!gDecoding.empty()) takeDecoded(tex);
     if (!gPendingTextures.empty() && gPendingTextures.count(tex)) {
         glActiveTexture(GL_TEXTURE0);
         uploadPending(tex);  // leaves it bound

@@ -14,6 +14,13 @@ namespace eng {
 bool decodePicture(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width, int& height,
                    std::vector<uint8_t>& rgba);
 
+#ifndef __EMSCRIPTEN__
+// The same without the log line, for helper threads (the log is the main thread's): false with
+// the reason in `error`. SDL2_image decodes on any thread (SDL keeps its error per thread).
+bool decodePictureQuietly(const std::vector<uint8_t>& bytes, int& width, int& height,
+                          std::vector<uint8_t>& rgba, std::string& error);
+#endif
+
 // Straight-alpha RGBA (top row first) written as a PNG file; false with a log line on failure.
 bool encodePng(const std::string& path, const uint8_t* rgba, int width, int height);
 

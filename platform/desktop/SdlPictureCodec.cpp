@@ -12,23 +12,23 @@
 
 namespace eng {
 
-bool decodePicture(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width, int& height,
-                   std::vector<uint8_t>& tight) {
+bool decodePictureQuietly(const std::vector<uint8_t>& bytes, int& width, int& height,
+                          std::vector<uint8_t>& tight, std::string& error) {
     const SdlImageLibrary& image = sdlImage();
     if (!image.error.empty()) {
-        ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), image.error.c_str());
+        error = image.error;
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* s = rw ? image.loadRW(rw, 1) : nullptr;
     if (!s) {
-        ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), SDL_GetError());
+        error = SDL_GetError();
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba) {
-        ENG_LOGE("Texture: cannot convert %s: %s", nameForLog.c_str(), SDL_GetError());
+        error = std::string("cannot convert: ") + SDL_GetError();
         return false;
     }
     width = rgba->w;
@@ -43,6 +43,14 @@ bool decodePicture(const std::vector<uint8_t>& bytes, const std::string& nameFor
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+bool decodePicture(const std::vector<uint8_t>& bytes, const std::string& nameForLog, int& width, int& height,
+                   std::vector<uint8_t>& tight) {
+    std::string error;
+    if (decodePictureQuietly(bytes, width, height, tight, error)) return true;
+    ENG_LOGE("Texture: cannot decode %s: %s", nameForLog.c_str(), error.c_str());
+    return false;
 }
 
 namespace {
