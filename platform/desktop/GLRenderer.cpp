@@ -357,6 +357,31 @@ public:
         }
         mWake.notify_one();
     }
+    // Waits until `job` is done. The waiting thread decodes meanwhile: the job itself if no helper
+    // has started it yet, else other jobs still queued (the main thread's core would idle).
+    void waitFor(const std::shared_ptr<DecodeJob>& job) {
+        for (;;) {
+            std::shared_ptr<DecodeJob> other;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                auto queued = std::find(mQueue.begin(), mQueue.end(), job);
+                if (queued != mQueue.end()) {
+                    mQueue.erase(queued);
+                    other = job;
+                } else if (!mQueue.empty()) {
+                    other = std::move(mQueue.front());
+                    mQueue.pop_front();
+                }
+            }
+            if (!other) break;
+            other->run();
+            if (other == job) return;
+            std::lock_guard<std::mutex> lock(job->mutex);
+            if (job->done) return;
+        }
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done; });
+    }
 
 private:
     void work() {
@@ -387,7 +412,7 @@ std::unique_ptr<PictureDecoder> gDecoder;
 std::unordered_map<uint32_t, std::shared_ptr<DecodeJob>> gDecoding;
 // SDL2_image sets itself up at its first PNG, unguarded: that one is decoded on the main thread.
 bool gDecodedOnMainThread = false;
-long gDecodedByHelpers = 0;
+long gDecodedLater = 0;
 
 // The size a PNG file's header gives (its first chunk, IHDR); false when it is not a PNG.
 bool pngSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
@@ -438,9 +463,9 @@ void takeDecoded(uint32_t tex) {
     if (it == gDecoding.end()) return;
     std::shared_ptr<DecodeJob> job = std::move(it->second);
     gDecoding.erase(it);
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->done; });
-    ++gDecodedByHelpers;
+    gDecoder->waitFor(job);
+    std::lock_guard<std::mutex> lock(job->mutex);
+    ++gDecodedLater;
     PendingPixels& p = gPendingTextures[tex];
     if (!job->ok) {
         ENG_LOGE("Texture: cannot decode %s: %s", job->name.c_str(), job->error.c_str());
@@ -474,7 +499,7 @@ bool decodeLater(const std::vector<uint8_t>&, const std::string&, int&, int&, ui
 void takeDecoded(uint32_t) {}
 void takeAllDecoded(bool) {}
 constexpr bool gDecodedOnMainThread = true;
-constexpr long gDecodedByHelpers = 0;
+constexpr long gDecodedLater = 0;
 const std::unordered_map<uint32_t, int> gDecoding;
 #endif
 
@@ -671,8 +696,8 @@ private:
 };
 }  // namespace
 
-long GLRenderer::picturesDecodedByHelpers() {
-    return gDecodedByHelpers;
+long GLRenderer::picturesDecodedLater() {
+    return gDecodedLater;
 }
 
 GLRenderer::GLRenderer() = default;

@@ -29,9 +29,10 @@ public:
     // Whether frames start in the renderer's own stencil target: the screen has no stencil buffer
     // and a clipping node drew lately.
     bool isDrawingThroughClipTarget() const { return mSceneTargetFramesLeft > 0; }
-    // Pictures whose pixels were decoded on a helper thread, since the process began (PNG files
-    // after the first are decoded off the main thread where the process may use two cores).
-    static long picturesDecodedByHelpers();
+    // Pictures decoded after their texture was made, since the process began: PNG files after the
+    // first, where the process may use two cores (on helper threads, or by the main thread while
+    // it waits for one).
+    static long picturesDecodedLater();
 
     void beginFrame(const Size& framePixels, const Size& design) override;
     void endFrame() override;

@@ -88,7 +88,7 @@ TEST_F(PictureDecodeTest, PicturesDecodedOffTheMainThreadDrawAsPixelsMadeOnTheSp
         int size, margin;
         bool opaque;
     } cases[] = {{"opaque.png", 48, 0, true}, {"margin.png", 48, 6, false}, {"sparse.png", 256, 100, false}};
-    const long before = eng::GLRenderer::picturesDecodedByHelpers();
+    const long before = eng::GLRenderer::picturesDecodedLater();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> rgba = picture(c.size, c.size, c.margin);
@@ -106,7 +106,7 @@ TEST_F(PictureDecodeTest, PicturesDecodedOffTheMainThreadDrawAsPixelsMadeOnTheSp
         EXPECT_FALSE(near(px(30, 240), {0, 0, 0, 255}, 0));
     }
     if (mHelpersAvailable) {
-        EXPECT_EQ(eng::GLRenderer::picturesDecodedByHelpers() - before, 3);
+        EXPECT_EQ(eng::GLRenderer::picturesDecodedLater() - before, 3);
     }
 }
 
