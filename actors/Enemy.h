@@ -33,6 +33,7 @@ public:
     static Enemy* create();
     // Scale 0.52, speeds 0, default direction and direction Down, state None, hidden.
     bool init() override;
+    Enemy* asEnemy() override { return this; }
     void update(float dt) override;
 
     virtual State getState() const { return mState; }

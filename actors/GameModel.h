@@ -20,6 +20,9 @@ class Timeline;
 class TimelineEventFrame;
 }  // namespace eng
 
+class Enemy;
+class Item;
+
 class GameModel : public eng::Node {
 public:
     enum class Action : int {
@@ -44,6 +47,11 @@ public:
     // An empty model (no scene loaded).
     static GameModel* create();
     bool init() override;
+
+    // The model as an enemy or an item, null for other kinds: the model layer asks every model
+    // this in every step, which a dynamic_cast made a tenth of a replay's verification.
+    virtual Enemy* asEnemy() { return nullptr; }
+    virtual Item* asItem() { return nullptr; }
 
     virtual eng::Timeline* getTimeLine() const;
     virtual void setTimeLine(eng::Timeline* timeline);

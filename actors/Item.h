@@ -27,6 +27,7 @@ public:
     static constexpr float kFadeOutRise = 50.f;
 
     bool init() override;
+    Item* asItem() override { return this; }
     // position += speed x dt while the speed is not zero.
     void update(float dt) override;
 

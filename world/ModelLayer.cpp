@@ -25,7 +25,7 @@ namespace {
 
 // The few questions the layer asks of an enemy, in one place.
 Enemy* asEnemy(MovableModel* model) {
-    return dynamic_cast<Enemy*>(model);
+    return model ? model->asEnemy() : nullptr;
 }
 bool isEnemy(MovableModel* model) {
     return asEnemy(model) != nullptr;
@@ -54,22 +54,28 @@ int enemyDataType(MovableModel* model) {
 
 #ifdef ZW_HAVE_ITEM
 void useItem(GameModel* item) {
-    if (Item* i = dynamic_cast<Item*>(item)) i->use();
+    if (Item* i = item->asItem()) i->use();
+}
+bool isItemModel(GameModel* item) {
+    return item->asItem() != nullptr;
 }
 bool shouldCleanUpItem(GameModel* item) {
-    Item* i = dynamic_cast<Item*>(item);
+    Item* i = item->asItem();
     return i && i->shouldBeCleanUp();
 }
 bool isUsedItem(GameModel* item) {
-    Item* i = dynamic_cast<Item*>(item);
+    Item* i = item->asItem();
     return i && i->isUsed();
 }
 bool isStar(GameModel* item) {
-    Item* i = dynamic_cast<Item*>(item);
+    Item* i = item->asItem();
     return i && i->getType() == Item::Type::Star;
 }
 #else
 void useItem(GameModel*) {}
+bool isItemModel(GameModel*) {
+    return false;
+}
 bool shouldCleanUpItem(GameModel*) {
     return false;
 }
@@ -255,19 +261,29 @@ void ModelLayer::update(float dt) {
 
 void ModelLayer::handleItemCollision() {
     if (!mPlayer) return;
-    // By index: using an item may add items (a capsule's effect) or remove them.
+    // By index: using an item may add items (a capsule's effect) or remove them. The dog's box is
+    // taken once and again after each item used (an effect may change the dog); the test is the
+    // dog's isCollide with the same two boxes.
+    eng::Rect dog = mPlayer->getBoundingBox();
     for (size_t i = 0; i < mItems.size(); ++i) {
-        eng::RefPtr<GameModel> item(mItems[i]);
-        if (mPlayer->isCollide(item.get())) useItem(item.get());
+        GameModel* item = mItems[i];
+        // Only items have a use: anything else could not be taken anyway.
+        if (!isItemModel(item)) continue;
+        if (!dog.intersectsRect(item->getBoundingBox())) continue;
+        eng::RefPtr<GameModel> keep(item);
+        useItem(item);
+        if (!mPlayer) return;
+        dog = mPlayer->getBoundingBox();
     }
 }
 
 MovableModel* ModelLayer::getPlayerCollision() {
     if (!mPlayer || mPlayer->isReviving()) return nullptr;
+    const eng::Rect dog = mPlayer->getBoundingBox();
     for (MovableModel* model : mModels) {
         if (model == mPlayer.get()) continue;
         if (!isCollidableEnemy(model)) continue;
-        if (mPlayer->isCollide(model)) return model;
+        if (dog.intersectsRect(model->getBoundingBox())) return model;
     }
     return nullptr;
 }

@@ -21,6 +21,7 @@ int wholeFrame(double p) {
 Timeline::Timeline(std::shared_ptr<const SceneTimelineData> data) : mData(std::move(data)) {
     mTrackTargets.resize(mData->tracks.size());
     mLastKey.assign(mData->tracks.size(), -1);
+    mKeyHint.assign(mData->tracks.size(), 0);
     mSpeed = mData->speed;
     mEnd = mData->duration;
 }
@@ -86,10 +87,23 @@ void Timeline::applyPose(double p) {
         if (track.keys.empty()) continue;
         Node* node = trackTarget(i);
         if (!node) continue;
-        // The last key at or before p.
-        auto it = std::upper_bound(track.keys.begin(), track.keys.end(), p + kFrameEpsilon,
-                                   [](double pos, const SceneTimelineKey& k) { return pos < k.frame; });
+        // The last key at or before p: mostly the one of the last step or the next, so those two are
+        // tried before a search (the same key the search finds).
+        const double at = p + kFrameEpsilon;
+        const auto keyCount = track.keys.size();
+        size_t after = keyCount + 1;  // index of the first key after p; keyCount + 1: not known yet
+        for (size_t hint = mKeyHint[i], tries = 0; tries < 2 && hint < keyCount; ++hint, ++tries) {
+            if (!(at < track.keys[hint].frame) && (hint + 1 == keyCount || at < track.keys[hint + 1].frame)) {
+                after = hint + 1;
+                break;
+            }
+        }
+        auto it = after <= keyCount
+                      ? track.keys.begin() + static_cast<std::ptrdiff_t>(after)
+                      : std::upper_bound(track.keys.begin(), track.keys.end(), at,
+                                         [](double pos, const SceneTimelineKey& k) { return pos < k.frame; });
         const size_t index = it == track.keys.begin() ? 0 : static_cast<size_t>(it - track.keys.begin()) - 1;
+        mKeyHint[i] = static_cast<uint32_t>(index);
         const SceneTimelineKey& a = track.keys[index];
         const bool beforeFirst = it == track.keys.begin();
         const bool hasNext = !beforeFirst && index + 1 < track.keys.size();

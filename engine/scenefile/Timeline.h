@@ -19,6 +19,7 @@
 // Callbacks may play another animation, stop the timeline or remove the node.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,7 +109,8 @@ private:
 
     std::shared_ptr<const SceneTimelineData> mData;
     std::vector<Target> mTrackTargets;
-    std::vector<int> mLastKey;  // per track: the key last applied for discrete properties
+    std::vector<int> mLastKey;       // per track: the key last applied for discrete properties
+    std::vector<uint32_t> mKeyHint;  // per track: the key found last (where the next search starts)
     std::string mAnimation;
     int mStart = 0, mEnd = 0;
     bool mLoop = false;
