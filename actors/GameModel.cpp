@@ -2,6 +2,7 @@
 #include "actors/GameModel.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/ParticleSystem.h"
@@ -91,6 +92,8 @@ void GameModel::setup(const std::string& csbName, Action action) {
     if (!mHitbox && mMainSprite) mHitbox = mMainSprite->getChildByName(kHitboxName);
     if (mHitbox) mHitbox->setVisible(false);
 
+    markPoseOnlyDrawn(root);
+
     eng::Node* sized = mMainSprite ? mMainSprite : root->getChildByName(kHitboxName);
     if (sized) {
         const eng::Size& s = sized->getContentSize();
@@ -117,6 +120,20 @@ void GameModel::setup(const std::string& csbName, Action action) {
     mDefaultTimeSpeed = timeline->getTimeSpeed();
     timeline->setFrameEventCallFunc([this](eng::TimelineEventFrame* frame) { onFrameEvent(frame); });
     setAction(action);
+}
+
+void GameModel::markPoseOnlyDrawn(eng::Node* root) {
+    // The collision box is read through the hitbox, the nodes holding it up to the root, and the
+    // root; every other node of the look is only ever drawn.
+    std::vector<eng::Node*> pending{root};
+    while (!pending.empty()) {
+        eng::Node* node = pending.back();
+        pending.pop_back();
+        bool holdsHitbox = node == root;
+        for (const eng::Node* n = mHitbox; n && !holdsHitbox; n = n->getParent()) holdsHitbox = n == node;
+        node->setPoseOnlyDrawn(!holdsHitbox);
+        for (eng::Node* child : node->getChildren()) pending.push_back(child);
+    }
 }
 
 void GameModel::setAction(Action action) {

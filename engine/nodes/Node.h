@@ -122,6 +122,11 @@ public:
     Color3B getDisplayedColor() const;
     void setCascadeColorEnabled(bool on) { mCascadeColor = on; }
     bool isCascadeColorEnabled() const { return mCascadeColor; }
+    // A node whose animated pose (place, scale, turn, look) only drawing reads: timelines leave
+    // its tracks alone in the steps the director draws nothing (a verifier replaying runs) and pose
+    // it again in the first step that draws. Off by default.
+    void setPoseOnlyDrawn(bool on) { mPoseOnlyDrawn = on; }
+    bool isPoseOnlyDrawn() const { return mPoseOnlyDrawn; }
 
     // A retained object the owner hangs on the node (a timeline, say).
     void setUserObject(Ref* object) { mUserObject = object; }
@@ -203,6 +208,7 @@ protected:
     Color3B mColor = Color3B::WHITE;
     bool mCascadeOpacity = true;
     bool mCascadeColor = true;
+    bool mPoseOnlyDrawn = false;
 
     RefPtr<Ref> mUserObject;
     void* mUserData = nullptr;

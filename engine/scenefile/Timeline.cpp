@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/SceneLoader.h"
@@ -80,13 +81,22 @@ Node* Timeline::trackTarget(size_t i) {
     return t.get();
 }
 
-void Timeline::applyPose(double p) {
+void Timeline::applyPose(double p, bool whole) {
     if (!mTarget) return;
+    // Without drawing, the nodes only drawing looks at keep their last pose; the key last applied
+    // stays as it was, so the first step that draws poses them whole again. Where the timeline
+    // stops moving (paused, ended) it poses them whole at once.
+    const bool drawing = whole || Director::instance().isDrawing();
+    mPoseBehind = false;
     for (size_t i = 0; i < mData->tracks.size(); ++i) {
         const SceneTimelineTrack& track = mData->tracks[i];
         if (track.keys.empty()) continue;
         Node* node = trackTarget(i);
         if (!node) continue;
+        if (!drawing && node->isPoseOnlyDrawn()) {
+            mPoseBehind = true;
+            continue;
+        }
         // The last key at or before p: mostly the one of the last step or the next, so those two are
         // tried before a search (the same key the search finds).
         const double at = p + kFrameEpsilon;
@@ -207,7 +217,12 @@ void Timeline::gotoFrameAndPause(int frame) {
     mPosition = std::clamp(static_cast<double>(frame), 0.0, static_cast<double>(mData->duration));
     mNextEventFrame = wholeFrame(mPosition) + 1;
     mPlaying = false;
-    applyPose(mPosition);
+    applyPose(mPosition, true);
+}
+
+void Timeline::pause() {
+    if (mPlaying && mPoseBehind) applyPose(mPosition, true);
+    mPlaying = false;
 }
 
 void Timeline::resume() {
@@ -258,7 +273,7 @@ void Timeline::step(float dt) {
     if (!mLoop) {
         if (next + kFrameEpsilon >= mEnd) {
             mPosition = mEnd;
-            applyPose(mPosition);
+            applyPose(mPosition, true);
             if (!fireEvents(mNextEventFrame, mEnd)) return;
             finish();
             return;

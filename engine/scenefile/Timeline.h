@@ -63,7 +63,7 @@ public:
     // False (and a log line) when the timeline has no such animation.
     bool play(const std::string& animationName, bool loop);
     bool isPlaying() const { return mPlaying; }
-    void pause() { mPlaying = false; }
+    void pause();
     void resume();
     void gotoFrameAndPause(int frame);
     void gotoFrameAndPlay(int frame, bool loop = true);
@@ -102,7 +102,8 @@ private:
     Node* resolve(const SceneNodeRef& ref) const;
     Node* trackTarget(size_t index);
     void startRange(int start, int end, bool loop, double position, int firstEventFrame);
-    void applyPose(double position);
+    // whole: every track, also where nothing draws.
+    void applyPose(double position, bool whole = false);
     // Fires events of frames [from, to]; false when a callback changed what is playing.
     bool fireEvents(int from, int to);
     void finish();
@@ -116,6 +117,7 @@ private:
     bool mLoop = false;
     bool mPlaying = false;
     bool mHasRange = false;
+    bool mPoseBehind = false;  // the last pose left out nodes only drawing looks at
     double mPosition = 0.0;
     int mNextEventFrame = 0;  // events of frames before this one already fired in this pass
     float mSpeed = 1.f;

@@ -122,6 +122,96 @@ TEST_F(ShippedModelsTest, ItemsAreCentredAndTheirConsumeEnds) {
     EXPECT_EQ(warnings(), "");
 }
 
+// What a step without drawing leaves out must not change what a run reads: every shipped model
+// plays the same animations once drawn and once not, its collision box is the same in every step
+// and the frame events the same; the first step drawn again shows exactly the drawn pose.
+TEST_F(ShippedModelsTest, WithoutDrawingTheBoxesAndEventsAreTheSameAndTheFirstDrawnStepCatchesUp) {
+    struct Pose {
+        eng::Vec2 position;
+        float scaleX, scaleY, rotation;
+        bool visible;
+        uint8_t opacity;
+        eng::Size size;
+        bool operator==(const Pose& o) const {
+            return position == o.position && scaleX == o.scaleX && scaleY == o.scaleY &&
+                   rotation == o.rotation && visible == o.visible && opacity == o.opacity && size == o.size;
+        }
+    };
+    struct Played {
+        std::vector<eng::Rect> boxes;
+        std::vector<int> events;
+        std::vector<Pose> last;  // every node of the look after the last step, depth first
+        eng::Vec2 mainSpriteBeforeAction;
+    };
+    struct DrawingBack {
+        ~DrawingBack() { eng::Director::instance().setDrawing(true); }
+    } drawingBack;
+    constexpr int kSteps = 100;
+    auto play = [this](const std::string& file, bool drawing) {
+        Played out;
+        eng::RefPtr<GameModel> m = GameModel::create();
+        m->setup(file, Action::Idle);
+        m->setScale(0.52f);
+        m->setPosition(100, 200);
+        scene->addChild(m.get());
+        if (m->getTimeLine())
+            m->getTimeLine()->setFrameEventCallFunc(
+                [&out](eng::TimelineEventFrame* frame) { out.events.push_back(frame->getFrameIndex()); });
+        eng::Director& director = eng::Director::instance();
+        director.setDrawing(drawing);
+        for (int i = 0; i < 2 * kSteps; ++i) {
+            if (i == kSteps && m->getTimeLine()) {
+                // Walkers set off; items are taken (a missile only flies).
+                if (m->getTimeLine()->hasAnimation("walk"))
+                    m->setAction(Action::Walk);
+                else if (m->getTimeLine()->hasAnimation("consume"))
+                    m->setAction(Action::Consume);
+            }
+            director.drawFrame(1.f / 60.f);
+            out.boxes.push_back(m->getBoundingBox());
+            if (i == kSteps - 1 && m->getMainSprite())
+                out.mainSpriteBeforeAction = m->getMainSprite()->getPosition();
+        }
+        director.setDrawing(true);
+        director.drawFrame(1.f / 60.f);
+        std::vector<eng::Node*> pending{m->getRootNode()};
+        while (!pending.empty()) {
+            eng::Node* n = pending.back();
+            pending.pop_back();
+            out.last.push_back({n->getPosition(), n->getScaleX(), n->getScaleY(), n->getRotation(),
+                                n->isVisible(), n->getOpacity(), n->getContentSize()});
+            for (eng::Node* child : n->getChildren()) pending.push_back(child);
+        }
+        m->removeFromParent();
+        return out;
+    };
+    std::vector<std::string> files = walkers();
+    for (const char* item : {"item01.csb", "item02.csb", "item_invur.csb", "item_timestop.csb",
+                             "item_slow.csb", "item_missile1.csb", "missile.csb"})
+        files.push_back(item);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const Played drawn = play(file, true);
+        const Played undrawn = play(file, false);
+        ASSERT_EQ(undrawn.boxes.size(), drawn.boxes.size());
+        for (size_t i = 0; i < drawn.boxes.size(); ++i)
+            ASSERT_EQ(undrawn.boxes[i], drawn.boxes[i]) << "step " << i;
+        EXPECT_EQ(undrawn.events, drawn.events);
+        EXPECT_TRUE(undrawn.last == drawn.last);
+    }
+    // A hitbox inside a moving picture moves with it undrawn too; the glow beside it waits.
+    eng::FileUtils::instance().addSearchPath(std::string(ZW_TEST_FIXTURES) + "/models");
+    const Played drawn = play("model_nested_moving.csb", true);
+    const Played undrawn = play("model_nested_moving.csb", false);
+    EXPECT_EQ(undrawn.boxes, drawn.boxes);
+    EXPECT_NE(drawn.boxes.front(), drawn.boxes[30]);
+    EXPECT_TRUE(undrawn.last == drawn.last);
+    // The star bobs while it waits to be taken when drawn; undrawn, its picture stays put.
+    EXPECT_NE(play("item02.csb", true).mainSpriteBeforeAction, eng::Vec2::ZERO);
+    EXPECT_EQ(play("item02.csb", false).mainSpriteBeforeAction, eng::Vec2::ZERO);
+    EXPECT_EQ(warnings(), "");
+}
+
 TEST_F(ShippedModelsTest, EffectFilesHaveTheirAnimations) {
     struct Case {
         const char* file;
