@@ -2,7 +2,6 @@
 #include "actors/GameModel.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/ParticleSystem.h"
@@ -122,18 +121,14 @@ void GameModel::setup(const std::string& csbName, Action action) {
     setAction(action);
 }
 
-void GameModel::markPoseOnlyDrawn(eng::Node* root) {
+void GameModel::markPoseOnlyDrawn(eng::Node* node) {
     // The collision box is read through the hitbox, the nodes holding it up to the root, and the
-    // root; every other node of the look is only ever drawn.
-    std::vector<eng::Node*> pending{root};
-    while (!pending.empty()) {
-        eng::Node* node = pending.back();
-        pending.pop_back();
-        bool holdsHitbox = node == root;
-        for (const eng::Node* n = mHitbox; n && !holdsHitbox; n = n->getParent()) holdsHitbox = n == node;
-        node->setPoseOnlyDrawn(!holdsHitbox);
-        for (eng::Node* child : node->getChildren()) pending.push_back(child);
-    }
+    // root; every other node of the look is only ever drawn. Recursive: a look is a few levels deep,
+    // and a model built in a steady frame allocates nothing for this.
+    bool holdsHitbox = node == mRootNode.get();
+    for (const eng::Node* n = mHitbox; n && !holdsHitbox; n = n->getParent()) holdsHitbox = n == node;
+    node->setPoseOnlyDrawn(!holdsHitbox);
+    for (eng::Node* child : node->getChildren()) markPoseOnlyDrawn(child);
 }
 
 void GameModel::setAction(Action action) {

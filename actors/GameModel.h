@@ -123,8 +123,9 @@ protected:
     // Where effects go: the model at its centre point, or the main sprite at its centre.
     eng::Node* getParentNodeForEffect(bool onMainSprite, eng::Vec2& position) const;
     void clearLook();
-    // Marks the nodes of a loaded look that the collision box does not depend on (setPoseOnlyDrawn).
-    void markPoseOnlyDrawn(eng::Node* root);
+    // Marks the nodes of the loaded look below node that the collision box does not depend on
+    // (setPoseOnlyDrawn).
+    void markPoseOnlyDrawn(eng::Node* node);
 
     eng::RefPtr<eng::Timeline> mTimeLine;
     eng::RefPtr<eng::Node> mRootNode;
