@@ -63,6 +63,8 @@ GameWorld* GameWorld::instance() {
 
 void GameWorld::destroyInstance() {
     if (!sWorld) return;
+    // The run's generator goes with the world: draws go to the process's own until the next run.
+    eng::setActiveRandom48(nullptr);
     sWorld->removeFromParent();
     sWorld->release();
     sWorld = nullptr;
