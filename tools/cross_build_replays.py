@@ -197,6 +197,12 @@ def main():
     for failure in failures[:20]:
         print("cross-build: FAIL " + failure)
     if failures:
+        # A web build left behind by a native rebuild plays older code: say so beside the failure.
+        web = next((b for b in builds if b.name == "web"), None)
+        if web and any("web" in f for f in failures) and \
+                os.path.getmtime(options.web) < os.path.getmtime(options.zigwalk):
+            print(f"cross-build: note: {options.web} is older than {options.zigwalk}; if the game's code "
+                  "changed since, make web builds it again")
         return 1
     print("cross-build: every build refused a damaged replay and a wrong distance")
     print(f"cross-build: every replay gave the same result on every build ({', '.join(b.name for b in builds)})")
