@@ -82,6 +82,20 @@ struct Options {
 
 // --- modes -----------------------------------------------------------------------------------
 
+// Sanitizer builds tear everything down, so that leak checks see the whole process; other builds
+// leave a windowed run's GL context, window and the libraries' static state to the process's end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEndWithoutTeardown = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kEndWithoutTeardown = false;
+#else
+constexpr bool kEndWithoutTeardown = true;
+#endif
+#else
+constexpr bool kEndWithoutTeardown = true;
+#endif
+
 int runGame(const Options& options);
 
 struct Mode {
@@ -407,6 +421,7 @@ int runWindowed(eng::Application& app, const Options& options) {
     desktop.screenshotPath = options.screenshot;
     desktop.fastForward = options.fastForward;
     desktop.serverURL = GameConfig::instance()->getServerURL();
+    desktop.leaveWindowToProcessExit = kEndWithoutTeardown;
     if (options.rss)
         desktop.onFrame = [](long frames) {
             // After the first frame: what the GL driver holds once it has drawn.
@@ -818,5 +833,11 @@ int main(int argc, char** argv) {
     eng::TextureCache::instance().removeAllTextures();
     eng::ParticleSystem::purgeParsedFiles();
     eng::AutoreleasePool::instance().clear();
+    if (kEndWithoutTeardown && !options.headless) {
+        // A windowed run has saved and closed everything by now; the static destructors of the GL
+        // driver's libraries (LLVM's among them) and of its context are left to the process's end.
+        std::fflush(nullptr);
+        _exit(rc);
+    }
     return rc;
 }

@@ -421,6 +421,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     uninstallDesktopBackends();
     renderer.shutdown();
     KeyValueStore::instance().close();  // closing a store never opened does nothing
+    if (options.leaveWindowToProcessExit) return rc;
     DesktopView::destroyWindow(window, context);
     SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~Uint32(SDL_INIT_AUDIO));
     return rc;

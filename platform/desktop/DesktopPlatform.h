@@ -38,6 +38,10 @@ struct DesktopOptions {
     bool printStats = false;
     // The game's online server (empty: the local leaderboard only).
     std::string serverURL;
+    // The process ends as soon as runDesktop returns: the window, the GL context and SDL are left to
+    // its exit (tearing down llvmpipe's context alone takes about 10 ms). Scenes, the renderer and
+    // the save store are closed first either way.
+    bool leaveWindowToProcessExit = false;
 };
 
 // "360x640" -> 360, 640; false when malformed or out of 1..16384.

@@ -153,6 +153,7 @@ private:
     // $ZW_RENDER_TRACE=N: the batches of the Nth frame go to stderr (what a frame costs to rasterise).
     long mTraceFrame = 0, mFrameNumber = 0;
     bool mTracing = false;
+    size_t mQuadsSinceHandOff = 0;  // triangle pairs drawn since the driver was last given its work
 
     bool mCaptureRequested = false;
     std::vector<uint8_t> mCapture;

@@ -144,7 +144,8 @@ TEST_F(FrameCostTest, OpaquePicturesReplaceAtFullAlphaAndStillBlendWhenFaded) {
 }
 
 TEST_F(FrameCostTest, ABatchOfThousandsOfQuadsDrawsEveryOne) {
-    // More quads in one batch than the quad indices first cover: the last ones still draw.
+    // More quads than the quad indices first cover, and more than a batch takes before the driver
+    // is handed them: the batch goes on in a second draw call, and the last ones still draw.
     Scene* scene = Scene::create();
     const int columns = 80, rows = 60;  // 4800 squares of 4 x 4 points
     for (int y = 0; y < rows; ++y)
@@ -155,7 +156,7 @@ TEST_F(FrameCostTest, ABatchOfThousandsOfQuadsDrawsEveryOne) {
             scene->addChild(square);
         }
     drawScene(scene);
-    EXPECT_EQ(mRenderer.getLastFrameDrawCalls(), 1u);
+    EXPECT_EQ(mRenderer.getLastFrameDrawCalls(), 2u);
     EXPECT_EQ(mRenderer.getLastFrameQuads(), unsigned(columns * rows));
     EXPECT_TRUE(near(px(1, 1), kWhite));
     EXPECT_TRUE(near(px(318, 238), kRed));
