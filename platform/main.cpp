@@ -264,8 +264,15 @@ const Flag kFlags[] = {
 };
 
 void printUsage(FILE* out) {
+#ifdef ZW_NO_WINDOW
+    std::fprintf(
+        out,
+        "usage: node zigwalk-node.js [options]\n\nThe game's wasm module under node: every mode runs "
+        "headless (no window).\n\n");
+#else
     std::fprintf(
         out, "usage: zigwalk [options]\n\nPlays Zigwalk in a window (mouse = finger, Escape = back).\n\n");
+#endif
     auto row = [out](const char* name, const char* value, const char* help) {
         std::string left = std::string(name) + (value ? std::string(" ") + value : std::string());
         std::fprintf(out, "  %-18s %s\n", left.c_str(), help);
