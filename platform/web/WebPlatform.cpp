@@ -179,7 +179,11 @@ KeyCode mapKey(const EmscriptenKeyboardEvent& e) {
 class WebLoop {
 public:
     WebLoop(Application& app, WebView& view, GLRenderer& renderer)
-        : mApp(app), mView(view), mRenderer(renderer) {}
+        : mApp(app), mView(view), mRenderer(renderer) {
+        // Reserved up front: a measured frame never grows (and moves) the samples.
+        mFrameMs.reserve(kMaxFrameSamples);
+        mFrameStarts.reserve(kMaxFrameSamples);
+    }
 
     void installEvents() {
         const char* target = kCanvas;
@@ -235,11 +239,16 @@ public:
             // The frame is only on the screen once the browser composites it; close enough.
             zw_web_first_frame();
         }
-        if (mFrameMs.size() < kMaxFrameSamples) mFrameMs.push_back(float(emscripten_get_now() - start));
+        if (mFrameMs.size() < kMaxFrameSamples) {
+            mFrameMs.push_back(float(emscripten_get_now() - start));
+            mFrameStarts.push_back(start);
+        }
     }
 
     WebView& view() { return mView; }
     std::vector<float>& frameTimes() { return mFrameMs; }
+    // When each of those frames started (performance.now(), milliseconds).
+    std::vector<double>& frameStarts() { return mFrameStarts; }
 
 private:
     static constexpr size_t kMaxFrameSamples = 60 * 60 * 10;
@@ -396,6 +405,7 @@ private:
     double mStart = emscripten_get_now();
     double mLast = 0;
     std::vector<float> mFrameMs;
+    std::vector<double> mFrameStarts;
 };
 
 WebLoop* gLoop = nullptr;
@@ -623,8 +633,15 @@ EMSCRIPTEN_KEEPALIVE int zw_web_frame_count() {
 EMSCRIPTEN_KEEPALIVE const float* zw_web_frame_times() {
     return eng::gLoop ? eng::gLoop->frameTimes().data() : nullptr;
 }
+// When each of them started (performance.now(), milliseconds): the benchmark lines a late frame
+// up with the game's frame before it.
+EMSCRIPTEN_KEEPALIVE const double* zw_web_frame_starts() {
+    return eng::gLoop ? eng::gLoop->frameStarts().data() : nullptr;
+}
 EMSCRIPTEN_KEEPALIVE void zw_web_frame_reset() {
-    if (eng::gLoop) eng::gLoop->frameTimes().clear();
+    if (!eng::gLoop) return;
+    eng::gLoop->frameTimes().clear();
+    eng::gLoop->frameStarts().clear();
 }
 
 }  // extern "C"

@@ -38,9 +38,13 @@ export const frameCases = [
 ];
 // rAF timestamps of a 60 Hz display jitter by a few tenths of a millisecond around 16.67.
 const kTimerSlackMs = 0.3;
+// A frame is late when its interval is over one and a half vsyncs of a 60 Hz display: it missed
+// (at least) one refresh.
+const kLateIntervalMs = 1.5 * (1000 / 60);
 
-async function openGamePage(browser, base, { width, height, dpr, query = '' }) {
+async function openGamePage(browser, base, { width, height, dpr, query = '', init = null }) {
   const page = await browser.newPage();
+  if (init) await page.evaluateOnNewDocument(init);
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
@@ -168,10 +172,70 @@ export async function textSharpness({ browser, base, check }) {
   }
 }
 
+// The benchmark's trace (--trace): WebGL calls counted per animation frame, wrapped in the page before
+// the game makes its context. tick() hands over the counts since the last call.
+function installGlCounters() {
+  const counts = { draws: 0, vertices: 0, uploads: 0, uploadPixels: 0, buffers: 0, bufferBytes: 0, clears: 0,
+                   stencil: 0, programs: 0, resizes: 0 };
+  const wrap = (name, count) => {
+    const f = WebGLRenderingContext.prototype[name];
+    if (!f) return;
+    WebGLRenderingContext.prototype[name] = function (...a) { count(a); return f.apply(this, a); };
+  };
+  wrap('drawElements', (a) => { counts.draws++; counts.vertices += a[1]; });
+  wrap('drawArrays', (a) => { counts.draws++; counts.vertices += a[2]; });
+  // texImage2D(target, level, internalformat, width, height, ...) or (..., format, type, source).
+  wrap('texImage2D', (a) => { counts.uploads++; counts.uploadPixels += a.length >= 8 ? a[3] * a[4] : (a[5] && a[5].width * a[5].height) || 0; });
+  wrap('texSubImage2D', (a) => { counts.uploads++; counts.uploadPixels += a.length >= 8 ? a[4] * a[5] : 0; });
+  wrap('bufferData', (a) => { counts.buffers++; counts.bufferBytes += a[1] && a[1].byteLength ? a[1].byteLength : Number(a[1]) || 0; });
+  wrap('bufferSubData', (a) => { counts.buffers++; counts.bufferBytes += a[2] && a[2].byteLength ? a[2].byteLength : 0; });
+  wrap('clear', () => { counts.clears++; });
+  wrap('stencilFunc', () => { counts.stencil++; });
+  wrap('useProgram', () => { counts.programs++; });
+  const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width');
+  Object.defineProperty(HTMLCanvasElement.prototype, 'width', {
+    get() { return width.get.call(this); },
+    set(v) { if (v !== width.get.call(this)) counts.resizes++; width.set.call(this, v); },
+  });
+  window.zwGlCounts = () => { const c = { ...counts }; for (const k in counts) counts[k] = 0; return c; };
+}
+
+// Lines each late interval up with what the page did in the animation frame before it (the frame
+// whose drawing the browser could not finish in time) and prints how those frames differ from the
+// others: a texture upload, a drawing buffer resized, a slow frame of the game, more draw calls.
+function lateFrameReport(ticks, log) {
+  const late = [], onTime = [];
+  for (let i = 2; i < ticks.length; i++) (ticks[i].t - ticks[i - 1].t > kLateIntervalMs ? late : onTime).push(ticks[i - 1]);
+  const share = (list, f) => (list.length ? (100 * list.filter(f).length / list.length).toFixed(1) : '-');
+  const mean = (list, f) => (list.length ? (list.reduce((a, x) => a + f(x), 0) / list.length).toFixed(1) : '-');
+  const rows = [
+    ['a texture upload', (x) => x.gl.uploads > 0],
+    ['the drawing buffer resized', (x) => x.gl.resizes > 0],
+    ['game frame work over 4 ms', (x) => x.work > 4],
+    ['no game frame', (x) => x.work < 0],
+  ];
+  log(`    late frames: ${late.length} of ${ticks.length - 2}; in the frame before a late one / before one on time:`);
+  for (const [what, f] of rows) log(`      ${what}: ${share(late, f)} % / ${share(onTime, f)} %`);
+  for (const k of ['draws', 'vertices', 'programs', 'stencil', 'bufferBytes'])
+    log(`      ${k} (mean): ${mean(late, (x) => x.gl[k])} / ${mean(onTime, (x) => x.gl[k])}`);
+  log(`      game frame work ms (mean): ${mean(late, (x) => Math.max(0, x.work))} / ${mean(onTime, (x) => Math.max(0, x.work))}`);
+  // Runs of late frames: one lone late frame is a hiccup, long runs are a buffer too large.
+  const runs = [];
+  let run = 0;
+  for (let i = 2; i < ticks.length; i++) {
+    if (ticks[i].t - ticks[i - 1].t > kLateIntervalMs) run++;
+    else if (run) { runs.push(run); run = 0; }
+  }
+  if (run) runs.push(run);
+  const hist = {};
+  for (const r of runs) hist[Math.min(r, 5)] = (hist[Math.min(r, 5)] || 0) + 1;
+  log(`      late frames in a row (1, 2, ..., 5+): ${[1, 2, 3, 4, 5].map((k) => hist[k] || 0).join(', ')}`);
+}
+
 // One benchmark run of a case: intervals between animation frames over `seconds` of the
 // autoplay after `warmup` seconds, the frame work the game reports, and the drawing buffer scale.
-export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5 } = {}) {
-  const page = await openGamePage(browser, base, { ...c, query: '?autoplay' });
+export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5, trace = false, log = console.log } = {}) {
+  const page = await openGamePage(browser, base, { ...c, query: '?autoplay', init: trace ? installGlCounters : null });
   try {
     await sleep(warmup * 1000);
     await page.evaluate(() => {
@@ -180,7 +244,9 @@ export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5
       window.zwScales = [];
       let last = performance.now();
       const c = document.getElementById('canvas');
+      window.zwTicks = [];
       const tick = (t) => {
+        if (window.zwGlCounts) window.zwTicks.push({ t, gl: window.zwGlCounts() });
         window.zwIntervals.push(t - last);
         window.zwScales.push(c.width / c.getBoundingClientRect().width);
         last = t;
@@ -192,12 +258,30 @@ export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5
     const r = await page.evaluate(() => {
       const n = Module.ccall('zw_web_frame_count', 'number', [], []);
       const p = Module.ccall('zw_web_frame_times', 'number', [], []) >> 2;
-      return { work: Array.from(HEAPF32.subarray(p, p + n)), intervals: window.zwIntervals, scales: window.zwScales };
+      const q = Module._zw_web_frame_starts ? Module.ccall('zw_web_frame_starts', 'number', [], []) >> 3 : 0;
+      const starts = q ? Array.from(HEAPF64.subarray(q, q + n)) : [];
+      return { work: Array.from(HEAPF32.subarray(p, p + n)), starts, intervals: window.zwIntervals,
+               scales: window.zwScales, ticks: window.zwTicks };
     });
+    if (trace && r.ticks.length) {
+      // The game's frame that ran between a tick and the one before it (both are animation frame
+      // callbacks), or -1 for none.
+      let j = 0;
+      for (let i = 0; i < r.ticks.length; i++) {
+        const from = i ? r.ticks[i - 1].t : -Infinity;
+        r.ticks[i].work = -1;
+        while (j < r.starts.length && r.starts[j] < r.ticks[i].t + 1000 / 120) {
+          if (r.starts[j] >= from + 1000 / 120 || i === 0) r.ticks[i].work = r.work[j];
+          j++;
+        }
+      }
+      lateFrameReport(r.ticks, log);
+    }
     const intervals = r.intervals.slice(1);  // the first runs from the evaluate call
     return {
       frames: intervals.length,
       p50: pct(intervals, 0.5), p99: pct(intervals, 0.99),
+      late: intervals.filter((v) => v > kLateIntervalMs).length / Math.max(1, intervals.length),
       work: pct(r.work, 0.5),
       scaleMin: Math.min(...r.scales), scaleMax: Math.max(...r.scales), scale: median(r.scales),
     };
@@ -213,23 +297,25 @@ const range = (values, digits = 1) => {
 
 // Runs every case of every build `repeat` times, interleaved, and prints the table.
 // builds: [{ label, base }].
-export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5, repeat = 1, log = console.log }) {
+export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5, repeat = 1, trace = false, cases = frameCases,
+                                       log = console.log }) {
   const runs = new Map();
   const loadStart = loadavg().map((v) => v.toFixed(1)).join(' ');
   for (let i = 0; i < repeat; i++)
-    for (const c of frameCases)
+    for (const c of cases)
       for (const b of builds) {
-        const r = await measureFrames(browser, b.base, c, { seconds, warmup });
+        const r = await measureFrames(browser, b.base, c, { seconds, warmup, trace, log });
         log(`  run ${i + 1}/${repeat} ${b.label} ${c.name}: p50 ${r.p50.toFixed(1)} ms, p99 ${r.p99.toFixed(1)} ms, ` +
+            `late ${(100 * r.late).toFixed(2)} %, ` +
             `${r.frames} frames, work p50 ${r.work.toFixed(2)} ms, buffer scale ${r.scaleMin.toFixed(2)}-${r.scaleMax.toFixed(2)}`);
         const key = `${b.label}\u0000${c.name}`;
         if (!runs.has(key)) runs.set(key, []);
         runs.get(key).push(r);
       }
-  const rows = [['build', 'page', 'runs', 'interval p50 ms', 'interval p99 ms', 'frame work p50 ms', 'buffer scale', 'goal', 'met']];
+  const rows = [['build', 'page', 'runs', 'interval p50 ms', 'interval p99 ms', 'late % (>25 ms)', 'frame work p50 ms', 'buffer scale', 'goal', 'met']];
   let allMet = true;
   for (const b of builds)
-    for (const c of frameCases) {
+    for (const c of cases) {
       const rs = runs.get(`${b.label}\u0000${c.name}`);
       const goals = [];
       let met = true;
@@ -237,7 +323,7 @@ export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5
       if (c.goals.p99) { goals.push(`p99 <= ${c.goals.p99}`); met = met && median(rs.map((r) => r.p99)) <= c.goals.p99; }
       if (goals.length) allMet = allMet && met;
       rows.push([b.label, c.name, String(rs.length), range(rs.map((r) => r.p50)), range(rs.map((r) => r.p99)),
-                 range(rs.map((r) => r.work), 2), `${Math.min(...rs.map((r) => r.scaleMin)).toFixed(2)}-${Math.max(...rs.map((r) => r.scaleMax)).toFixed(2)}`,
+                 range(rs.map((r) => 100 * r.late), 2), range(rs.map((r) => r.work), 2), `${Math.min(...rs.map((r) => r.scaleMin)).toFixed(2)}-${Math.max(...rs.map((r) => r.scaleMax)).toFixed(2)}`,
                  goals.join(', ') || '(reference)', goals.length ? (met ? 'met' : 'missed') : '']);
     }
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
@@ -304,8 +390,10 @@ async function main() {
   };
   try {
     if (args.includes('--bench')) {
+      const only = values('--case');
       await frameBenchmark({ browser, builds, seconds: number('--seconds', 20), warmup: number('--warmup', 5),
-                             repeat: number('--repeat', 1) });
+                             repeat: number('--repeat', 1), trace: args.includes('--trace'),
+                             cases: only.length ? frameCases.filter((c) => only.includes(c.name)) : frameCases });
     } else {
       for (const b of builds) {
         console.log(`${b.label}:`);
