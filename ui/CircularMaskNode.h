@@ -28,6 +28,17 @@ public:
 
     eng::DrawNode* getStencilDrawNode() const { return mStencil; }
 
+    // The pie reaches far past the ring it cuts (a quarter of the screen and more), and every pixel
+    // it covers is written to the stencil each frame, which a phone's browser without a GPU fills
+    // on the CPU. Only pixels under the children can show, so the stencil and the children are
+    // drawn inside a scissor around the children's box, where that box is known: every descendant
+    // is a sprite, which draws inside its content size. Otherwise it draws as a clipping node.
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint8_t parentOpacity,
+               const eng::Color3B& parentColor) override;
+    // The box (world design points) the children draw in, given this node's world transform;
+    // false when it is not known or empty.
+    bool childrenBox(const eng::AffineTransform& world, eng::Rect& box) const;
+
 protected:
     ~CircularMaskNode() override = default;
 
