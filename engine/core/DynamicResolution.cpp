@@ -1,6 +1,7 @@
 #include "engine/core/DynamicResolution.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -48,13 +49,20 @@ bool DynamicResolution::addFrame(float interval) {
     ++mFrames;
     mWindowTime += interval;
     if (interval > mConfig.targetInterval * mConfig.lateFactor) ++mLate;
-    const bool windowDone =
-        mFrames >= mConfig.windowFrames || (mFrames >= 3 && mWindowTime >= mConfig.windowSeconds);
+    // A window ends early once it has late frames enough to lower the scale: a scale the machine
+    // cannot hold costs as few late frames as can be. The first window after a raise ends after
+    // fewer still: the scale below was known to hold.
+    const int lateToLower =
+        mWindowsSinceRaise == 0
+            ? std::max(1, mConfig.trialLate)
+            : std::max(1, int(std::ceil(mConfig.lowerAtLate * float(mConfig.windowFrames))));
+    const bool windowDone = mFrames >= mConfig.windowFrames ||
+                            (mFrames >= 3 && mWindowTime >= mConfig.windowSeconds) || mLate >= lateToLower;
     if (!windowDone) return false;
 
     const float late = float(mLate) / float(mFrames);
     const float before = mScale;
-    const bool lower = late >= mConfig.lowerAtLate;
+    const bool lower = late >= mConfig.lowerAtLate || mLate >= lateToLower;
     if (mWindowsSinceRaise >= 0 && ++mWindowsSinceRaise > mRaiseWait && !lower) {
         // The last raise held as long as a raise waits: the next may come sooner.
         mRaiseWait = std::max(mConfig.raiseWindows, mRaiseWait / 2);
@@ -77,7 +85,7 @@ bool DynamicResolution::addFrame(float interval) {
         mGoodWindows = 0;
     }
     if (mScale != before) {
-        startWindow(mConfig.settleFrames);
+        startWindow(mScale > before ? mConfig.raiseSettleFrames : mConfig.settleFrames);
         return true;
     }
     startWindow(0);

@@ -5,11 +5,16 @@
 //
 // Frames are judged in windows of a few dozen (or of half a second, so a phone drawing five frames a
 // second comes down in a few seconds, not a minute): a window with many late frames lowers the scale
-// one step, a run of windows with (nearly) none raises it one step again. A raise that is lowered
-// again soon makes the next raise wait twice as long (up to a limit), so a scale that the machine
-// cannot quite hold is not tried over and over; a raise that holds halves that wait again.
+// one step, a run of windows without one raises it one step again. A raise that is lowered again
+// soon makes the next raise wait twice as long (up to a limit), so a scale that the machine cannot
+// quite hold is not tried over and over; a raise that holds halves that wait again.
+//
+// Every raise is a trial that costs late frames when it fails, and a player sees them as stutter:
+// a window ends as soon as it has late frames enough to lower, and the first window after a raise
+// ends at its third late frame (the scale below held), so a failed trial costs a handful of frames.
 // Intervals of a stall (a hidden tab, a long load) are not judged, nor the frames just after a
-// change (the drawing buffer is made anew, every text rasterised again).
+// lowering (the drawing buffer is made anew, every text rasterised again); after a raise only the
+// first two, so a trial is judged from its start.
 #pragma once
 
 namespace eng {
@@ -23,12 +28,14 @@ public:
         int windowFrames = 30;              // frames judged together,
         float windowSeconds = 0.5f;         // or fewer when they take this long (at least 3)
         float lowerAtLate = 0.25f;          // this share of late frames in a window lowers the scale
-        float raiseAtLate = 0.05f;          // at most this share, window after window, raises it
-        int raiseWindows = 4;               // good windows in a row before a raise
-        int maxRaiseWindows = 64;           // the longest wait after failed raises
+        float raiseAtLate = 0.f;            // at most this share, window after window, raises it
+        int raiseWindows = 8;               // good windows in a row before a raise
+        int maxRaiseWindows = 256;          // the longest wait after failed raises
         float step = 0.8f;                  // a lowering multiplies the scale by this
-        int settleFrames = 20;              // frames not judged after a change or a reset,
+        int trialLate = 3;                  // late frames that end a raise's first window at once
+        int settleFrames = 20;              // frames not judged after a lowering or a reset,
         float settleSeconds = 0.25f;        // or fewer when they take this long
+        int raiseSettleFrames = 2;          // frames not judged after a raise (the resize itself)
     };
 
     DynamicResolution();

@@ -2,8 +2,10 @@
 // of the scale drawn at (the fill cost grows with the pixels, the square of the scale).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "engine/core/DynamicResolution.h"
@@ -83,6 +85,38 @@ TEST(DynamicResolution, ARaiseThatFailsMakesTheNextOneWaitLonger) {
     EXPECT_GE(changesAfterFirstMinute, 2);  // it keeps trying, seldom
 }
 
+// The browser benchmark's machine: the lowest scale holds but for rare hiccups (a frame in 500
+// late at random), the next step above it makes every other frame late, the rest every frame.
+// Each raise tried there fails; the late frames those trials cost must stay a small share, or
+// the player sees the stutter (and the p99 frame interval is two vsyncs). 20 seconds after 5 of
+// settling, over 20 runs of hiccups: the trials used to cost 3 % of the frames.
+TEST(DynamicResolution, RaisesThatFailCostFewLateFrames) {
+    double lateShare = 0;
+    int worst = 0;
+    constexpr int kRuns = 20;
+    for (unsigned seed = 1; seed <= kRuns; ++seed) {
+        DynamicResolution dr;
+        dr.setRange(0.89f, 2.f);
+        std::mt19937 hiccups(seed);
+        float seconds = 0.f;
+        int late = 0, frames = 0;
+        while (seconds < 25.f) {
+            const float scale = dr.scale();
+            const unsigned lateIn1000 = scale < 0.9f ? 2 : scale < 1.12f ? 500 : 1000;
+            const float interval = hiccups() % 1000 < lateIn1000 ? 2.f * kFrame : kFrame;
+            dr.addFrame(interval);
+            seconds += interval;
+            if (seconds > 5.f) {
+                ++frames;
+                late += interval > kFrame * 1.5f;
+            }
+        }
+        lateShare += double(late) / frames / kRuns;
+        worst = std::max(worst, late);
+    }
+    EXPECT_LT(lateShare, 0.01) << "worst run: " << worst << " late frames";
+}
+
 TEST(DynamicResolution, ARaiseThatHoldsShortensTheWaitAgain) {
     DynamicResolution dr;
     dr.setRange(1.f, 2.f);
@@ -103,15 +137,18 @@ TEST(DynamicResolution, StallsAndTheFramesAfterAChangeAreNotJudged) {
     // Stalls only (a hidden tab, a long load): nothing changes.
     Trace run = simulate(dr, 600, [](float, int) { return 0.5f; });
     EXPECT_EQ(run.changes, 0);
-    // Late frames: the first lowering needs the settling frames plus one whole window.
+    // Late frames: the first lowering needs the settling frames plus the late frames that lower a
+    // window (a quarter of it), not the whole window.
+    const int lateToLower = int(std::ceil(config.lowerAtLate * float(config.windowFrames)));
     dr.reset();
-    run = simulate(dr, config.settleFrames + config.windowFrames - 1, [](float, int) { return 0.05f; });
+    run = simulate(dr, config.settleFrames + lateToLower - 1, [](float, int) { return 0.05f; });
     EXPECT_EQ(run.changes, 0);
     EXPECT_TRUE(dr.addFrame(0.05f));
     EXPECT_FLOAT_EQ(dr.scale(), 2.f * config.step);
     // Right after it, late frames again are not judged until the buffer settled.
-    run = simulate(dr, config.settleFrames + config.windowFrames - 1, [](float, int) { return 0.05f; });
+    run = simulate(dr, config.settleFrames + lateToLower - 1, [](float, int) { return 0.05f; });
     EXPECT_EQ(run.changes, 0);
+    EXPECT_TRUE(dr.addFrame(0.05f));
     // A few late frames in a window (under a quarter) lower nothing.
     dr.reset();
     run = simulate(dr, 30 * 20, [](float, int i) { return i % 5 == 0 ? 0.05f : kFrame; });
