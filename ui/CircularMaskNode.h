@@ -1,9 +1,21 @@
 // A clipping node whose stencil is a pie sector: children show only inside the sector from
 // mStartAngle to mEndAngle (bearings: degrees, 0 straight up, clockwise). Used as a progress ring:
 // place the child at the origin and call updateAngleByPercent.
+//
+// The sector is cut out of the children's own triangles where it can be: what they draw is caught,
+// each triangle clipped to the sector's straight edges, and the pieces drawn with the children's
+// textures and colours. The pixels are those the stencil would let through, but nothing is drawn
+// into the stencil: a phone's browser without a GPU fills a stencil pie (which reaches far past the
+// ring) on the CPU, and switching the stencil on and off costs it more than the ring itself. The
+// stencil is used when the cut cannot stand for it: children that clip or draw offscreen
+// themselves, geometry reaching the pie's rim, an inverted or alpha-tested clip.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/nodes/ClippingNode.h"
+#include "engine/render/RenderTypes.h"
 
 namespace eng {
 class DrawNode;
@@ -28,21 +40,22 @@ public:
 
     eng::DrawNode* getStencilDrawNode() const { return mStencil; }
 
-    // The pie reaches far past the ring it cuts (a quarter of the screen and more), and every pixel
-    // it covers is written to the stencil each frame, which a phone's browser without a GPU fills
-    // on the CPU. Only pixels under the children can show, so the stencil and the children are
-    // drawn inside a scissor around the children's box, where that box is known: every descendant
-    // is a sprite, which draws inside its content size. Otherwise it draws as a clipping node.
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint8_t parentOpacity,
                const eng::Color3B& parentColor) override;
-    // The box (world design points) the children draw in, given this node's world transform;
-    // false when it is not known or empty.
-    bool childrenBox(const eng::AffineTransform& world, eng::Rect& box) const;
+
+    // The last visit cut the children's triangles (false: it drew through the stencil).
+    bool lastVisitWasCut() const { return mLastCut; }
 
 protected:
     ~CircularMaskNode() override = default;
 
+    // Draws the children cut to the sector; false (having drawn nothing) when the cut cannot
+    // stand for the stencil.
+    bool drawCut(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint8_t parentOpacity,
+                 const eng::Color3B& parentColor);
+
     float mStartAngle = 0.f;
     float mEndAngle = 180.f;
     eng::DrawNode* mStencil = nullptr;  // held by the clipping node as its stencil
+    bool mLastCut = false;
 };
