@@ -1,5 +1,7 @@
 #include "platform/web/StbTextRasterizer.h"
 
+#include <emscripten.h>
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
@@ -16,6 +18,8 @@
 namespace eng {
 
 namespace {
+
+double gRasterMs = 0;
 
 // Code points of a UTF-8 text; a malformed byte becomes U+FFFD.
 void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
@@ -43,6 +47,14 @@ void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 class StbTextRasterizer : public TextRasterizer {
 public:
     bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) override {
+        const double start = emscripten_get_now();
+        const bool ok = rasterise(utf8, style, out);
+        gRasterMs += emscripten_get_now() - start;
+        return ok;
+    }
+
+private:
+    bool rasterise(const std::string& utf8, const TextStyle& style, TextBitmap& out) {
         Font* font = fontFor(style.fontPath);
         if (!font) return false;
         // Quarter pixels: a text rasterised at a screen's scale (2.25 pixels a point) asks for fractions.
@@ -84,7 +96,6 @@ public:
         return true;
     }
 
-private:
     struct Font {
         std::vector<uint8_t> bytes;  // stb reads glyphs from here as it needs them
         stbtt_fontinfo info;
@@ -191,6 +202,10 @@ private:
 };
 
 }  // namespace
+
+double stbTextRasterMs() {
+    return gRasterMs;
+}
 
 void installStbTextRasterizer() {
     if (!TextRasterizer::instance()) TextRasterizer::setInstance(std::make_unique<StbTextRasterizer>());

@@ -6,5 +6,7 @@
 namespace eng {
 
 void installStbTextRasterizer();
+// Milliseconds spent rasterising texts since the page loaded (the frame benchmark's trace).
+double stbTextRasterMs();
 
 }  // namespace eng

@@ -183,6 +183,7 @@ public:
         // Reserved up front: a measured frame never grows (and moves) the samples.
         mFrameMs.reserve(kMaxFrameSamples);
         mFrameStarts.reserve(kMaxFrameSamples);
+        mFrameTextMs.reserve(kMaxFrameSamples);
     }
 
     void installEvents() {
@@ -242,6 +243,9 @@ public:
         if (mFrameMs.size() < kMaxFrameSamples) {
             mFrameMs.push_back(float(emscripten_get_now() - start));
             mFrameStarts.push_back(start);
+            const double text = stbTextRasterMs();
+            mFrameTextMs.push_back(float(text - mTextMsBefore));
+            mTextMsBefore = text;
         }
     }
 
@@ -249,6 +253,8 @@ public:
     std::vector<float>& frameTimes() { return mFrameMs; }
     // When each of those frames started (performance.now(), milliseconds).
     std::vector<double>& frameStarts() { return mFrameStarts; }
+    // What of each frame's work went to rasterising texts, in milliseconds.
+    std::vector<float>& frameTextTimes() { return mFrameTextMs; }
 
 private:
     static constexpr size_t kMaxFrameSamples = 60 * 60 * 10;
@@ -406,6 +412,8 @@ private:
     double mLast = 0;
     std::vector<float> mFrameMs;
     std::vector<double> mFrameStarts;
+    std::vector<float> mFrameTextMs;
+    double mTextMsBefore = 0;
 };
 
 WebLoop* gLoop = nullptr;
@@ -638,10 +646,15 @@ EMSCRIPTEN_KEEPALIVE const float* zw_web_frame_times() {
 EMSCRIPTEN_KEEPALIVE const double* zw_web_frame_starts() {
     return eng::gLoop ? eng::gLoop->frameStarts().data() : nullptr;
 }
+// And what of each went to rasterising texts.
+EMSCRIPTEN_KEEPALIVE const float* zw_web_frame_text_times() {
+    return eng::gLoop ? eng::gLoop->frameTextTimes().data() : nullptr;
+}
 EMSCRIPTEN_KEEPALIVE void zw_web_frame_reset() {
     if (!eng::gLoop) return;
     eng::gLoop->frameTimes().clear();
     eng::gLoop->frameStarts().clear();
+    eng::gLoop->frameTextTimes().clear();
 }
 
 }  // extern "C"

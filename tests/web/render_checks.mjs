@@ -20,7 +20,7 @@
 //
 // Exit codes of the standalone run: 0 passed, 1 failed, 77 skipped (no build, no Chromium).
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -200,6 +200,41 @@ function installGlCounters() {
   window.zwGlCounts = () => { const c = { ...counts }; for (const k in counts) counts[k] = 0; return c; };
 }
 
+// CPU seconds used so far by each of the browser's processes (pid -> { kind, cpu }; kind is
+// gpu-process, renderer, browser, ...), from /proc (Linux only; empty elsewhere). Software WebGL
+// is drawn in the GPU process.
+function browserCpu(browser) {
+  const root = browser.process() && browser.process().pid;
+  const all = new Map(), tree = new Map();
+  if (!root || !existsSync('/proc/self/stat')) return tree;
+  const tick = 100;  // USER_HZ on Linux
+  for (const d of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      all.set(Number(d), { ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / tick });
+    } catch (e) { /* gone meanwhile */ }
+  }
+  const inTree = (pid) => { for (let p = pid, n = 0; p > 1 && n < 10; p = all.get(p)?.ppid ?? 0, n++) if (p === root) return true; return false; };
+  for (const [pid, info] of all) {
+    if (!inTree(pid)) continue;
+    try {
+      const kind = (readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      tree.set(pid, { kind, cpu: info.cpu });
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return tree;
+}
+
+// CPU milliseconds a frame by kind of process between two browserCpu() readings (a process
+// started meanwhile counts whole; one that ended meanwhile is left out).
+function cpuPerFrame(before, after, frames) {
+  const byKind = {};
+  for (const [pid, a] of after) byKind[a.kind] = (byKind[a.kind] || 0) + a.cpu - (before.get(pid)?.cpu ?? 0);
+  return Object.keys(byKind).sort().map((k) => `${k} ${((1000 * byKind[k]) / Math.max(1, frames)).toFixed(1)}`).join(', ');
+}
+
 // Lines each late interval up with what the page did in the animation frame before it (the frame
 // whose drawing the browser could not finish in time) and prints how those frames differ from the
 // others: a texture upload, a drawing buffer resized, a slow frame of the game, more draw calls.
@@ -212,6 +247,7 @@ function lateFrameReport(ticks, log) {
     ['a texture upload', (x) => x.gl.uploads > 0],
     ['the drawing buffer resized', (x) => x.gl.resizes > 0],
     ['game frame work over 4 ms', (x) => x.work > 4],
+    ['texts rasterised for over 1 ms', (x) => x.text > 1],
     ['no game frame', (x) => x.work < 0],
   ];
   log(`    late frames: ${late.length} of ${ticks.length - 2}; in the frame before a late one / before one on time:`);
@@ -219,6 +255,7 @@ function lateFrameReport(ticks, log) {
   for (const k of ['draws', 'vertices', 'programs', 'stencil', 'bufferBytes'])
     log(`      ${k} (mean): ${mean(late, (x) => x.gl[k])} / ${mean(onTime, (x) => x.gl[k])}`);
   log(`      game frame work ms (mean): ${mean(late, (x) => Math.max(0, x.work))} / ${mean(onTime, (x) => Math.max(0, x.work))}`);
+  log(`      of it rasterising texts: ${mean(late, (x) => x.text || 0)} / ${mean(onTime, (x) => x.text || 0)}`);
   // Runs of late frames: one lone late frame is a hiccup, long runs are a buffer too large.
   const runs = [];
   let run = 0;
@@ -234,8 +271,8 @@ function lateFrameReport(ticks, log) {
 
 // One benchmark run of a case: intervals between animation frames over `seconds` of the
 // autoplay after `warmup` seconds, the frame work the game reports, and the drawing buffer scale.
-export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5, trace = false, log = console.log } = {}) {
-  const page = await openGamePage(browser, base, { ...c, query: '?autoplay', init: trace ? installGlCounters : null });
+export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5, trace = false, query = '', log = console.log } = {}) {
+  const page = await openGamePage(browser, base, { ...c, query: '?autoplay' + query, init: trace ? installGlCounters : null });
   try {
     await sleep(warmup * 1000);
     await page.evaluate(() => {
@@ -254,13 +291,17 @@ export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5
       };
       requestAnimationFrame(tick);
     });
+    const cpuBefore = trace ? browserCpu(browser) : new Map();
     await sleep(seconds * 1000);
+    const cpuAfter = trace ? browserCpu(browser) : new Map();
     const r = await page.evaluate(() => {
       const n = Module.ccall('zw_web_frame_count', 'number', [], []);
       const p = Module.ccall('zw_web_frame_times', 'number', [], []) >> 2;
       const q = Module._zw_web_frame_starts ? Module.ccall('zw_web_frame_starts', 'number', [], []) >> 3 : 0;
       const starts = q ? Array.from(HEAPF64.subarray(q, q + n)) : [];
-      return { work: Array.from(HEAPF32.subarray(p, p + n)), starts, intervals: window.zwIntervals,
+      const x = Module._zw_web_frame_text_times ? Module.ccall('zw_web_frame_text_times', 'number', [], []) >> 2 : 0;
+      const text = x ? Array.from(HEAPF32.subarray(x, x + n)) : [];
+      return { work: Array.from(HEAPF32.subarray(p, p + n)), starts, text, intervals: window.zwIntervals,
                scales: window.zwScales, ticks: window.zwTicks };
     });
     if (trace && r.ticks.length) {
@@ -271,11 +312,15 @@ export async function measureFrames(browser, base, c, { seconds = 20, warmup = 5
         const from = i ? r.ticks[i - 1].t : -Infinity;
         r.ticks[i].work = -1;
         while (j < r.starts.length && r.starts[j] < r.ticks[i].t + 1000 / 120) {
-          if (r.starts[j] >= from + 1000 / 120 || i === 0) r.ticks[i].work = r.work[j];
+          if (r.starts[j] >= from + 1000 / 120 || i === 0) {
+            r.ticks[i].work = r.work[j];
+            r.ticks[i].text = r.text.length ? r.text[j] : 0;
+          }
           j++;
         }
       }
       lateFrameReport(r.ticks, log);
+      log('      CPU ms a frame by process: ' + cpuPerFrame(cpuBefore, cpuAfter, r.ticks.length));
     }
     const intervals = r.intervals.slice(1);  // the first runs from the evaluate call
     return {
@@ -298,13 +343,13 @@ const range = (values, digits = 1) => {
 // Runs every case of every build `repeat` times, interleaved, and prints the table.
 // builds: [{ label, base }].
 export async function frameBenchmark({ browser, builds, seconds = 20, warmup = 5, repeat = 1, trace = false, cases = frameCases,
-                                       log = console.log }) {
+                                       query = '', log = console.log }) {
   const runs = new Map();
   const loadStart = loadavg().map((v) => v.toFixed(1)).join(' ');
   for (let i = 0; i < repeat; i++)
     for (const c of cases)
       for (const b of builds) {
-        const r = await measureFrames(browser, b.base, c, { seconds, warmup, trace, log });
+        const r = await measureFrames(browser, b.base, c, { seconds, warmup, trace, query, log });
         log(`  run ${i + 1}/${repeat} ${b.label} ${c.name}: p50 ${r.p50.toFixed(1)} ms, p99 ${r.p99.toFixed(1)} ms, ` +
             `late ${(100 * r.late).toFixed(2)} %, ` +
             `${r.frames} frames, work p50 ${r.work.toFixed(2)} ms, buffer scale ${r.scaleMin.toFixed(2)}-${r.scaleMax.toFixed(2)}`);
@@ -392,7 +437,7 @@ async function main() {
     if (args.includes('--bench')) {
       const only = values('--case');
       await frameBenchmark({ browser, builds, seconds: number('--seconds', 20), warmup: number('--warmup', 5),
-                             repeat: number('--repeat', 1), trace: args.includes('--trace'),
+                             repeat: number('--repeat', 1), trace: args.includes('--trace'), query: values('--query')[0] || '',
                              cases: only.length ? frameCases.filter((c) => only.includes(c.name)) : frameCases });
     } else {
       for (const b of builds) {
