@@ -149,7 +149,9 @@ Wedge wedge(float startBearing, float endBearing) {
     return {sy, -sx, -ey, ex};
 }
 
-int gCutting = 0;  // a mask inside a mask's children draws through the stencil (the outer one then too)
+// Set while a mask catches its children: a mask among them uses the stencil there, which makes
+// the outer mask draw through the stencil (and the inner one then cuts when it is drawn).
+int gCutting = 0;
 
 }  // namespace
 
