@@ -67,10 +67,27 @@ void GameModel::setVisualEffectNode(eng::Node* node) {
 }
 
 void GameModel::clearLook() {
+    mParkedRoot = nullptr;
+    mParkedTimeline = nullptr;
     if (mRootNode) {
         removeChild(mRootNode.get());
         mRootNode = nullptr;
     }
+    mTimeLine = nullptr;
+    mMainSprite = nullptr;
+    mHitbox = nullptr;
+}
+
+void GameModel::parkLook() {
+    // Off the model as clearLook leaves it (a model out of the scene answers the same either way),
+    // but kept.
+    if (!mRootNode) return;
+    mParkedRoot = mRootNode;
+    mParkedTimeline = mTimeLine;
+    mParkedMainSprite = mMainSprite;
+    mParkedHitbox = mHitbox;
+    removeChild(mRootNode.get());
+    mRootNode = nullptr;
     mTimeLine = nullptr;
     mMainSprite = nullptr;
     mHitbox = nullptr;
@@ -119,6 +136,76 @@ void GameModel::setup(const std::string& csbName, Action action) {
     mDefaultTimeSpeed = timeline->getTimeSpeed();
     timeline->setFrameEventCallFunc([this](eng::TimelineEventFrame* frame) { onFrameEvent(frame); });
     setAction(action);
+
+    mLoadedAction = action;
+    mLoadedScaleX = getScaleX();
+    mLoadedScaleY = getScaleY();
+    mLoadedRootOpacity = root->getOpacity();
+    mLoadedNodeCount = 0;
+    mLoadedParticleCount = 0;
+    recordLoadedLook(root);
+}
+
+void GameModel::recordLoadedLook(eng::Node* node) {
+    ++mLoadedNodeCount;
+    if (auto* particle = dynamic_cast<eng::ParticleSystem*>(node)) {
+        if (mLoadedParticleCount < kMaxLoadedParticles) {
+            mLoadedParticles[mLoadedParticleCount] = particle;
+            mLoadedParticleActive[mLoadedParticleCount] = particle->isActive();
+        }
+        ++mLoadedParticleCount;
+    }
+    for (eng::Node* child : node->getChildren()) recordLoadedLook(child);
+}
+
+namespace {
+size_t countNodes(const eng::Node* node) {
+    size_t n = 1;
+    for (const eng::Node* child : node->getChildren()) n += countNodes(child);
+    return n;
+}
+}  // namespace
+
+bool GameModel::restoreAsLoaded() {
+    if (getParent() || isRunning()) return false;
+    // Nothing attached since setup: nothing on the model but its look (or nothing, once it left a
+    // scene), as many nodes in the look as loaded (a particle that removed itself, an effect on
+    // the main sprite), no named animations.
+    const eng::Node* look = mRootNode ? mRootNode.get() : mParkedRoot.get();
+    if (!look || !(mRootNode ? mTimeLine : mParkedTimeline)) return false;
+    if (getChildrenCount() != (mRootNode ? 1u : 0u) || (mRootNode && getChildren().at(0) != look))
+        return false;
+    if (mLoadedParticleCount > kMaxLoadedParticles || countNodes(look) != mLoadedNodeCount) return false;
+    if (!mCsbNodes.empty() || !mCsbTimelines.empty() || mVisualEffectNode || mStatusIcon) return false;
+    // Never in a scene: its look comes off first as if it had been.
+    if (mRootNode) parkLook();
+
+    stopAllActions();
+    setPosition(0.f, 0.f);
+    setRotation(0.f);
+    setScaleX(mLoadedScaleX);
+    setScaleY(mLoadedScaleY);
+    setVisible(true);
+    eng::Node::setOpacity(255);
+    setColor(eng::Color3B::WHITE);
+
+    mRootNode = std::move(mParkedRoot);
+    mTimeLine = std::move(mParkedTimeline);
+    mMainSprite = mParkedMainSprite;
+    mHitbox = mParkedHitbox;
+    mRootNode->setPosition(0.f, 0.f);
+    mRootNode->setOpacity(mLoadedRootOpacity);
+    addChild(mRootNode.get());
+    for (int i = 0; i < mLoadedParticleCount; ++i) {
+        // Restarted with no particles left, then stopped again if it waited for an event.
+        mLoadedParticles[i]->resetSystem();
+        if (!mLoadedParticleActive[i]) mLoadedParticles[i]->stopSystem();
+    }
+    mRootNode->stopAllActions();
+    mRootNode->runAction(mTimeLine.get());
+    mTimeLine->setTimeSpeed(mDefaultTimeSpeed);
+    setAction(mLoadedAction);
+    return true;
 }
 
 void GameModel::markPoseOnlyDrawn(eng::Node* node) {
@@ -177,7 +264,10 @@ void GameModel::onFrameEvent(eng::TimelineEventFrame* frame) {
 }
 
 void GameModel::cleanup() {
-    clearLook();
+    if (mKeepLookOnCleanup)
+        parkLook();
+    else
+        clearLook();
     eng::Node::cleanup();
 }
 

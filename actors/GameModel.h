@@ -16,6 +16,7 @@
 #include "engine/nodes/Node.h"
 
 namespace eng {
+class ParticleSystem;
 class Timeline;
 class TimelineEventFrame;
 }  // namespace eng
@@ -109,6 +110,15 @@ public:
     // "Position=(...)BoundingBox=(...)".
     std::string info() const;
 
+    // A model that keeps its look when it leaves the scene (cleanup takes it off as usual, stops
+    // its timeline, but keeps both), so that a pool can hand it out again (restoreAsLoaded).
+    void setKeepLookOnCleanup(bool keep) { mKeepLookOnCleanup = keep; }
+    // A model that left the scene made again as setup() left it: placed at the origin, scaled as
+    // then, shown, opaque, its look's opacity and particles as loaded, its timeline running the action
+    // setup() started from its first frame at the speed it was loaded with. False, and nothing
+    // changed, while it is in a scene or where anything was attached to it or its look since setup.
+    virtual bool restoreAsLoaded();
+
     eng::Node* getRootNode() const { return mRootNode.get(); }
     eng::Node* getMainSprite() const { return mMainSprite; }
     eng::Node* getHitbox() const { return mHitbox; }
@@ -137,4 +147,24 @@ protected:
     std::map<std::string, eng::RefPtr<eng::Timeline>> mCsbTimelines;
     std::map<std::string, eng::RefPtr<eng::Node>> mCsbNodes;
     eng::RefPtr<eng::Node> mVisualEffectNode;
+
+    // What restoreAsLoaded puts back: the action setup() started, the look's node count and root
+    // opacity, and whether each particle system of the look was playing (a look with more than
+    // kMaxLoadedParticles of them cannot be restored).
+    static constexpr int kMaxLoadedParticles = 4;
+    bool mKeepLookOnCleanup = false;
+    Action mLoadedAction = Action::Idle;
+    float mLoadedScaleX = 1.f, mLoadedScaleY = 1.f;
+    size_t mLoadedNodeCount = 0;
+    uint8_t mLoadedRootOpacity = 255;
+    int mLoadedParticleCount = 0;
+    eng::ParticleSystem* mLoadedParticles[kMaxLoadedParticles] = {};
+    bool mLoadedParticleActive[kMaxLoadedParticles] = {};
+    void recordLoadedLook(eng::Node* node);
+    // The look a model keeping it was given at setup, while it is out of the scene.
+    eng::RefPtr<eng::Node> mParkedRoot;
+    eng::RefPtr<eng::Timeline> mParkedTimeline;
+    eng::Node* mParkedMainSprite = nullptr;
+    eng::Node* mParkedHitbox = nullptr;
+    void parkLook();
 };

@@ -45,6 +45,13 @@ std::string Item::toString() const {
     return text;
 }
 
+bool Item::restoreAsLoaded() {
+    if (!GameModel::restoreAsLoaded()) return false;
+    mUsed = false;
+    mSpeed = eng::Vec2::ZERO;
+    return true;
+}
+
 bool Item::isCollide(const eng::Node* model) const {
     return model && getBoundingBox().intersectsRect(model->getBoundingBox());
 }

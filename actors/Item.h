@@ -43,6 +43,8 @@ public:
     virtual void useEnd();
     // "pos:(x, y) type=n".
     virtual std::string toString() const;
+    // Also not used and standing still.
+    bool restoreAsLoaded() override;
 
     Type getType() const { return mType; }
     bool isUsed() const { return mUsed; }

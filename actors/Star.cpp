@@ -36,6 +36,13 @@ void Star::update(float dt) {
                                                                    static_cast<float>(mVelocity), dt, false));
 }
 
+bool Star::restoreAsLoaded() {
+    if (!Item::restoreAsLoaded()) return false;
+    mMoveToPlayer = false;
+    mVelocity = kDefaultVelocity;
+    return true;
+}
+
 bool Star::use() {
     if (!Item::use()) return false;
     GameSound::playStarSound();

@@ -16,6 +16,8 @@ public:
     // While pulled by the magnet it homes on the dog's centre; otherwise it drifts like any item.
     void update(float dt) override;
     bool use() override;
+    // Also not pulled by the magnet, at the default velocity.
+    bool restoreAsLoaded() override;
 
     virtual bool getMoveToPlayer() const { return mMoveToPlayer; }
     virtual void setMoveToPlayer(bool move) { mMoveToPlayer = move; }

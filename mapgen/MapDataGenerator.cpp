@@ -11,6 +11,7 @@
 #include "actors/EnemyFactory.h"
 #include "actors/EnergyPotion.h"
 #include "actors/ItemEffect.h"
+#include "actors/ItemPool.h"
 #include "actors/Star.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -115,9 +116,9 @@ void MapDataGenerator::generateItemsFromLevel(int mapID) {
     for (LevelItemData* record : level->getItemData()) {
         Item* item = nullptr;
         if (record->getType() == kItemStar) {
-            item = Star::create();
+            item = ItemPool::instance().takeStar();
         } else if (record->getType() == kItemPotion) {
-            item = EnergyPotion::create();
+            item = ItemPool::instance().takePotion();
         }
         // Capsule places are drawn from below; unknown types are skipped.
         if (!item) continue;

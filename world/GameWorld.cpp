@@ -11,6 +11,7 @@
 #include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
 #include "actors/ItemEffect.h"
+#include "actors/ItemPool.h"
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -62,6 +63,8 @@ GameWorld* GameWorld::instance() {
 }
 
 void GameWorld::destroyInstance() {
+    // The pooled stars and potions were made for this world's runs.
+    ItemPool::instance().clear();
     if (!sWorld) return;
     // The run's generator goes with the world: draws go to the process's own until the next run.
     eng::setActiveRandom48(nullptr);
@@ -83,6 +86,7 @@ void GameWorld::setLastCapsulePosition(int position) {
 }
 
 bool GameWorld::init() {
+    ItemPool::instance().clear();
     mShowTutorial = false;
     mPlayerCollectedCoins = 0;
     mReviveCount = 0;

@@ -1,0 +1,38 @@
+// Stars and energy potions are most of what a stretch places, and building one from its scene file
+// takes a dozen allocations and most of a stretch's time. The pool keeps every one it made; one that
+// nobody else holds any more (taken, left below the camera, or the run ended) is handed out again,
+// made as new (GameModel::restoreAsLoaded). Nothing random is drawn in making or restoring one, so a
+// seeded run plays the same with or without the pool.
+#pragma once
+
+#include <vector>
+
+#include "actors/EnergyPotion.h"
+#include "actors/Star.h"
+#include "engine/core/Ref.h"
+
+class ItemPool {
+public:
+    // At most this many of each kind are kept; beyond it new ones are made and let go as before.
+    static constexpr size_t kMaxKept = 256;
+
+    static ItemPool& instance();
+
+    // A star or potion as Star::create() / EnergyPotion::create() gives it (not in any scene).
+    Star* takeStar();
+    EnergyPotion* takePotion();
+
+    // How many are kept (made by the pool and not let go).
+    size_t keptStars() const { return mStars.size(); }
+    size_t keptPotions() const { return mPotions.size(); }
+    // Lets go of every kept one (what others still hold stays alive with them).
+    void clear();
+
+private:
+    template <class T>
+    T* take(std::vector<eng::RefPtr<T>>& kept, size_t& next);
+
+    std::vector<eng::RefPtr<Star>> mStars;
+    std::vector<eng::RefPtr<EnergyPotion>> mPotions;
+    size_t mNextStar = 0, mNextPotion = 0;  // where the search for a spare goes on
+};
