@@ -366,6 +366,8 @@ void GameSceneLayer::setupEnergy() {
 }
 
 void GameSceneLayer::updateEnergy(int energy) {
+    // Nothing to show while frames are not drawn (a verifier replaying runs).
+    if (!eng::Director::instance().isDrawing()) return;
     Player* dog = GameWorld::instance()->getPlayer();
     const int total = dog ? static_cast<int>(dog->getTotalEnergy()) : 0;
     if (energy == mShownEnergy && total == mShownTotal) return;
@@ -381,7 +383,7 @@ void GameSceneLayer::updateEnergy(int energy) {
 }
 
 void GameSceneLayer::updateCoins(bool animated) {
-    if (!mCoinText) return;
+    if (!mCoinText || !eng::Director::instance().isDrawing()) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", GameManager::instance()->getUserData()->getTotalCoin());
     if (!animated) {

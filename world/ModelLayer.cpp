@@ -267,8 +267,8 @@ void ModelLayer::handleItemCollision() {
     eng::Rect dog = mPlayer->getBoundingBox();
     for (size_t i = 0; i < mItems.size(); ++i) {
         GameModel* item = mItems[i];
-        // Only items have a use: anything else could not be taken anyway.
-        if (!isItemModel(item)) continue;
+        // Only items have a use, and a used one (waiting to go) does nothing when used again.
+        if (!isItemModel(item) || isUsedItem(item)) continue;
         if (!dog.intersectsRect(item->getBoundingBox())) continue;
         eng::RefPtr<GameModel> keep(item);
         useItem(item);
