@@ -346,7 +346,10 @@ void MainSceneLayer::handleExit() {
     if (diff > kExitWindowSeconds) {
         mLastBackPress = now;
         const float top = eng::Director::instance().getVisibleSize().height;
-        ViewHelper::showFadeAlert(this, exitWarningText(), top - 80.f, 15.f, eng::Color3B{49, 216, 212});
+        // On a backing, like the game's other notices: bare, the cyan letters are lost where the
+        // drifting moon or a sparkle passes behind them.
+        ViewHelper::showFadeAlertOnBacking(this, exitWarningText(), top - 80.f, 15.f,
+                                           eng::Color3B{49, 216, 212});
         return;
     }
     eng::Director::instance().end();

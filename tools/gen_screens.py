@@ -22,6 +22,10 @@ CYAN = [49, 216, 212]
 WHITE = [255, 255, 255]
 GOLD = [255, 214, 102]
 DIM = [180, 190, 220]
+# Small text on the dialogs' panel, which is lighter than the lists': lighter than CYAN and DIM so
+# the thin strokes still read at 4.5:1 or more.
+PALE_CYAN = [150, 240, 236]
+PALE_DIM = [228, 232, 246]
 # Titles on the candy-coloured button pictures: white on them reads at under 3:1, this deep indigo
 # (the outline colour of the art) at 5:1 or more on every one of them.
 BUTTON_INK = [36, 28, 72]
@@ -289,10 +293,10 @@ def level_panel():
 
 def skill_panel(name, title, extra=None, height=130):
     return panel(name, size=[268, height], children=[
-        text("sectionTitle", title, 12, CYAN, anchor=[0, 1], position=[10, height - 6], hAlign="left"),
+        text("sectionTitle", title, 12, PALE_CYAN, anchor=[0, 1], position=[10, height - 6], hAlign="left"),
         sprite("skillIcon", G + "suit_skill_01.png", scale=0.62, position=[36, height - 54]),
         text("skillName", "", 16, WHITE, anchor=[0, 0.5], position=[72, height - 36], hAlign="left"),
-        text("skillInfo", "", 11, DIM, size=[190, 34], anchor=[0, 1], position=[72, height - 48],
+        text("skillInfo", "", 11, PALE_DIM, size=[190, 34], anchor=[0, 1], position=[72, height - 48],
              hAlign="left", vAlign="top"),
         level_panel(),
     ] + (extra or []))

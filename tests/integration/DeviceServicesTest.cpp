@@ -5,6 +5,8 @@
 // browser): the shop shows its "not available" state and nothing is granted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/services/Services.h"
 #include "platform/headless/ClosedStore.h"
 #include "platform/headless/HeadlessServices.h"
@@ -50,6 +53,24 @@ bool showsLabel(const eng::Node* node, const std::string& text) {
     for (eng::Node* child : node->getChildren())
         if (showsLabel(child, text)) return true;
     return false;
+}
+
+// The first label showing exactly text, or null.
+const eng::Label* findLabel(const eng::Node* node, const std::string& text) {
+    if (!node) return nullptr;
+    if (auto* label = dynamic_cast<const eng::Label*>(node); label && label->getString() == text)
+        return label;
+    for (eng::Node* child : node->getChildren())
+        if (const eng::Label* found = findLabel(child, text)) return found;
+    return nullptr;
+}
+
+// The node's box in world (design) coordinates.
+eng::Rect worldBox(const eng::Node& node) {
+    const eng::Size size = node.getContentSize();
+    const eng::Vec2 a = node.convertToWorldSpace(eng::Vec2(0.f, 0.f));
+    const eng::Vec2 b = node.convertToWorldSpace(eng::Vec2(size.width, size.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
 // A run on the game screen, the dog safe unless a case lets a monster at it.
@@ -158,7 +179,21 @@ TEST_P(ExitWarningTest, TheMainScreensExitWarningSaysHowThePlayerPoints) {
     game.step(3);
     game.pressBack();
     game.step(2);
-    EXPECT_TRUE(showsLabel(game.runningScene(), GetParam().warning)) << GetParam().warning;
+    const eng::Label* warning = findLabel(game.runningScene(), GetParam().warning);
+    ASSERT_NE(warning, nullptr) << GetParam().warning;
+    // One line on a dark backing of its own: bare, the drifting moon and the sparkles pass behind
+    // the letters (and wrapped at half the screen, it broke before its last word).
+    const eng::Rect text = worldBox(*warning);
+    EXPECT_LT(text.size.height, 30.f) << "one line of 15-point text";
+    const eng::LayerColor* backing = nullptr;
+    if (warning->getParent())
+        for (eng::Node* sibling : warning->getParent()->getChildren())
+            if (auto* layer = dynamic_cast<const eng::LayerColor*>(sibling)) backing = layer;
+    ASSERT_NE(backing, nullptr) << "the warning has a backing";
+    const eng::Rect box = worldBox(*backing);
+    EXPECT_TRUE(box.containsPoint(text.origin) &&
+                box.containsPoint(eng::Vec2(text.getMaxX(), text.getMaxY())))
+        << "the backing covers the text";
     EXPECT_FALSE(eng::Director::instance().isEnding()) << "the first back only warns";
     device()->setTouchScreen(false);
 }

@@ -143,7 +143,8 @@ TEST_F(MenuRender, TheRatingPromptsAndTheDeveloperScreensButtonsRead) {
 }
 
 // Texts on the dialogs' pink ribbon and on the dialog card: the dog's name on its details' ribbon
-// (white read at 2.3:1 there) and the update notice's message over the card's lightest part.
+// (white read at 2.3:1 there), the small texts of the dog's details and the update notice's
+// message over the card's lightest part.
 TEST_F(MenuRender, TheDogsNameOnItsRibbonAndTheUpdateNoticesMessageRead) {
     drawScene(MainSceneLayer::createScene());
     eng::Node* scene = eng::Director::instance().getRunningScene();
@@ -153,16 +154,19 @@ TEST_F(MenuRender, TheDogsNameOnItsRibbonAndTheUpdateNoticesMessageRead) {
         const char* name;
         const char* value;  // set on the text when not null
     };
+    // The details of dog 1 over the main screen.
+    const std::function<eng::Node*()> dogCard = [scene]() -> eng::Node* {
+        auto* info = DogInfoLayer::create();
+        if (!info) return nullptr;
+        info->setDog(1);
+        info->showAsDialog(scene);
+        return info;
+    };
     const Case cases[] = {
-        {"the dog's name on the ribbon",
-         [scene]() -> eng::Node* {
-             auto* info = DogInfoLayer::create();
-             if (!info) return nullptr;
-             info->setDog(1);
-             info->showAsDialog(scene);
-             return info;
-         },
-         "dogNameText", nullptr},
+        {"the dog's name on the ribbon", dogCard, "dogNameText", nullptr},
+        // The card's small texts: its panel is lighter than the lists' rows.
+        {"a skill's section title on the dog's card", dogCard, "sectionTitle", nullptr},
+        {"a skill's description on the dog's card", dogCard, "skillInfo", nullptr},
         {"the update notice's message",
          [scene]() -> eng::Node* {
              eng::Node* notice = eng::SceneLoader::createNode("UpdateNoticeLayer.csb");
