@@ -83,6 +83,11 @@ void CreditSceneLayer::setupButtonListener(eng::Node* mainPanel) {
     bindButton("twitterButton", [this] { gotoTwitter(); });
 }
 
+const char* CreditSceneLayer::moreClicksAlert() {
+    const eng::DeviceService* device = eng::Services::instance().device();
+    return device && device->isTouchScreen() ? kMoreTapsAlert : kMoreClicksAlert;
+}
+
 void CreditSceneLayer::updateVersion() {
     if (mVersionButton) mVersionButton->setTitleText(GameManager::instance()->getVersionString());
 }
@@ -95,7 +100,7 @@ void CreditSceneLayer::attemptToShowSecret() {
     ++mClickCount;
     const eng::Director& director = eng::Director::instance();
     if (mClickCount == kAnnounceClick) {
-        showAlert(kMoreClicksAlert, director.getVisibleOrigin().y + director.getVisibleSize().height - 80.f);
+        showAlert(moreClicksAlert(), director.getVisibleOrigin().y + director.getVisibleSize().height - 80.f);
     }
     if (mClickCount >= kSecretClicks) showSecretPanel();
 }

@@ -19,7 +19,9 @@ class TextField;
 class CreditSceneLayer : public ScreenLayer {
 public:
     static constexpr const char* kSceneFile = "CreditScene.csb";
+    // After the fourth tap on the version: "taps" on a touch screen, "clicks" with a mouse.
     static constexpr const char* kMoreClicksAlert = "3 more clicks!";
+    static constexpr const char* kMoreTapsAlert = "3 more taps!";
     static constexpr const char* kUnlockedAlert = "Gm mode unlocked";
     static constexpr const char* kWrongCodeAlert = "Don't tell the secret to other";
     // The tap that announces the rest, and the taps after which the panel opens.
@@ -28,6 +30,8 @@ public:
     static constexpr float kBackgroundSpeed = 100.f;
 
     static eng::Scene* createScene();
+    // kMoreTapsAlert or kMoreClicksAlert, for the device's pointer.
+    static const char* moreClicksAlert();
     static CreditSceneLayer* create();
     bool init() override;
     void onEnter() override;

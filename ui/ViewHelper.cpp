@@ -51,6 +51,8 @@ void ViewHelper::showFadeAlertOnBacking(eng::Node* parent, const std::string& te
     auto* backing = eng::LayerColor::create(eng::Color4B(kFadeBacking, kFadeBackingOpacity),
                                             textSize.width + 2.f * margin, textSize.height + margin);
     if (backing) {
+        // Named so that a test can find the notice on the screen.
+        backing->setName(kFadeBackingName);
         backing->setPosition(-backing->getContentSize().width * 0.5f,
                              -backing->getContentSize().height * 0.5f);
         alert->addChild(backing);

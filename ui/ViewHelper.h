@@ -28,6 +28,7 @@ public:
     static constexpr eng::Color3B kFadeBacking{8, 10, 30};
     static constexpr uint8_t kFadeBackingOpacity = 220;
     static constexpr float kFadeBackingInset = 24.f;
+    static constexpr const char* kFadeBackingName = "noticeBacking";
 
     // A one-line alert added to `parent` that waits 1 s, fades out over 0.5 s and removes itself.
     static void showFadeAlert(eng::Node* parent, const std::string& text, const eng::Vec2& position,

@@ -234,7 +234,7 @@ TEST_F(ScreensTest, SevenTapsOnTheVersionThenTheConfiguredCodeUnlockDeveloperMod
         game.tap(zwtest::HeadlessGame::centreOf(version));
         game.step(2);
         EXPECT_EQ(credits->getClickCount(), i);
-        EXPECT_EQ(hasLabel(credits, CreditSceneLayer::kMoreClicksAlert), i >= 4) << i;
+        EXPECT_EQ(hasLabel(credits, CreditSceneLayer::moreClicksAlert()), i >= 4) << i;
         EXPECT_FALSE(credits->isSecretPanelShown()) << i;
     }
     tapWidget(version);
@@ -269,6 +269,27 @@ TEST_F(ScreensTest, SevenTapsOnTheVersionThenTheConfiguredCodeUnlockDeveloperMod
     EXPECT_TRUE(gmButton->isVisible());
     tapWidget(gmButton);
     EXPECT_NE(screen<GmSceneLayer>(), nullptr);
+}
+
+TEST_F(ScreensTest, OnATouchScreenTheAnnouncementCountsTaps) {
+    eng::HeadlessDevice* device = eng::HeadlessServices::device();
+    ASSERT_NE(device, nullptr);
+    // The next case expects the mouse again, however this one ends.
+    struct MouseAgain {
+        eng::HeadlessDevice* device;
+        ~MouseAgain() { device->setTouchScreen(false); }
+    } mouseAgain{device};
+    device->setTouchScreen(true);
+    openCredits();
+    auto* credits = screen<CreditSceneLayer>();
+    auto* version = dynamic_cast<eng::ui::Button*>(game.findNode("versionBtn"));
+    ASSERT_NE(version, nullptr);
+    for (int i = 1; i <= CreditSceneLayer::kAnnounceClick; ++i) {
+        game.tap(zwtest::HeadlessGame::centreOf(version));
+        game.step(2);
+    }
+    EXPECT_TRUE(hasLabel(credits, CreditSceneLayer::kMoreTapsAlert));
+    EXPECT_FALSE(hasLabel(credits, CreditSceneLayer::kMoreClicksAlert));
 }
 
 TEST_F(ScreensTest, TheCountStartsAgainOnEveryVisitAndTheBackKeyClosesThePanelFirst) {

@@ -457,6 +457,11 @@ async function backButton(context) {
   await page.evaluate(() => history.back());
   const warning = await waitFor(page, 'the exit warning', () => findText(page, 'Tap back again'), 10000);
   check(warning === 'Tap back again to exit', 'the first back on the main screen warns', warning);
+  // On a dark backing of its own and on one line (bare, it broke before "exit" and was lost where
+  // the drifting moon passed behind it).
+  const backing = await nodeRect(page, 'noticeBacking');
+  const points = (await canvasAt(page)).w / 320;
+  check(backing && backing.h / points < 30, 'the warning shows on its backing, on one line', JSON.stringify(backing));
   check(await page.evaluate(() => history.length) === length && page.url() === base, '... and the page stays');
   await page.evaluate(() => history.back());
   await waitFor(page, 'the page left', () => page.url() === base + 'before.html', 10000).catch(() => {});
