@@ -197,9 +197,11 @@ bool GameModel::restoreAsLoaded() {
     mRootNode->setOpacity(mLoadedRootOpacity);
     addChild(mRootNode.get());
     for (int i = 0; i < mLoadedParticleCount; ++i) {
-        // Restarted with no particles left, then stopped again if it waited for an event.
-        mLoadedParticles[i]->resetSystem();
-        if (!mLoadedParticleActive[i]) mLoadedParticles[i]->stopSystem();
+        // Playing afresh, or stopped with no particles left if it waited for an event (as loaded).
+        if (mLoadedParticleActive[i])
+            mLoadedParticles[i]->resetSystem();
+        else
+            mLoadedParticles[i]->stopAndClear();
     }
     mRootNode->stopAllActions();
     mRootNode->runAction(mTimeLine.get());

@@ -265,6 +265,11 @@ void ParticleSystem::stopSystem() {
     if (mParticles.empty() && !mAutoRemoveOnFinish) unscheduleUpdate();
 }
 
+void ParticleSystem::stopAndClear() {
+    mParticles.clear();
+    stopSystem();
+}
+
 void ParticleSystem::setAutoRemoveOnFinish(bool on) {
     mAutoRemoveOnFinish = on;
     if (on) needUpdates();  // it removes itself from its update

@@ -50,6 +50,8 @@ public:
     void resetSystem();
     // Stops emitting; live particles play out.
     void stopSystem();
+    // Stopped as stopSystem leaves it, with no particles left to play out (nothing scheduled).
+    void stopAndClear();
     bool isActive() const { return mActive; }
     int getParticleCount() const { return int(mParticles.size()); }
     int getTotalParticles() const { return mSettings.totalParticles; }
