@@ -506,7 +506,6 @@ bool decodeLater(const std::vector<uint8_t>&, const std::string&, int&, int&, ui
 }
 void takeDecoded(uint32_t) {}
 void takeAllDecoded(bool) {}
-constexpr bool gDecodedOnMainThread = true;
 constexpr long gDecodedLater = 0;
 const std::unordered_map<uint32_t, int> gDecoding;
 #endif
