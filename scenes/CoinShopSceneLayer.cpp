@@ -6,6 +6,7 @@
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -201,6 +202,22 @@ void CoinShopSceneLayer::showErrorMessage(const std::string& text) {
     mErrorShown = true;
     mErrorText->setString(text);
     mErrorText->setVisible(true);
+    // On a dark backing as large as the text plus a margin, like the game's notices: bare on the
+    // starfield, the drifting sparkles pass behind the letters.
+    eng::Node* parent = mErrorText->getParent();
+    if (!parent) return;
+    if (!mErrorBacking) {
+        mErrorBacking =
+            eng::LayerColor::create(eng::Color4B(ViewHelper::kFadeBacking, ViewHelper::kFadeBackingOpacity));
+        if (!mErrorBacking) return;
+        mErrorBacking->setName(kErrorBackingName);
+        parent->addChild(mErrorBacking, mErrorText->getLocalZOrder() - 1);
+    }
+    const eng::Rect box = mErrorText->getBoundingBox();
+    const float margin = kErrorBackingMargin;
+    mErrorBacking->setPosition(box.origin.x - margin, box.origin.y - margin);
+    mErrorBacking->setContentSize(eng::Size(box.size.width + 2.f * margin, box.size.height + 2.f * margin));
+    mErrorBacking->setVisible(true);
 }
 
 void CoinShopSceneLayer::showAlert(const std::string& title, const std::string& text, bool starPanel) {

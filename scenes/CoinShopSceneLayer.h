@@ -16,6 +16,7 @@
 class CoinShopItemView;
 class GameProduct;
 namespace eng {
+class LayerColor;
 class Scene;
 namespace ui {
 class Text;
@@ -32,6 +33,9 @@ public:
     static constexpr float kMissingStarsX = 206.f;
     static constexpr float kMissingStarsDepth = 62.f;
     static constexpr float kMissingStarsWidth = 196.f;
+    // The dark backing under the "not available" message, and how far it reaches past the text.
+    static constexpr const char* kErrorBackingName = "errBacking";
+    static constexpr float kErrorBackingMargin = 10.f;
 
     static eng::Scene* createScene();
     static CoinShopSceneLayer* create();
@@ -78,6 +82,7 @@ private:
 
     eng::ui::Text* mTotalCoinText = nullptr;
     eng::ui::Text* mErrorText = nullptr;
+    eng::LayerColor* mErrorBacking = nullptr;  // made with the first message, a child of its parent
     eng::Node* mProgressLayer = nullptr;
     eng::Node* mAlertLayer = nullptr;
     std::vector<eng::RefPtr<CoinShopItemView>> mItems;

@@ -233,6 +233,18 @@ TEST_F(ClosedStoreTest, TheShopShowsItIsNotAvailableAndNothingIsGranted) {
     ASSERT_NE(shop, nullptr);
     EXPECT_FALSE(shop->isProgressShown());
     EXPECT_TRUE(shop->isErrorShown());
+    // The message lies on a dark backing that covers it (bare, the starfield's sparkles pass
+    // behind the letters).
+    const eng::Node* message = shop->findDescendantByName("err_msg");
+    const eng::Node* backing = shop->findDescendantByName(CoinShopSceneLayer::kErrorBackingName);
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(backing, nullptr) << "the message has a backing";
+    EXPECT_TRUE(backing->isVisible() && dynamic_cast<const eng::LayerColor*>(backing));
+    const eng::Rect text = worldBox(*message), box = worldBox(*backing);
+    EXPECT_GT(text.size.height, 40.f) << "three lines of text";
+    EXPECT_TRUE(box.containsPoint(text.origin) &&
+                box.containsPoint(eng::Vec2(text.getMaxX(), text.getMaxY())))
+        << "the backing covers the message";
     EXPECT_TRUE(shop->getItems().empty()) << "no price to tap";
     EXPECT_FALSE(GameManager::instance()->getIAPManager()->isAvailable());
 

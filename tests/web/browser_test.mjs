@@ -585,6 +585,11 @@ add('store closed', async () => {
     check(message === 'Sorry, shop\nis not\navailable now.', `the shop says it is not available (${when})`,
           JSON.stringify(message));
     check(!(await nodeRect(p, 'purchaseBtn')), `no price is offered (${when})`);
+    // On a dark backing that covers it: bare, the starfield's sparkles pass behind the letters.
+    const [text, backing] = [await nodeRect(p, 'err_msg'), await nodeRect(p, 'errBacking')];
+    check(text && backing && backing.x <= text.x && backing.y <= text.y && backing.x + backing.w >= text.x + text.w &&
+          backing.y + backing.h >= text.y + text.h, `the message lies on its backing (${when})`,
+          JSON.stringify({ text, backing }));
     const list = await nodeRect(p, 'subPanel');
     if (list) {
       const c = await canvasAt(p);
