@@ -47,14 +47,6 @@ eng::HeadlessDevice* device() {
     return eng::HeadlessServices::device();
 }
 
-bool showsLabel(const eng::Node* node, const std::string& text) {
-    if (!node) return false;
-    if (auto* label = dynamic_cast<const eng::Label*>(node); label && label->getString() == text) return true;
-    for (eng::Node* child : node->getChildren())
-        if (showsLabel(child, text)) return true;
-    return false;
-}
-
 // The first label showing exactly text, or null.
 const eng::Label* findLabel(const eng::Node* node, const std::string& text) {
     if (!node) return nullptr;
