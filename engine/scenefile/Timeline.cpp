@@ -42,6 +42,7 @@ void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     for (auto& t : mTrackTargets) t = Target{};
     std::fill(mLastKey.begin(), mLastKey.end(), -1);
+    mOnlyDrawnKnown = false;
     if (mHasRange) applyPose(mPosition);
 }
 
@@ -87,7 +88,14 @@ void Timeline::applyPose(double p, bool whole) {
     // stays as it was, so the first step that draws poses them whole again. Where the timeline
     // stops moving (paused, ended) it poses them whole at once.
     const bool drawing = whole || Director::instance().isDrawing();
+    // A timeline whose tracks all move drawn-only nodes (a star's look) has nothing to do undrawn;
+    // known once its targets are found, until it starts on a target again.
+    if (!drawing && mOnlyDrawnKnown && mOnlyDrawn) {
+        mPoseBehind = true;
+        return;
+    }
     mPoseBehind = false;
+    bool onlyDrawn = true;
     for (size_t i = 0; i < mData->tracks.size(); ++i) {
         const SceneTimelineTrack& track = mData->tracks[i];
         if (track.keys.empty()) continue;
@@ -97,6 +105,7 @@ void Timeline::applyPose(double p, bool whole) {
             mPoseBehind = true;
             continue;
         }
+        onlyDrawn = false;
         // The last key at or before p: mostly the one of the last step or the next, so those two are
         // tried before a search (the same key the search finds).
         const double at = p + kFrameEpsilon;
@@ -152,6 +161,10 @@ void Timeline::applyPose(double p, bool whole) {
                 break;
         }
         mLastKey[i] = static_cast<int>(index);
+    }
+    if (!drawing) {
+        mOnlyDrawnKnown = true;
+        mOnlyDrawn = onlyDrawn && mPoseBehind;
     }
 }
 

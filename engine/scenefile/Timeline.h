@@ -117,7 +117,8 @@ private:
     bool mLoop = false;
     bool mPlaying = false;
     bool mHasRange = false;
-    bool mPoseBehind = false;  // the last pose left out nodes only drawing looks at
+    bool mPoseBehind = false;                          // the last pose left out nodes only drawing looks at
+    bool mOnlyDrawnKnown = false, mOnlyDrawn = false;  // every track moves a drawn-only node
     double mPosition = 0.0;
     int mNextEventFrame = 0;  // events of frames before this one already fired in this pass
     float mSpeed = 1.f;
