@@ -313,6 +313,7 @@ bool FileUtils::writeBytesToFile(const char* bytes, size_t size, const std::stri
     }
     // The rename itself only survives a power loss once the directory entry is on disk.
     syncDirectory(dir);
+    if (mFileWritten) mFileWritten(target);
     return true;
 }
 

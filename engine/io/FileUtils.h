@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     // which case the previous content of path is untouched.
     bool writeStringToFile(const std::string& text, const std::string& path);
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& path);
+    // Told the full path of every file the two calls above replaced (after the rename): a
+    // platform whose files live in memory until it stores them (the web page) keeps them then.
+    void setFileWrittenListener(std::function<void(const std::string& path)> listener) {
+        mFileWritten = std::move(listener);
+    }
 
     // mkdir -p; true when the directory exists afterwards.
     static bool createDirectories(const std::string& dir);
@@ -83,6 +89,7 @@ private:
     unsigned mResolutionGeneration = 0;
     std::string mWritableOverride;
     std::string mCreatedWritablePath;  // the last writable path known to exist
+    std::function<void(const std::string&)> mFileWritten;
 };
 
 }  // namespace eng

@@ -59,6 +59,7 @@
 
 extern "C" {
 void zw_web_install_page_hooks();
+void zw_web_persist_files();
 void zw_web_first_frame();
 void zw_web_ended();
 void zw_web_back_handled(int ending);
@@ -663,6 +664,10 @@ int main() {
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setAssetsRoot("/assets");
     files.setWritablePath("/data");
+    // The replays folder is kept in IndexedDB (persist_pre.js): what is written there goes out.
+    files.setFileWrittenListener([](const std::string& path) {
+        if (path.rfind("/data/replays/", 0) == 0) zw_web_persist_files();
+    });
     char* query =
         reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(window.location.search.substring(1)); }));
     std::string q = query ? query : "";

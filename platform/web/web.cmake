@@ -55,6 +55,7 @@ add_executable(zigwalk ${WEB_SRC} ${CMAKE_SOURCE_DIR}/platform/desktop/GLRendere
 target_compile_options(zigwalk PRIVATE ${ZW_WARNINGS})
 target_link_libraries(zigwalk PRIVATE zw_web_shared zw_game zw_engine)
 set(ZW_WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/zigwalk_web.js)
+set(ZW_WEB_PERSIST_PRE_JS ${CMAKE_SOURCE_DIR}/platform/web/persist_pre.js)
 target_link_options(zigwalk PRIVATE
   -O2
   -sENVIRONMENT=web
@@ -64,9 +65,11 @@ target_link_options(zigwalk PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
   --js-library ${ZW_WEB_JS_LIBRARY}
+  # The replays folder kept in IndexedDB (persist_pre.js mounts and loads it before main).
+  -lidbfs.js --pre-js ${ZW_WEB_PERSIST_PRE_JS}
   # The assets folder as it stands, at /assets in the in-memory file system.
   --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
-set_target_properties(zigwalk PROPERTIES SUFFIX ".js" LINK_DEPENDS ${ZW_WEB_JS_LIBRARY})
+set_target_properties(zigwalk PROPERTIES SUFFIX ".js" LINK_DEPENDS "${ZW_WEB_JS_LIBRARY};${ZW_WEB_PERSIST_PRE_JS}")
 # A change to an asset repackages the data file.
 file(GLOB_RECURSE ZW_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET zigwalk APPEND PROPERTY LINK_DEPENDS ${ZW_WEB_ASSETS})

@@ -134,6 +134,37 @@ mergeInto(LibraryManager.library, {
     else ZWWake.drop();
   },
 
+  // A file of the replays folder was written: the folder goes to IndexedDB (persist_pre.js) a
+  // moment later, once for a burst of writes (the last run and the best one end together).
+  $ZWFiles: {
+    timer: 0,
+    busy: false,
+    again: false,
+    store: function () {
+      if (!Module['zwReplaysMounted']) return;
+      if (ZWFiles.busy) {
+        ZWFiles.again = true;
+        return;
+      }
+      ZWFiles.busy = true;
+      FS.syncfs(false, function (err) {
+        ZWFiles.busy = false;
+        if (err) console.warn('replays: could not be kept: ' + err);
+        if (ZWFiles.again) {
+          ZWFiles.again = false;
+          ZWFiles.store();
+        }
+      });
+    },
+  },
+  zw_web_persist_files__deps: ['$ZWFiles'],
+  zw_web_persist_files: function () {
+    if (!Module['zwReplaysMounted']) return;
+    Module['zwPersistFiles'] = ZWFiles.store;
+    clearTimeout(ZWFiles.timer);
+    ZWFiles.timer = setTimeout(ZWFiles.store, 100);
+  },
+
   // Marks the first drawn frame for the page (and the browser test): milliseconds since the
   // navigation started.
   zw_web_first_frame: function () {

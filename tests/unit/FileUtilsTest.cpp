@@ -229,6 +229,9 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesAndLeavesNoTemporaries) {
     const std::string data = mTemp + "data/";
     fu.setWritablePath(data);
     ASSERT_EQ(fu.getWritablePath(), data);
+    // The platform hears the full path of every file replaced, and of nothing else.
+    std::vector<std::string> heard;
+    fu.setFileWrittenListener([&heard](const std::string& path) { heard.push_back(path); });
 
     EXPECT_TRUE(fu.writeStringToFile("first", data + "save.txt"));
     EXPECT_TRUE(fu.writeStringToFile("second", data + "save.txt"));
@@ -251,6 +254,9 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesAndLeavesNoTemporaries) {
     eng::FileUtils::createDirectories(data + "adir");
     EXPECT_FALSE(fu.writeStringToFile("x", data + "adir"));
     for (const auto& name : listDir(data)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{data + "save.txt", data + "save.txt", data + "shots/score.png"}));
+    fu.setFileWrittenListener({});
 }
 
 // A writer killed at a random moment leaves either the old or the new content, never a mix or a

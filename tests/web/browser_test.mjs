@@ -431,6 +431,39 @@ add('a run', async () => {
   await page.close();
 });
 
+add('replays kept', async () => {
+  // A run's replay (the last run; each planet's best, which the ghost plays) outlasts the page:
+  // the replays folder is kept in IndexedDB and is back in place before the game starts again.
+  const page = await openPage();
+  await tapNode(page, 'playButton');
+  await waitFor(page, 'the run to start', async () => !(await nodeRect(page, 'playButton')) &&
+                (await nodeText(page, 'uiPanel/energyText')), 30000);
+  await sleep(1500);
+  // Given up from its pause dialog: the run ends and is written as the last run.
+  await page.evaluate(() => history.back());
+  await waitForNode(page, 'homeButton', 10000);
+  await tapNode(page, 'homeButton');
+  await waitForNode(page, 'playButton', 15000);
+  const readLast = () => page.evaluate(() => {
+    try {
+      return Array.from(FS.readFile('/data/replays/last.zwr')).join(',');
+    } catch (e) {
+      return null;
+    }
+  });
+  const written = await waitFor(page, 'the last run written', readLast, 10000).catch(() => null);
+  check(written && written.startsWith('90,87,82,80'), 'the run given up is written as the last run ("ZWRP")',
+        written ? written.slice(0, 40) : 'no file');
+  // Stored a moment after it is written; then the page is opened again.
+  await sleep(1000);
+  await reload(page);
+  await waitForNode(page, 'playButton');
+  const again = await readLast();
+  check(again !== null && again === written, 'after a reload the last run is still there, byte for byte',
+        again ? `${again.split(',').length} bytes` : 'gone');
+  await page.close();
+});
+
 add('back button', () => backButton(current.context));
 async function backButton(context) {
   // The player came from another page; the game keeps one history entry of its own on top.
