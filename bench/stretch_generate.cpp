@@ -68,6 +68,14 @@ Booted& booted() {
     return *instance;
 }
 
+// What the game does with a stretch's models once they leave the map (their removal cleans them
+// up): their animations leave the action manager, and pooled items become spare again. Without it
+// every model's look stayed in the action manager for good, and its lists grew with each stretch.
+void letStretchGo(const MapDataGenerator& generator) {
+    for (MovableModel* enemy : generator.getEnemy()) enemy->cleanup();
+    for (GameModel* item : generator.getItemList()) item->cleanup();
+}
+
 void BM_GenerateOneStretch_Goal200us(benchmark::State& state) {
     Booted& b = booted();
     MapLevelData* map = MapLevelDataCache::instance()->getMap(b.mapID);
@@ -83,6 +91,9 @@ void BM_GenerateOneStretch_Goal200us(benchmark::State& state) {
             generator.setLastCapsulePos(height - 1000);
             generator.generateByMapID(b.mapID);
             benchmark::DoNotOptimize(generator.getEnemy().size());
+            state.PauseTiming();
+            letStretchGo(generator);
+            state.ResumeTiming();
         }
         height += 600;
         // What the frame's end does with the generator's leftovers.
@@ -123,9 +134,12 @@ void BM_GenerateCourseStretches(benchmark::State& state) {
             generator.setLastCapsulePos(height - 1000);
             generator.generateByMapID(mapID);
             benchmark::DoNotOptimize(generator.getEnemy().size());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            state.PauseTiming();
+            letStretchGo(generator);
+            state.ResumeTiming();
         }
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         ++maps[mapID];
         state.PauseTiming();
         eng::AutoreleasePool::instance().clear();
