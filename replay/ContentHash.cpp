@@ -51,6 +51,10 @@ uint64_t hashBytes(uint64_t h, const unsigned char* p, size_t n) {
 
 }  // namespace
 
+uint64_t hashOfBytes(const uint8_t* bytes, size_t size) {
+    return hashBytes(kOffset, bytes, size);
+}
+
 uint64_t contentHash(const std::string& assetsRoot) {
     static std::map<std::string, uint64_t> cache;
     if (auto it = cache.find(assetsRoot); it != cache.end()) return it->second;

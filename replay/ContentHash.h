@@ -4,6 +4,7 @@
 // course, so a replay carries the hash of its content and a game with other content refuses it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,5 +16,7 @@ uint64_t contentHash(const std::string& assetsRoot);
 // The same for the assets root the game runs with (eng::FileUtils).
 uint64_t currentContentHash();
 std::string contentHashText(uint64_t hash);
+// 64-bit FNV-1a of some bytes (the hash above is made of it).
+uint64_t hashOfBytes(const uint8_t* bytes, size_t size);
 
 }  // namespace replay

@@ -20,11 +20,9 @@ namespace replay {
 
 namespace {
 
-// 64-bit FNV-1a of a file's bytes: tells a best file read before from a new one.
+// Tells a best file read before from a new one.
 uint64_t keyOf(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
-    return h ^ bytes.size();
+    return hashOfBytes(bytes.data(), bytes.size()) ^ bytes.size();
 }
 
 bool fileMissing(const std::string& path) {
