@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "progression/GameManager.h"
 #include "replay/ContentHash.h"
 #include "replay/RunTrace.h"
 #include "services/AppHelper.h"
@@ -16,6 +17,13 @@ namespace replay {
 namespace {
 constexpr size_t kInputsReserve = 8192;
 constexpr size_t kTrackReserve = 4096;
+
+// The developer switches that change what a run does (the GM screen's "Collision OFF" and a fixed
+// map). A replay carries neither, so it would play such a run as an ordinary one and end elsewhere.
+bool developerSwitchesOn() {
+    GameManager* game = GameManager::instance();
+    return game->getDebugProperty("noCollision") != 0 || game->getDebugMap() >= 0;
+}
 }  // namespace
 
 RunRecorder& RunRecorder::instance() {
@@ -56,8 +64,12 @@ void RunRecorder::runStarted(const RunSetup& setup) {
     mReplay.setup = setup;
     if (mReplay.gameVersion.empty()) mReplay.gameVersion = AppHelper::getVersionString();
     mReplay.contentHash = currentContentHash();
-    mRecording = true;
     mOverflow = false;
+    mRecording = !developerSwitchesOn();
+    if (!mRecording)
+        ENG_LOGW(
+            "RunRecorder: developer switches are on (no collision or a fixed map); this run is not "
+            "recorded, as its replay would not play it again");
 }
 
 void RunRecorder::runInput(const RunInput& input) {
@@ -79,6 +91,11 @@ void RunRecorder::runStepped(uint32_t step, GameWorld& world) {
 
 void RunRecorder::runEnded(const RunOutcome& outcome) {
     if (!mRecording) return;
+    if (developerSwitchesOn()) {
+        ENG_LOGW("RunRecorder: developer switches were turned on during the run; it is not kept");
+        mRecording = false;
+        return;
+    }
     if (mOverflow) {
         ENG_LOGW("RunRecorder: the run made more inputs than a replay holds; not kept");
         return;

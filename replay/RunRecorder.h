@@ -3,7 +3,8 @@
 // written into the data directory's "replays" folder: "last.zwr" (the last run ended or given up)
 // and "best-<planet>.zwr" (the longest ended run of each planet, replaced only by a longer one).
 // So the folder holds at most one file per planet plus one; a file is a few kilobytes, and a run
-// whose inputs outgrow the format's limit is not kept at all.
+// whose inputs outgrow the format's limit is not kept at all, and neither is a run played with the
+// developer switches that change its course (no collision, a fixed map): the format carries neither.
 //
 // Recording allocates nothing per step once its lists have grown to a run's size (they keep their
 // capacity from run to run).
