@@ -1355,10 +1355,15 @@ void GLRenderer::applyScissor() {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
+    // The pixels whose centres lie inside the rectangle, the ones a quad of it covers: from the
+    // first centre at or past the near edge to the last one before the far edge. Rounding the
+    // origin down and the size up lost the far column whenever the origin's fraction was the
+    // larger, and let a clip narrower than a pixel through whole.
     const Rect& r = mTarget.scissors.back();
+    const float x0 = std::ceil(r.getMinX() - 0.5f), x1 = std::ceil(r.getMaxX() - 0.5f);
+    const float y0 = std::ceil(r.getMinY() - 0.5f), y1 = std::ceil(r.getMaxY() - 0.5f);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(std::floor(r.origin.x)), GLint(std::floor(r.origin.y)), GLsizei(std::ceil(r.size.width)),
-              GLsizei(std::ceil(r.size.height)));
+    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.f, x1 - x0)), GLsizei(std::max(0.f, y1 - y0)));
 }
 
 void GLRenderer::pushScissor(const Rect& world) {

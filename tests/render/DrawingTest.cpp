@@ -244,6 +244,71 @@ TEST_F(DrawingTest, ScissorClipsAndNests) {
     EXPECT_TRUE(near(px(260, 260), kBlue));
 }
 
+// A clip at fractional pixels lets through exactly the pixels a quad of the same rectangle covers
+// (those whose centres lie inside it): no column or row lost at a far edge, none added at a near
+// one, and nothing at all for a clip narrower than a pixel between two centres.
+TEST_F(DrawingTest, ScissorAtFractionalPixelsMatchesTheRectangleDrawn) {
+    const struct {
+        const char* name;
+        Rect clip;
+        bool nested;  // inside an outer clip reaching half a pixel past it on every side
+    } cases[] = {
+        {"whole pixels", Rect(50, 50, 100, 100), false},
+        {"far edges past a pixel centre", Rect(10.75f, 20.25f, 10.f, 15.f), false},
+        {"near edges past a pixel centre", Rect(30.2f, 40.6f, 20.4f, 12.2f), false},
+        {"both edges in one pixel's far half", Rect(60.6f, 70.6f, 0.3f, 20.f), false},
+        {"narrower than a pixel across a centre", Rect(80.3f, 90.2f, 0.4f, 0.5f), false},
+        {"nested, intersected at fractions", Rect(100.25f, 100.75f, 30.5f, 30.5f), true},
+    };
+    auto frame = [&](Node* content) {
+        Scene* scene = Scene::create();
+        scene->addChild(content);
+        drawScene(scene);
+        return mRenderer.getCapture();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScissorNode* clip = ScissorNode::create();
+        clip->clip = c.clip;
+        Node* inside = clip;
+        if (c.nested) {
+            clip->clip = Rect(c.clip.origin.x - 0.5f, c.clip.origin.y - 0.5f, c.clip.size.width + 1.f,
+                              c.clip.size.height + 1.f);
+            ScissorNode* inner = ScissorNode::create();
+            inner->clip = c.clip;
+            clip->addChild(inner);
+            inside = inner;
+        }
+        inside->addChild(LayerColor::create(kWhite, float(kWidth), float(kHeight)));
+        const std::vector<uint8_t> clipped = frame(clip);
+
+        LayerColor* rect = LayerColor::create(kWhite, c.clip.size.width, c.clip.size.height);
+        rect->setPosition(c.clip.origin);
+        const std::vector<uint8_t> drawn = frame(rect);
+
+        ASSERT_EQ(clipped.size(), drawn.size());
+        int differing = 0, firstX = -1, firstY = -1;
+        for (size_t i = 0; i < drawn.size(); i += 4) {
+            if (std::equal(&drawn[i], &drawn[i] + 4, &clipped[i])) continue;
+            if (differing++ == 0) {
+                firstX = int((i / 4) % kWidth);
+                firstY = kHeight - 1 - int((i / 4) / kWidth);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at pixel (" << firstX << ", " << firstY << "), y up";
+    }
+    // The far column and row of the second case are there (not only equal to an empty frame).
+    ScissorNode* clip = ScissorNode::create();
+    clip->clip = cases[1].clip;
+    clip->addChild(LayerColor::create(kWhite, float(kWidth), float(kHeight)));
+    frame(clip);
+    EXPECT_TRUE(near(px(20, 30), kWhite));
+    EXPECT_TRUE(near(px(15, 34), kWhite));
+    EXPECT_TRUE(near(px(21, 30), kBlack));
+    EXPECT_TRUE(near(px(10, 30), kBlack));
+    EXPECT_TRUE(near(px(15, 35), kBlack));
+}
+
 TEST_F(DrawingTest, CustomProgramOnADrawNodeAndAFailedBuild) {
     const std::string magenta =
         "precision mediump float;\n"
