@@ -7,7 +7,64 @@ namespace eng {
 namespace {
 // Absorbs the rounding of summed frame times, so that 60 frames of 1/60 s make one second.
 constexpr double kTimeEpsilon = 1e-6;
+// At most this many spare entries of each kind are kept; beyond that they are freed.
+constexpr size_t kMaxSpare = 1024;
 }  // namespace
+
+std::unique_ptr<Scheduler::UpdateEntry> Scheduler::takeUpdateEntry() {
+    if (mSpareUpdates.empty()) return std::make_unique<UpdateEntry>();
+    std::unique_ptr<UpdateEntry> e = std::move(mSpareUpdates.back());
+    mSpareUpdates.pop_back();
+    return e;
+}
+
+std::unique_ptr<Scheduler::TimerEntry> Scheduler::takeTimerEntry() {
+    if (mSpareTimers.empty()) return std::make_unique<TimerEntry>();
+    std::unique_ptr<TimerEntry> e = std::move(mSpareTimers.back());
+    mSpareTimers.pop_back();
+    return e;
+}
+
+void Scheduler::recycle(std::unique_ptr<UpdateEntry> entry) {
+    if (mSpareUpdates.size() < kMaxSpare) mSpareUpdates.push_back(std::move(entry));
+}
+
+void Scheduler::recycle(std::unique_ptr<TimerEntry> entry) {
+    if (mSpareTimers.size() < kMaxSpare) mSpareTimers.push_back(std::move(entry));
+}
+
+void Scheduler::releaseSpareCallbacks(size_t updatesFrom, size_t timersFrom) {
+    // Indexed afresh each time: a dying capture may schedule or unschedule, which takes or adds
+    // spare entries. Swapping leaves the entry's callback empty before the old one dies.
+    for (size_t i = updatesFrom; i < mSpareUpdates.size(); ++i) {
+        UpdateEntry* e = mSpareUpdates[i].get();
+        Callback dying, dyingReplacement;
+        dying.swap(e->callback);
+        dyingReplacement.swap(e->replacement);
+    }
+    for (size_t i = timersFrom; i < mSpareTimers.size(); ++i) {
+        TimerEntry* t = mSpareTimers[i].get();
+        Callback dying;
+        dying.swap(t->callback);
+    }
+}
+
+Scheduler::TargetInfo& Scheduler::infoFor(const void* target) {
+    if (auto it = mTargets.find(target); it != mTargets.end()) return it->second;
+    if (mSpareTargets.empty()) return mTargets[target];
+    auto node = std::move(mSpareTargets.back());
+    mSpareTargets.pop_back();
+    node.key() = target;
+    node.mapped() = TargetInfo{};
+    return mTargets.insert(std::move(node)).position->second;
+}
+
+void Scheduler::eraseTarget(std::unordered_map<const void*, TargetInfo>::iterator it) {
+    if (mSpareTargets.size() < kMaxSpare)
+        mSpareTargets.push_back(mTargets.extract(it));
+    else
+        mTargets.erase(it);
+}
 
 bool Scheduler::runsBefore(const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
     return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
@@ -19,7 +76,7 @@ void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback update) {
-    TargetInfo& info = mTargets[target];
+    TargetInfo& info = infoFor(target);
     if (UpdateEntry* e = info.update) {
         if (mInUpdate) {
             // The running callback may be this one: swap it in once the frame is over.
@@ -35,8 +92,14 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
         if (!mInUpdate) endFrame();
         return;
     }
-    auto entry = std::make_unique<UpdateEntry>(UpdateEntry{
-        target, priority, mNextOrder++, paused || info.paused, false, std::move(update), nullptr});
+    std::unique_ptr<UpdateEntry> entry = takeUpdateEntry();
+    entry->target = target;
+    entry->priority = priority;
+    entry->order = mNextOrder++;
+    entry->paused = paused || info.paused;
+    entry->dead = false;
+    entry->callback = std::move(update);
+    entry->replacement = nullptr;
     info.update = entry.get();
     if (mInUpdate)
         mNewUpdates.push_back(std::move(entry));
@@ -47,9 +110,11 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
 void Scheduler::unscheduleUpdate(const void* target) {
     auto it = mTargets.find(target);
     if (it == mTargets.end() || !it->second.update) return;
-    dropUpdate(it->second.update);
+    UpdateEntry* update = it->second.update;
     it->second.update = nullptr;
+    // The record is settled before the entry goes: its dying callback may schedule again.
     forgetIfEmpty(target);
+    dropUpdate(update);
 }
 
 void Scheduler::dropUpdate(UpdateEntry* e) {
@@ -63,7 +128,11 @@ void Scheduler::dropUpdate(UpdateEntry* e) {
                                                                          : a->order < b->order;
                                    });
         if (it != mUpdates.end() && it->get() == e) {
+            std::unique_ptr<UpdateEntry> gone = std::move(*it);
             mUpdates.erase(it);
+            const size_t spare = mSpareUpdates.size();
+            recycle(std::move(gone));
+            releaseSpareCallbacks(spare, mSpareTimers.size());
             return;
         }
     }
@@ -73,9 +142,23 @@ void Scheduler::dropUpdate(UpdateEntry* e) {
 void Scheduler::sweepTimersBetweenFrames() {
     // Timers are few; between frames a dead one goes at once (during a frame, at its end).
     if (mInUpdate || mDeadTimers == 0) return;
-    mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
-                                 [](const std::unique_ptr<TimerEntry>& t) { return t->dead; }),
-                  mTimers.end());
+    const size_t spare = mSpareTimers.size();
+    sweepDeadTimers();
+    releaseSpareCallbacks(mSpareUpdates.size(), spare);
+}
+
+void Scheduler::sweepDeadTimers() {
+    // Kept timers close up in order; dead ones go to the spares.
+    size_t kept = 0;
+    for (size_t i = 0; i < mTimers.size(); ++i) {
+        if (mTimers[i]->dead)
+            recycle(std::move(mTimers[i]));
+        else if (kept != i)
+            mTimers[kept++] = std::move(mTimers[i]);
+        else
+            ++kept;
+    }
+    mTimers.resize(kept);
     mDeadTimers = 0;
 }
 
@@ -90,19 +173,21 @@ void Scheduler::killTimer(TimerEntry& timer) {
 void Scheduler::forgetIfEmpty(const void* target) {
     auto it = mTargets.find(target);
     if (it != mTargets.end() && !it->second.update && it->second.timers == 0 && !it->second.paused)
-        mTargets.erase(it);
+        eraseTarget(it);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
-    TargetInfo& info = mTargets[target];
+    TargetInfo& info = infoFor(target);
     if (info.timers > 0) {
         for (auto& t : mTimers)
             if (!t->dead && t->target == target && t->key == key) killTimer(*t);
     }
-    auto entry = std::make_unique<TimerEntry>();
+    std::unique_ptr<TimerEntry> entry = takeTimerEntry();
     entry->target = target;
-    entry->key = key;
+    entry->key.assign(key);  // a spare entry keeps its key's storage
+    entry->elapsed = 0;
+    entry->dead = false;
     entry->interval = std::max(0.f, interval);
     entry->repeat = repeat;
     entry->delay = std::max(0.f, delay);
@@ -130,8 +215,9 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         for (auto& t : mTimers)
             if (!t->dead && t->target == target) killTimer(*t);
     }
-    if (UpdateEntry* e = it->second.update) dropUpdate(e);
-    mTargets.erase(it);
+    UpdateEntry* update = it->second.update;
+    eraseTarget(it);
+    if (update) dropUpdate(update);
     sweepTimersBetweenFrames();
 }
 
@@ -174,7 +260,7 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    TargetInfo& info = mTargets[target];
+    TargetInfo& info = infoFor(target);
     info.paused = true;
     if (info.update) info.update->paused = true;
     if (info.timers > 0) {
@@ -234,18 +320,30 @@ void Scheduler::update(float rawDt) {
 }
 
 void Scheduler::endFrame() {
+    const size_t spareUpdates = mSpareUpdates.size(), spareTimers = mSpareTimers.size();
     if (mDeadUpdates > 0) {
-        mUpdates.erase(std::remove_if(mUpdates.begin(), mUpdates.end(),
-                                      [](const std::unique_ptr<UpdateEntry>& e) { return e->dead; }),
-                       mUpdates.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < mUpdates.size(); ++i) {
+            if (mUpdates[i]->dead)
+                recycle(std::move(mUpdates[i]));
+            else if (kept != i)
+                mUpdates[kept++] = std::move(mUpdates[i]);
+            else
+                ++kept;
+        }
+        mUpdates.resize(kept);
         mDeadUpdates = 0;
     }
     if (mResort) {
         std::stable_sort(mUpdates.begin(), mUpdates.end(), runsBefore);
         mResort = false;
     }
-    for (auto& e : mNewUpdates)
-        if (!e->dead) insertUpdate(std::move(e));
+    for (auto& e : mNewUpdates) {
+        if (!e->dead)
+            insertUpdate(std::move(e));
+        else
+            recycle(std::move(e));
+    }
     mNewUpdates.clear();
     if (mReplacements) {
         for (auto& e : mUpdates) {
@@ -256,12 +354,8 @@ void Scheduler::endFrame() {
         }
         mReplacements = false;
     }
-    if (mDeadTimers > 0) {
-        mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
-                                     [](const std::unique_ptr<TimerEntry>& t) { return t->dead; }),
-                      mTimers.end());
-        mDeadTimers = 0;
-    }
+    if (mDeadTimers > 0) sweepDeadTimers();
+    releaseSpareCallbacks(spareUpdates, spareTimers);
 }
 
 }  // namespace eng

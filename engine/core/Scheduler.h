@@ -86,10 +86,23 @@ private:
 
     static bool runsBefore(const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
+    // Entries and target records that went are kept for the next ones (a node scheduling its
+    // update again, a timer restarted), so rescheduling in a steady frame allocates nothing.
+    // A recycled entry keeps its callbacks until releaseSpareCallbacks empties them, which runs
+    // once the lists are consistent again: a callback's captures may hold the last reference to an
+    // object whose destructor unschedules itself here.
+    std::unique_ptr<UpdateEntry> takeUpdateEntry();
+    std::unique_ptr<TimerEntry> takeTimerEntry();
+    void recycle(std::unique_ptr<UpdateEntry> entry);
+    void recycle(std::unique_ptr<TimerEntry> entry);
+    void releaseSpareCallbacks(size_t updatesFrom, size_t timersFrom);
+    TargetInfo& infoFor(const void* target);
+    void eraseTarget(std::unordered_map<const void*, TargetInfo>::iterator it);
     void killTimer(TimerEntry& timer);
     void forgetIfEmpty(const void* target);
     void dropUpdate(UpdateEntry* entry);
     void sweepTimersBetweenFrames();
+    void sweepDeadTimers();
     void endFrame();
 
     // Entries live on the heap so that references stay valid while callbacks change the lists.
@@ -97,6 +110,9 @@ private:
     std::vector<std::unique_ptr<UpdateEntry>> mNewUpdates;  // scheduled mid-frame
     std::vector<std::unique_ptr<TimerEntry>> mTimers;       // in scheduling order
     std::unordered_map<const void*, TargetInfo> mTargets;
+    std::vector<std::unique_ptr<UpdateEntry>> mSpareUpdates;
+    std::vector<std::unique_ptr<TimerEntry>> mSpareTimers;
+    std::vector<std::unordered_map<const void*, TargetInfo>::node_type> mSpareTargets;
     size_t mDeadUpdates = 0, mDeadTimers = 0;
     bool mResort = false;
     bool mReplacements = false;

@@ -7,6 +7,7 @@
 #include <list>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,8 @@ constexpr size_t kCacheEntries = 256;
 constexpr float kMinRasterScale = 0.25f;
 constexpr float kMaxRasterScale = 8.f;
 constexpr int kMaxPictureSide = 4096;
+// The rasterised pixels kept between texts (a 512 x 512 picture): game texts stay far below it.
+constexpr size_t kKeptBitmapBytes = size_t(512) * 512 * 4;
 
 bool gRasterAtViewScale = false;
 float gCacheScale = 1.f;  // the scale the cached pictures were made at
@@ -68,9 +71,20 @@ public:
             return it->second->value;
         }
         if (mOrder.size() < kCacheEntries) {
-            mOrder.emplace_front();
+            // A spare entry and index node made with the cache (see TextCache()), so the first
+            // texts seen allocate no bookkeeping either.
+            if (mSpare.empty()) mSpare.emplace_front();
+            mOrder.splice(mOrder.begin(), mSpare, mSpare.begin());
             mOrder.front().key.assign(key);
-            mIndex.emplace(std::string_view(mOrder.front().key), mOrder.begin());
+            if (!mSpareNodes.empty()) {
+                auto node = std::move(mSpareNodes.back());
+                mSpareNodes.pop_back();
+                node.key() = std::string_view(mOrder.front().key);
+                node.mapped() = mOrder.begin();
+                mIndex.insert(std::move(node));
+            } else {
+                mIndex.emplace(std::string_view(mOrder.front().key), mOrder.begin());
+            }
             return mOrder.front().value;
         }
         auto last = std::prev(mOrder.end());
@@ -82,17 +96,43 @@ public:
         mIndex.insert(std::move(node));
         return last->value;
     }
+    // Drops every text and its texture; the storage goes back to the spares.
     void clear() {
-        mIndex.clear();
-        mOrder.clear();
+        while (!mIndex.empty()) mSpareNodes.push_back(mIndex.extract(mIndex.begin()));
+        for (Entry& e : mOrder) {
+            e.key.clear();
+            e.value = CachedText{};
+        }
+        mSpare.splice(mSpare.begin(), mOrder);
     }
 
 private:
+    // Longer keys grow their string once; most game texts (font path, style and a short text) fit.
+    static constexpr size_t kKeyReserve = 96;
+
+    TextCache() {
+        // Every entry's storage is made up front: its list node and key, and its index node (made
+        // by inserting under a placeholder key and taken out again).
+        mIndex.reserve(kCacheEntries);
+        for (size_t i = 0; i < kCacheEntries; ++i) {
+            mSpare.emplace_front();
+            Entry& e = mSpare.front();
+            e.key.reserve(kKeyReserve);
+            e.key.assign(std::to_string(i));
+            mIndex.emplace(std::string_view(e.key), mSpare.begin());
+        }
+        mSpareNodes.reserve(kCacheEntries);
+        while (!mIndex.empty()) mSpareNodes.push_back(mIndex.extract(mIndex.begin()));
+        for (Entry& e : mSpare) e.key.clear();
+    }
+
     struct Entry {
         std::string key;
         CachedText value;
     };
     std::list<Entry> mOrder;  // most recently used first
+    std::list<Entry> mSpare;  // entries not used yet
+    std::vector<std::unordered_map<std::string_view, std::list<Entry>::iterator>::node_type> mSpareNodes;
     // Keys are views of the entries' own key strings (list nodes never move).
     std::unordered_map<std::string_view, std::list<Entry>::iterator> mIndex;
 };
@@ -249,7 +289,10 @@ void Label::relayout() {
     float pictureScale = scale;
     pixels.fontSize = mStyle.fontSize * pictureScale;
     pixels.maxLineWidth = mStyle.maxLineWidth * pictureScale;
-    TextBitmap bmp;
+    // One bitmap for every text: the rasteriser resizes its pixels, so a changing number refills
+    // the storage of the last one instead of allocating its own (a very large picture's storage
+    // is let go once it is uploaded, see below).
+    static TextBitmap bmp;
     if (!raster->render(mText, pixels, bmp)) {
         mTexture = nullptr;
         setContentSize(Size::ZERO);
@@ -299,6 +342,7 @@ void Label::relayout() {
     mLineHeight = entry.lineHeight;
     mPictureScale = entry.scale;
     setContentSize(entry.size);
+    if (bmp.rgba.capacity() > kKeptBitmapBytes) std::vector<uint8_t>().swap(bmp.rgba);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity, const Color3B& color) {

@@ -28,7 +28,9 @@ public:
     bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) override {
         TTF_Font* font = fontFor(style);
         if (!font) return false;
-        out = TextBitmap{};
+        // The caller's pixel storage is kept: a changing number refills it without allocating.
+        out.width = out.height = 0;
+        out.rgba.clear();
         if (utf8.empty()) {
             out.height = TTF_FontLineSkip(font);
             return true;

@@ -64,7 +64,9 @@ private:
         const int lineSkip =
             std::max(1, int(std::lround(float(font->ascent - font->descent + font->lineGap) * scale)));
 
-        out = TextBitmap{};
+        // The caller's pixel storage is kept: a changing number refills it without allocating.
+        out.width = out.height = 0;
+        out.rgba.clear();
         decodeUtf8(utf8, mCodes);
         layoutLines(*font, scale, style.maxLineWidth > 0.f ? std::floor(style.maxLineWidth) : 0.f);
         out.height = int(mLines.size()) * lineSkip;

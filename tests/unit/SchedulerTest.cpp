@@ -2,6 +2,8 @@
 // dying target leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,91 @@ TEST(Scheduler, ChurnWithoutFramesKeepsTheSurvivorsInOrder) {
         for (int i = 0; i < 300; i += 10)
             if (i % 3 == p) expected.push_back(i);
     EXPECT_EQ(ran, expected);
+}
+
+// Entries that went are reused by later ones: what a callback captured still goes when its
+// entry goes (at once between frames, at the frame's end when it went mid-frame), and a reused
+// entry carries nothing of its last owner (its elapsed time, its key, its pause).
+TEST(Scheduler, AGoneEntryLetsGoOfItsCapturesAndIsReusedClean) {
+    Scheduler s;
+    Targets t;
+    auto held = std::make_shared<int>(0);
+    s.scheduleUpdate(t[0], 0, false, [held](float) {});
+    s.schedule([held](float) {}, t[1], 1.f, Scheduler::kRepeatForever, 0.f, false, "slow");
+    EXPECT_EQ(held.use_count(), 3);
+    s.update(0.6f);  // the timer is 0.6 s into its second
+    s.unscheduleUpdate(t[0]);
+    s.unschedule("slow", t[1]);
+    EXPECT_EQ(held.use_count(), 1);
+
+    // Mid-frame: the running callback removes itself and its target's timer; both captures go
+    // once the frame is over, not while the callback runs.
+    long seenDuring = 0;
+    s.scheduleUpdate(t[2], 0, false, [&, held](float) {
+        s.unscheduleAllForTarget(t[2]);
+        seenDuring = held.use_count();
+    });
+    s.schedule([held](float) {}, t[2], 0.f, Scheduler::kRepeatForever, 0.f, false, "k");
+    s.update(1.f / 60);
+    EXPECT_EQ(seenDuring, 3);
+    EXPECT_EQ(held.use_count(), 1);
+
+    // The reused timer starts its own interval afresh, under its own key.
+    int fired = 0;
+    s.schedule([&](float) { ++fired; }, t[3], 1.f, Scheduler::kRepeatForever, 0.f, false, "fresh");
+    s.update(0.5f);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(s.isScheduled("slow", t[3]));
+    EXPECT_TRUE(s.isScheduled("fresh", t[3]));
+    s.update(0.5f);
+    EXPECT_EQ(fired, 1);
+    // A reused target record is not paused by its last owner's pause.
+    s.pauseTarget(t[4]);
+    s.resumeTarget(t[4]);
+    int ran = 0;
+    s.scheduleUpdate(t[5], 0, false, [&](float) { ++ran; });
+    s.update(1.f / 60);
+    EXPECT_EQ(ran, 1);
+}
+
+// A capture may hold the last reference to an object that unschedules itself (and others) as it
+// dies: a node held by a timer's lambda. Letting go of it must leave the lists whole.
+TEST(Scheduler, ACaptureThatUnschedulesAsItDiesLeavesTheListsWhole) {
+    Scheduler s;
+    Targets t;
+    struct Unscheduler {
+        Scheduler* s;
+        const void* a;
+        const void* b;
+        ~Unscheduler() {
+            s->unscheduleAllForTarget(a);
+            s->unscheduleAllForTarget(b);
+            s->scheduleUpdate(b, 0, false, [](float) {});  // and schedules something anew
+        }
+    };
+    std::string order;
+    for (bool midFrame : {false, true}) {
+        SCOPED_TRACE(midFrame ? "mid-frame" : "between frames");
+        order.clear();
+        auto dying = std::make_shared<Unscheduler>(Unscheduler{&s, t[1], t[2]});
+        s.scheduleUpdate(t[0], 0, false, [&, dying](float) {
+            order += 'a';
+            if (midFrame) s.unscheduleUpdate(t[0]);
+        });
+        s.scheduleUpdate(t[1], 1, false, [&](float) { order += 'b'; });
+        s.schedule([&](float) { order += 'c'; }, t[2], 0.f, Scheduler::kRepeatForever, 0.f, false, "c");
+        s.scheduleUpdate(t[3], 2, false, [&](float) { order += 'd'; });
+        dying.reset();
+        if (!midFrame) s.unscheduleUpdate(t[0]);  // the last holder goes here
+        s.update(1.f / 60);
+        s.update(1.f / 60);
+        EXPECT_EQ(order, midFrame ? "abdcd" : "dd");
+        EXPECT_FALSE(s.isUpdateScheduled(t[0]));
+        EXPECT_FALSE(s.isUpdateScheduled(t[1]));
+        EXPECT_TRUE(s.isUpdateScheduled(t[2]));
+        EXPECT_FALSE(s.isScheduled("c", t[2]));
+        s.unscheduleAll();
+    }
 }
 
 }  // namespace
