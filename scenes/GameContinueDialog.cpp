@@ -37,6 +37,17 @@ void GameContinueDialog::setupGUI() {
     mUseStarButton = bindButton("useStarButton", [this] { onReviveWithCoin(); });
     bindButton("noButton", [this] { onNotContinue(); });
     mCostText = findWidget<eng::ui::Text>("costText");
+    if (mUseStarButton) mStarButtonY = mUseStarButton->getPositionY();
+}
+
+bool GameContinueDialog::reopen() {
+    if (!ScreenLayer::reopen()) return false;
+    mDecided = false;
+    mCallback = nullptr;
+    if (mUseAdButton) mUseAdButton->setVisible(true);
+    if (mUseStarButton) mUseStarButton->setPositionY(mStarButtonY);
+    setReviveCost(GameManager::instance()->getReviveCost());
+    return true;
 }
 
 void GameContinueDialog::onEnter() {

@@ -35,6 +35,8 @@ public:
     void closeDialog() { close(); }
     // Also drops the video's late answers.
     void close() override;
+    // Shown again as built: both choices, undecided, no callback, the cost of a revive now.
+    bool reopen() override;
     void runAnimation(const std::string& name);
     // Starts the revive video; false when none could start.
     bool playVideoAd();
@@ -56,6 +58,7 @@ protected:
     eng::ui::Button* mUseAdButton = nullptr;
     eng::ui::Widget* mMainPanel = nullptr;
     eng::ui::Text* mCostText = nullptr;
+    float mStarButtonY = 0.f;  // where the scene file puts it (hideWatchAd moves it)
     int mReviveCost = kDefaultReviveCost;
     Callback mCallback;
     bool mDecided = false;

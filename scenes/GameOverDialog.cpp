@@ -42,13 +42,83 @@ GameOverDialog* GameOverDialog::create() {
     return eng::createNode<GameOverDialog>();
 }
 
+GameOverDialog* GameOverDialog::createUnfilled() {
+    return eng::createNode<GameOverDialog>(false);
+}
+
 bool GameOverDialog::init() {
     if (!initWithSceneFile("GameOverDialog.csb")) return false;
     setupUI();
+    keepLoadedLayout();
+    if (mFillOnInit)
+        fillForRun();
+    else
+        updatePlayerModel();
+    return true;
+}
+
+bool GameOverDialog::reopen() {
+    if (!ScreenLayer::reopen()) return false;
+    mBonusStar = 0;
+    mBonusTaken = false;
+    mRevived = false;
+    mOKListener = nullptr;
+    mCancelListener = nullptr;
+    mShareListener = nullptr;
+    mReviveListener = nullptr;
+    restoreLoadedLayout();
+    fillForRun();
+    return true;
+}
+
+void GameOverDialog::fillForRun() {
+    // The video choices only where a video can play.
+    const bool videos = RewardedVideo::isAvailable();
+    const int bonusStar = GameWorld::instance()->getBonusStar();
+    ENG_LOGD("debug: bonusStar: value=%d", bonusStar);
+    const bool bonus = videos && bonusStar >= 1;
+    if (mDoubleStarButton) mDoubleStarButton->setVisible(bonus);
+    if (bonus) {
+        setBonusStarListener(bonusStar);
+        char text[48];
+        std::snprintf(text, sizeof text, "%d bonus stars", bonusStar);
+        if (eng::ui::Text* label = setText("starBtnText", text); label && bonusStar >= kLongBonus)
+            label->setFontSize(label->getFontSize() * kLongBonusFontScale);
+    }
+    if (mReviveButton) mReviveButton->setVisible(videos);
+    closeUpRows(!bonus && mDoubleStarButton, !videos && mReviveButton);
     updateScore();
     updateCoinsGet(false);
     updatePlayerModel();
-    return true;
+}
+
+void GameOverDialog::keepLoadedLayout() {
+    eng::Node* panel = view().findOptional<eng::Node>("panelDialog");
+    eng::Node* upper = view().findOptional<eng::Node>("upperPanel");
+    eng::Node* lower = view().findOptional<eng::Node>("lowerPanel");
+    if (!panel || !upper || !lower) return;
+    mLoadedPanelSize = panel->getContentSize();
+    mLoadedUpperSize = upper->getContentSize();
+    mLoadedLowerSize = lower->getContentSize();
+    mLoadedPlaces.push_back({upper, upper->getPositionY()});
+    for (eng::Node* part : {upper, lower})
+        for (eng::Node* child : part->getChildren()) mLoadedPlaces.push_back({child, child->getPositionY()});
+    if (auto* label = view().findOptional<eng::ui::Text>("starBtnText"))
+        mLoadedBonusFontSize = label->getFontSize();
+}
+
+void GameOverDialog::restoreLoadedLayout() {
+    eng::Node* panel = view().findOptional<eng::Node>("panelDialog");
+    eng::Node* upper = view().findOptional<eng::Node>("upperPanel");
+    eng::Node* lower = view().findOptional<eng::Node>("lowerPanel");
+    if (panel && upper && lower && !mLoadedPlaces.empty()) {
+        panel->setContentSize(mLoadedPanelSize);
+        upper->setContentSize(mLoadedUpperSize);
+        lower->setContentSize(mLoadedLowerSize);
+        for (const LoadedPlace& place : mLoadedPlaces) place.node->setPositionY(place.y);
+    }
+    if (auto* label = view().findOptional<eng::ui::Text>("starBtnText"); label && mLoadedBonusFontSize > 0.f)
+        label->setFontSize(mLoadedBonusFontSize);
 }
 
 void GameOverDialog::setupUI() {
@@ -67,23 +137,6 @@ void GameOverDialog::setupUI() {
     });
     mReviveButton = bindButton("onemoreButton", [this] { handleRevive(); });
     mDoubleStarButton = bindButton("starBtn", [this] { playBonusVideo(); });
-
-    // The video choices only where a video can play.
-    const bool videos = RewardedVideo::isAvailable();
-    const int bonusStar = GameWorld::instance()->getBonusStar();
-    ENG_LOGD("debug: bonusStar: value=%d", bonusStar);
-    const bool bonus = videos && bonusStar >= 1;
-    if (!bonus) {
-        if (mDoubleStarButton) mDoubleStarButton->setVisible(false);
-    } else {
-        setBonusStarListener(bonusStar);
-        char text[48];
-        std::snprintf(text, sizeof text, "%d bonus stars", bonusStar);
-        if (eng::ui::Text* label = setText("starBtnText", text); label && bonusStar >= kLongBonus)
-            label->setFontSize(label->getFontSize() * kLongBonusFontScale);
-    }
-    if (!videos && mReviveButton) mReviveButton->setVisible(false);
-    closeUpRows(!bonus && mDoubleStarButton, !videos && mReviveButton);
 }
 
 void GameOverDialog::closeUpRows(bool bonusRow, bool reviveRow) {
@@ -118,7 +171,10 @@ void GameOverDialog::onEnter() {
     ScreenLayer::onEnter();
     if (eng::Node* panel = view().findOptional<eng::Node>("panelDialog")) {
         panel->setOpacity(0);
-        panel->runAction(eng::FadeIn::create(kFadeInTime));
+        // One fade kept for every show: a kept action run again starts afresh.
+        if (!mFadeIn) mFadeIn = eng::FadeIn::create(kFadeInTime);
+        panel->stopAction(mFadeIn.get());
+        panel->runAction(mFadeIn.get());
     }
     Analytics* analytics = Analytics::instance();
     analytics->logScreen(Analytics::Screen::GameOver);
@@ -178,13 +234,30 @@ void GameOverDialog::updateCoinsGet(bool animate) {
 
 void GameOverDialog::updatePlayerModel() {
     if (!mPlayerModelNode) return;
+    const std::string& csb = GameRes::getSelectedCharacterCsb();
+    if (mPlayerModel) {
+        // The dog of the last show, made again as loaded when it is the same dog; else it goes.
+        eng::RefPtr<GameModel> kept(mPlayerModel);
+        mPlayerModel = nullptr;
+        kept->removeFromParentAndCleanup(false);
+        if (csb == mPlayerModelCsb && kept->restoreAsLoaded()) {
+            kept->setAction(GameModel::Action::Die);
+            kept->setScale(kPlayerModelScale);
+            mPlayerModelNode->addChild(kept.get());
+            mPlayerModel = kept.get();
+            return;
+        }
+    }
     GameModel* model = GameModel::create();
     if (!model) return;
-    model->setup(GameRes::getSelectedCharacterCsb(), GameModel::Action::Idle);
+    // Its look stays on it when the dialog closes, so that the next show can restore it.
+    model->setKeepLookOnCleanup(true);
+    model->setup(csb, GameModel::Action::Idle);
     model->setAction(GameModel::Action::Die);
     model->setScale(kPlayerModelScale);
     mPlayerModelNode->addChild(model);
     mPlayerModel = model;
+    mPlayerModelCsb = csb;
 }
 
 void GameOverDialog::handleRevive() {

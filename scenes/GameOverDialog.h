@@ -6,7 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "engine/actions/IntervalActions.h"
 #include "engine/core/Ref.h"
 #include "ui/ScreenLayer.h"
 
@@ -23,7 +26,11 @@ class GameOverDialog : public ScreenLayer {
 public:
     using Listener = std::function<void(GameOverDialog* sender)>;
 
+    // Built and filled for the run that just ended.
     static GameOverDialog* create();
+    // Built ahead of its first show (the dog included), with nothing of a run: reopen() fills it.
+    static GameOverDialog* createUnfilled();
+    explicit GameOverDialog(bool fillOnInit = true) : mFillOnInit(fillOnInit) {}
     bool init() override;
     void onEnter() override;
 
@@ -43,6 +50,9 @@ public:
     void onWatchVideoForBonusStarDone();
     // Also drops the videos' late answers.
     void close() override;
+    // Shown again for the run that just ended, as a new one would be: its figures, the choices
+    // the videos allow now, no listeners and no bonus taken.
+    bool reopen() override;
 
     eng::ui::Button* getOKButton() const { return mOKButton; }
     eng::ui::Button* getDoubleStarButton() const { return mDoubleStarButton; }
@@ -53,6 +63,11 @@ public:
 
 protected:
     void setupUI();
+    // What depends on the run and on the videos: the rows offered, the figures, the dog.
+    void fillForRun();
+    // Remembers the layout closeUpRows changes, as the scene file has it, and puts it back.
+    void keepLoadedLayout();
+    void restoreLoadedLayout();
     // Closes up the rows of the choices that are not offered (the bonus stars' row of the upper
     // panel, the one-more-life row below the buttons), so the dialog has no holes.
     void closeUpRows(bool bonusRow, bool reviveRow);
@@ -69,6 +84,17 @@ protected:
     eng::ui::Text* mCollectedCoinsText = nullptr;
     eng::Node* mPlayerModelNode = nullptr;
     GameModel* mPlayerModel = nullptr;  // a child of the model node
+    std::string mPlayerModelCsb;        // the look it was built from
+    eng::RefPtr<eng::FadeIn> mFadeIn;   // the panel's fade in, run at every show
+    // The layout as loaded (see keepLoadedLayout).
+    struct LoadedPlace {
+        eng::Node* node;
+        float y;
+    };
+    std::vector<LoadedPlace> mLoadedPlaces;
+    eng::Size mLoadedPanelSize, mLoadedUpperSize, mLoadedLowerSize;
+    float mLoadedBonusFontSize = 0.f;
+    bool mFillOnInit = true;
     int mBonusStar = 0;
     bool mBonusTaken = false;
     bool mRevived = false;

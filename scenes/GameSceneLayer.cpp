@@ -121,6 +121,10 @@ bool GameSceneLayer::init() {
     }
     setupWidgets();
     setupEnergy();
+    // The end-of-run dialogs are built with the screen, not when a run ends (a broken scene file
+    // leaves them out here and is reported when one would show).
+    mKeptContinueDialog = GameContinueDialog::create();
+    mKeptGameOverDialog = GameOverDialog::createUnfilled();
     GameWorld::instance()->resetState();
     PlanetManager* planets = PlanetManager::instance();
     const int planetID = planets->getSelectedPlanet();
@@ -548,17 +552,26 @@ void GameSceneLayer::onBackKey() {
 }
 
 void GameSceneLayer::showContinueOffer(bool allowVideo, std::function<void(GameContinueOption)> decide) {
-    GameContinueDialog* dialog = GameContinueDialog::create();
-    if (!dialog) {
-        ENG_LOGE("GameScreen: cannot show the continue offer; the run ends");
-        if (decide) decide(GameContinueOption::NotContinue);
-        return;
+    GameContinueDialog* dialog = nullptr;
+    if (mKeptContinueDialog && mKeptContinueDialog->reopen()) {
+        dialog = mKeptContinueDialog.get();
+    } else {
+        dialog = GameContinueDialog::create();
+        if (!dialog) {
+            ENG_LOGE("GameScreen: cannot show the continue offer; the run ends");
+            if (decide) decide(GameContinueOption::NotContinue);
+            return;
+        }
+        mKeptContinueDialog = dialog;
     }
     // No video offered where none could play (the first revive of a run only, and a provider must
     // have one ready).
     if (!allowVideo || !RewardedVideo::isAvailable()) dialog->hideWatchAd();
-    dialog->setCallback([this, decide](GameContinueDialog* sender, GameContinueOption option) {
-        std::function<void(GameContinueOption)> answer = decide;
+    mContinueDecide = std::move(decide);
+    dialog->setCallback([this](GameContinueDialog* sender, GameContinueOption option) {
+        // Taken out first: the answer may open the next offer, which sets its own.
+        std::function<void(GameContinueOption)> answer = std::move(mContinueDecide);
+        mContinueDecide = nullptr;
         sender->closeDialog();
         if (mContinueDialog == sender) mContinueDialog = nullptr;
         if (answer) answer(option);
@@ -628,12 +641,18 @@ void GameSceneLayer::showDogSuggestion(int dogID) {
 
 void GameSceneLayer::showGameOverDialog() {
     if (mGameOverDialog) return;
-    GameOverDialog* dialog = GameOverDialog::create();
-    if (!dialog) {
-        ENG_LOGE("GameScreen: cannot show the game-over dialog; a new run starts");
-        endRun();
-        startGame();
-        return;
+    GameOverDialog* dialog = nullptr;
+    if (mKeptGameOverDialog && mKeptGameOverDialog->reopen()) {
+        dialog = mKeptGameOverDialog.get();
+    } else {
+        dialog = GameOverDialog::create();
+        if (!dialog) {
+            ENG_LOGE("GameScreen: cannot show the game-over dialog; a new run starts");
+            endRun();
+            startGame();
+            return;
+        }
+        mKeptGameOverDialog = dialog;
     }
     dialog->setOKListener([this](GameOverDialog*) { onGameOverPlayAgain(); });
     dialog->setCancelListener([this](GameOverDialog*) { onGameOverBackHome(); });

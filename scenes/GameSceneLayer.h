@@ -165,6 +165,12 @@ protected:
     eng::RefPtr<eng::ScaleTo> mCoinPop;  // the counter's pop, back to mCoinTextScale
 
     eng::RefPtr<GameContinueDialog> mContinueDialog;
+    // The end-of-run dialogs, kept once built and shown again (reopen) at the next run's end, so
+    // that a run ending builds nothing; null until the first one is built.
+    eng::RefPtr<GameContinueDialog> mKeptContinueDialog;
+    eng::RefPtr<GameOverDialog> mKeptGameOverDialog;
+    // The world's answer to the continue offer that is open.
+    std::function<void(GameContinueOption)> mContinueDecide;
     int mCapsuleEffectType = 0;
     bool mStarted = false;
     bool mTutorialRun = false;  // the run shown began with the tutorial  // the first entry started a run (a

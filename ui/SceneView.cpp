@@ -59,6 +59,8 @@ bool SceneView::play(const std::string& animation, bool loop) {
         ENG_LOGW("SceneView: %s has no animation \"%s\"", mFile.c_str(), animation.c_str());
         return false;
     }
+    // A tree that left the scene (a dialog shown again) had its timeline stopped with it.
+    if (!mTimeline->getTarget() && mRoot) mRoot->runAction(mTimeline.get());
     return mTimeline->play(animation, loop);
 }
 

@@ -70,6 +70,14 @@ void ScreenLayer::close() {
     }
 }
 
+bool ScreenLayer::reopen() {
+    if (getParent()) return false;
+    mClosing = false;
+    mInputEnabled = true;
+    mCloseCallback = nullptr;
+    return true;
+}
+
 void ScreenLayer::onEnter() {
     eng::Layer::onEnter();
     // A layer added inside another node (not as a scene's own layer) is a dialog over it.

@@ -77,6 +77,11 @@ public:
     // a screen pops the running scene. Later calls do nothing.
     virtual void close();
     bool isClosing() const { return mClosing; }
+    // A dialog that closed (or was built ahead and not shown yet) made ready to be shown again,
+    // its widgets, listeners and scene file kept, so that showing it builds nothing: it takes
+    // clicks, its input is on, no close callback. False, and nothing changed, while it is shown
+    // (it has a parent). A class with state of its own puts it back in its override.
+    virtual bool reopen();
     // Called once when the layer closes (before a dialog is removed).
     void setCloseCallback(std::function<void()> callback) { mCloseCallback = std::move(callback); }
 

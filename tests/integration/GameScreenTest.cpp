@@ -9,11 +9,13 @@
 #include <string>
 
 #include "actors/Enemy.h"
+#include "actors/GameModel.h"
 #include "actors/ItemEffect.h"
 #include "actors/ItemEffectFactory.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/scenefile/Timeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
@@ -314,6 +316,82 @@ TEST_F(GameScreenNoVideoTest, NoVideoChoiceIsOfferedAndTheResultClosesUpItsRows)
     game.step(kSecond);
     EXPECT_EQ(world->getState(), GameWorld::State::GameOver);
     EXPECT_EQ(user()->getTotalCoin(), stars0);
+}
+
+// The end of a run builds nothing: the screen's continue offer and result are built with it and
+// shown again at every run's end. Shown again, each is as a new one would be: a result without
+// videos closes up its rows once (not once more per run), shows this run's figures, fades in and
+// holds the dog, and its buttons still answer.
+TEST_F(GameScreenNoVideoTest, EveryRunsEndShowsTheSameDialogsAsNew) {
+    struct Shown {
+        GameContinueDialog* offer = nullptr;
+        GameOverDialog* result = nullptr;
+        eng::Vec2 starButton, retry;
+        float starsY = 0.f;  // the value's row (its width follows its digits)
+        eng::Size panel;
+        std::string score;
+    };
+    auto playToTheResult = [&](int seconds) {
+        Shown shown;
+        game.step(seconds * kSecond);
+        world->handleGameOver();
+        waitForContinueOffer();
+        shown.offer = screen->getContinueDialog();
+        EXPECT_FALSE(visible("useAdButton"));
+        shown.starButton = zwtest::HeadlessGame::centreOf(game.findNode("useStarButton"));
+        tap("noButton");
+        waitForGameOverDialog();
+        shown.result = screen->getGameOverDialog();
+        EXPECT_FALSE(visible("starBtn"));
+        EXPECT_FALSE(visible("onemoreButton"));
+        shown.panel = game.findNode("panelDialog")->getContentSize();
+        shown.retry = zwtest::HeadlessGame::centreOf(game.findNode("retryButton"));
+        shown.starsY = zwtest::HeadlessGame::centreOf(game.findNode("collectedCoinsText")).y;
+        shown.score = text("scoreText");
+        EXPECT_EQ(shown.score, std::to_string(world->getPlayerDistance()) + " metres");
+        EXPECT_EQ(game.findNode("panelDialog")->getOpacity(), 255) << "faded in";
+        GameModel* dog = shown.result ? shown.result->getPlayerModel() : nullptr;
+        EXPECT_TRUE(dog && dog->isRunning() && dog->getTimeLine() && dog->getTimeLine()->isPlaying())
+            << "the dog plays in the result";
+        tap("retryButton");
+        game.step(2);
+        EXPECT_EQ(screen->getGameOverDialog(), nullptr);
+        EXPECT_EQ(world->getState(), GameWorld::State::Running) << "play again answered";
+        return shown;
+    };
+    const Shown first = playToTheResult(30);
+    const Shown second = playToTheResult(40);
+    EXPECT_EQ(second.offer, first.offer) << "the offer is shown again, not built again";
+    EXPECT_EQ(second.result, first.result) << "the result is shown again, not built again";
+    EXPECT_EQ(second.starButton, first.starButton);
+    EXPECT_EQ(second.panel, first.panel) << "the rows are closed up once";
+    EXPECT_EQ(second.retry, first.retry);
+    EXPECT_EQ(second.starsY, first.starsY);
+    EXPECT_NE(second.score, first.score) << "the second run's figures";
+    EXPECT_EQ(user()->getPlayCount(), 2);
+}
+
+// An offer shown again has both choices back, whatever the last one left out.
+TEST_F(GameScreenTest, AnOfferShownAgainOffersTheVideoAgain) {
+    world->handleGameOver();
+    waitForContinueOffer();
+    const eng::Vec2 starButton = zwtest::HeadlessGame::centreOf(game.findNode("useStarButton"));
+    screen->getContinueDialog()->hideWatchAd();  // as where no video could play
+    EXPECT_FALSE(visible("useAdButton"));
+    EXPECT_NE(zwtest::HeadlessGame::centreOf(game.findNode("useStarButton")), starButton);
+    tap("noButton");
+    waitForGameOverDialog();
+    tap("retryButton");
+    game.step(kSecond);
+    world->handleGameOver();
+    waitForContinueOffer();
+    EXPECT_TRUE(visible("useAdButton"));
+    EXPECT_EQ(zwtest::HeadlessGame::centreOf(game.findNode("useStarButton")), starButton);
+    EXPECT_EQ(text("costText"), "Use " + std::to_string(GameManager::instance()->getReviveCost()));
+    // Its answer still counts once.
+    tap("noButton");
+    waitForGameOverDialog();
+    EXPECT_EQ(user()->getPlayCount(), 2);
 }
 
 TEST_F(GameScreenTest, TheResultsVideosReviveTheSameRunAndGrantTheBonusOnce) {
