@@ -215,11 +215,20 @@ struct Ours {
              std::string(ZW_SOURCE_ASSETS) + "/fonts/", std::string(ZW_SOURCE_ASSETS) + "/spritesheet/"});
         eng::SpriteFrameCache::instance().addSpriteFramesWithFile("bunnies_shown.plist");
         ok = true;
-        // Draw calls of the demo scene, after a few frames so its particles are alive.
+    }
+    // Draw calls of the demo scene, after a few frames so its particles are alive. Measured once the
+    // timed cases are done: the demo clips, and on this framebuffer (no stencil) a clip sends the
+    // next frames through the renderer's clipping target, a full-screen copy a timed frame of
+    // sprites would otherwise pay for.
+    void measureDemo() {
+        makeCurrent();
+        eng::Director& d = eng::Director::instance();
         d.runWithScene(eng::createRenderDemoScene());
         for (int i = 0; i < 30; ++i) d.drawFrame(1.f / 60.f);
         demoDrawCalls = renderer.getLastFrameDrawCalls();
         demoQuads = renderer.getLastFrameQuads();
+        d.runWithScene(eng::Scene::create());
+        d.drawFrame(0.f);
     }
     void makeCurrent() {
         releaseCurrentContext();
@@ -234,6 +243,12 @@ void BM_Ours(benchmark::State& state, bool sheet) {
         return;
     }
     o.makeCurrent();
+    // A clip drawn earlier on this stencil-less framebuffer would send the timed frames through the
+    // renderer's clipping target (a full-screen copy each): not what this case measures.
+    if (o.renderer.isDrawingThroughClipTarget()) {
+        state.SkipWithError("our renderer is still drawing through its clipping target");
+        return;
+    }
     eng::Director& d = eng::Director::instance();
     eng::Scene* scene = eng::Scene::create();
     auto bunnies = makeBunnies(int(state.range(0)));
@@ -659,6 +674,7 @@ void printTable() {
             std::printf("\n");
         }
     Ours& o = Ours::get();
+    if (o.ok) o.measureDemo();
     if (o.ok)
         std::printf("\ndemo scene: %u draw calls per frame (goal < 20), %u quads\n", o.demoDrawCalls,
                     o.demoQuads);

@@ -837,6 +837,7 @@ void GLRenderer::endFrame() {
     if (!mReady) return;
     flush();
     while (!mTargetStack.empty()) popRenderTarget();
+    const bool redirected = mRedirected;  // presenting the scene target ends the redirection
     if (mRedirected) presentSceneTarget();
     if (mCaptureRequested) {
         mCaptureRequested = false;
@@ -846,7 +847,7 @@ void GLRenderer::endFrame() {
     }
     if (mTracing)
         std::fprintf(stderr, "render trace: frame %ld: %u draw calls, %u quads%s\n", mFrameNumber, mDrawCalls,
-                     mQuads, mRedirected ? ", through the clipping target" : "");
+                     mQuads, redirected ? ", through the clipping target" : "");
     mLastDrawCalls = mDrawCalls;
     mLastQuads = mQuads;
 }
