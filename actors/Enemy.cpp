@@ -7,6 +7,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scenefile/SceneLoader.h"
+#include "engine/scenefile/Timeline.h"
 #include "util/RandomHelper.h"
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
@@ -19,6 +21,8 @@ namespace {
 bool sNextXDirRight = true;
 
 }  // namespace
+
+Enemy::~Enemy() = default;
 
 Enemy* Enemy::create() {
     return eng::createNode<Enemy>();
@@ -34,6 +38,35 @@ bool Enemy::init() {
     mNextDir = Dir::None;
     mHoriLine = nullptr;
     mState = State::None;
+    mWasVisible = false;
+    mModelReady = false;
+    mAlertShown = false;
+    mSoundPlayed = false;
+    mMoving = false;
+    setVisible(false);
+    return true;
+}
+
+bool Enemy::restoreAsLoaded() {
+    if (getParent() || isRunning()) return false;
+    // An effect status (slow, time stop) carries an icon a look restore does not undo; an alert
+    // cut short by the enemy's end is taken off (kept for the next show).
+    removeStatusIcon();
+    if (mAlertNode && mAlertNode->getParent() == this) removeChild(mAlertNode.get());
+    if (!MovableModel::restoreAsLoaded()) return false;
+    // What init() set, and what the enemy's life changed since.
+    mSpeedX = 0.f;
+    mSpeedY = 0.f;
+    mDefaultDir = Dir::Down;
+    mDir = Dir::Down;
+    mNextDir = Dir::None;
+    mHoriLine = nullptr;
+    mVertLine = 0;
+    mSlowFactor = kDefaultSlowFactor;
+    mEffectStatus = EffectStatus::None;
+    mGameMap = nullptr;
+    mState = State::None;
+    mObjectID = 0;
     mWasVisible = false;
     mModelReady = false;
     mAlertShown = false;
@@ -201,18 +234,13 @@ void Enemy::changeToActive() {
     if (mAlertShown) return;  // an alert runs; it starts the enemy when it ends
     switch (getAlertType()) {
         case AlertType::ModelAlert: {
-            addCsbAnimeByName(kAlertCsb, false, kAlertScale, Vec2{0.f, 10.f});
-            if (!mCsbTimelines.count(kAlertCsb)) {
+            if (!showModelAlert()) {
                 // Without the alert's animation nothing would ever end it: start now.
                 ENG_LOGW("Enemy::changeToActive: no %s, starting without the alert", kAlertCsb);
-                removeCsbAnimeByName(kAlertCsb);
                 startActive();
                 return;
             }
             mAlertShown = true;
-            // The animation belongs to the enemy and goes with it, so the plain pointer is safe
-            // (holding a reference here would make a cycle through the enemy's own timeline).
-            playCsbAnime(kAlertCsb, kAlertAnimation, false, true, [this] { onAlertEnded(); });
             return;
         }
         case AlertType::ScreenAlert: {
@@ -240,6 +268,45 @@ void Enemy::changeToActive() {
             startActive();
             return;
     }
+}
+
+bool Enemy::showModelAlert() {
+    if (!mAlertNode) {
+        eng::RefPtr<eng::Node> node = eng::SceneLoader::createNode(kAlertCsb);
+        if (!node) {
+            ENG_LOGE("Enemy: cannot create the node: %s", kAlertCsb);
+            return false;
+        }
+        eng::RefPtr<eng::Timeline> timeline = eng::SceneLoader::createTimeline(kAlertCsb);
+        if (!timeline) {
+            ENG_LOGE("Enemy: cannot create the timeline: %s", kAlertCsb);
+            return false;
+        }
+        // The animation belongs to the enemy and goes with it, so the plain pointer is safe
+        // (holding a reference here would make a cycle through the enemy's own timeline). Set
+        // once: the kept timeline calls it at the end of every show.
+        timeline->setAnimationEndCallFunc(kAlertAnimation, [this] { onModelAlertEnded(); });
+        mAlertNode = std::move(node);
+        mAlertTimeline = std::move(timeline);
+    }
+    // On the model at its centre, a little higher, as any attached animation.
+    mAlertNode->setScale(kAlertScale);
+    mAlertNode->setPosition(getCenterPoint() + Vec2{0.f, 10.f});
+    mAlertNode->setVisible(true);
+    if (mAlertNode->getParent() != this) {
+        mAlertNode->removeFromParent();
+        addChild(mAlertNode.get());
+    }
+    mAlertNode->stopAllActions();
+    mAlertNode->runAction(mAlertTimeline.get());
+    mAlertTimeline->play(kAlertAnimation, false);
+    return true;
+}
+
+void Enemy::onModelAlertEnded() {
+    onAlertEnded();
+    // Off the enemy until the next show (the end of its own animation stops it there).
+    if (mAlertNode) mAlertNode->removeFromParent();
 }
 
 void Enemy::onAlertEnded() {

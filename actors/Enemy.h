@@ -88,11 +88,22 @@ public:
     // The direction alternation of getDefaultXDir starts over (tests).
     static void resetDefaultXDirToggle();
 
+    // Out of every scene, made again as init() and setResource() left it (GameModel's restore,
+    // then hidden, state None, speeds 0, facing and heading down, no segment, no effect status,
+    // no object ID); the model resource and the behaviour object are kept for the factory to
+    // reuse. An effect status icon is taken off first. False, and the enemy is let go, where the
+    // look cannot be restored.
+    bool restoreAsLoaded() override;
+
     Enemy() = default;
 
 protected:
-    ~Enemy() override = default;
+    ~Enemy() override;
     void onAlertEnded();
+    // The wake-up animation on the enemy (kAlertCsb), built at its first show and kept for the
+    // next: false when it cannot be built.
+    bool showModelAlert();
+    void onModelAlertEnded();
 
     State mState = State::None;
     int mObjectID = 0;
@@ -103,4 +114,7 @@ protected:
     bool mWasVisible = false;
     bool mModelReady = false;
     bool mAlertShown = false;
+    // The model alert's look and timeline: on the enemy while it plays, kept off it afterwards.
+    eng::RefPtr<eng::Node> mAlertNode;
+    eng::RefPtr<eng::Timeline> mAlertTimeline;
 };

@@ -23,6 +23,24 @@ void EnemyBehaviour::setData(EnemyData* data) {
     setSpeed(data->getSpeedVec());
 }
 
+EnemyBehaviour::BehaviourType EnemyBehaviour::kindOf(BehaviourType type) {
+    switch (type) {
+        case BehaviourType::FreeMove:
+        case BehaviourType::DropStuff:
+        case BehaviourType::AutoHide:
+            return type;
+        default:
+            return BehaviourType::Normal;
+    }
+}
+
+void EnemyBehaviour::restoreDefaults() {
+    mEnemy = nullptr;
+    mSpeed = eng::Vec2::ZERO;
+    mAcceler = eng::Vec2::ZERO;
+    mData = nullptr;
+}
+
 int EnemyBehaviour::getRes() const {
     return mData ? mData->getRes() : 1;
 }
@@ -182,6 +200,16 @@ DropStuffBehaviour* DropStuffBehaviour::create() {
     auto* behaviour = new DropStuffBehaviour();
     behaviour->autorelease();
     return behaviour;
+}
+
+void DropStuffBehaviour::restoreDefaults() {
+    EnemyBehaviour::restoreDefaults();
+    mStartDropPosY = kDefaultStartDropPosY;
+    mDropCount = kDefaultDropCount;
+    mDropInterval = kDefaultDropInterval;
+    mCountdown = -1.f;
+    mDropItem.clear();
+    mFinished = false;
 }
 
 void DropStuffBehaviour::onCreate() {

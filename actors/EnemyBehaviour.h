@@ -32,6 +32,14 @@ public:
 
     ~EnemyBehaviour() override = default;
 
+    // Which of the four kinds this is (an unknown catalogue type makes a Normal one).
+    BehaviourType getKind() const { return mKind; }
+    // The kind createBehaviourByType makes for a catalogue type.
+    static BehaviourType kindOf(BehaviourType type);
+    // Back to what a new one of its kind holds (no enemy, no entry, speeds 0, the kind's own
+    // defaults), so that an enemy handed out again can keep its behaviour object.
+    virtual void restoreDefaults();
+
     virtual Enemy* getEnemy() const { return mEnemy; }
     virtual void setEnemy(Enemy* enemy) { mEnemy = enemy; }
     virtual eng::Vec2 getSpeed() const { return mSpeed; }
@@ -73,8 +81,9 @@ public:
     static void parseActiveCondition(EnemyData* data, const std::string& text);
 
 protected:
-    EnemyBehaviour() = default;
+    explicit EnemyBehaviour(BehaviourType kind) : mKind(kind) {}
 
+    BehaviourType mKind;
     Enemy* mEnemy = nullptr;  // not retained: the enemy owns its behaviour
     eng::Vec2 mSpeed;
     eng::Vec2 mAcceler;
@@ -92,7 +101,7 @@ public:
     std::string toString() const override { return "NormalEnemyBehaviour"; }
 
 protected:
-    NormalBehaviour() = default;
+    explicit NormalBehaviour(BehaviourType kind = BehaviourType::Normal) : EnemyBehaviour(kind) {}
 };
 
 // Flies straight, ignoring the lines.
@@ -106,7 +115,7 @@ public:
     std::string toString() const override { return "FreeMoveBehaviour"; }
 
 protected:
-    FreeMoveBehaviour() = default;
+    FreeMoveBehaviour() : EnemyBehaviour(BehaviourType::FreeMove) {}
 };
 
 // A line walker that turns invisible when it activates.
@@ -119,7 +128,7 @@ public:
     std::string toString() const override { return "AutoHideBehaviour"; }
 
 protected:
-    AutoHideBehaviour() = default;
+    AutoHideBehaviour() : NormalBehaviour(BehaviourType::AutoHide) {}
 };
 
 // Flies by its final speed and, once near the top of the screen, drops monster 7 a number of
@@ -134,6 +143,7 @@ public:
     void onActive() override {}
     void onUpdate(float dt) override;
     std::string toString() const override;
+    void restoreDefaults() override;
 
     // Reads "dropSetting" from the entry (missing keys read as 0); keeps the defaults without one.
     void updateProperty();
@@ -147,11 +157,14 @@ public:
     bool isFinished() const { return mFinished; }
 
 protected:
-    DropStuffBehaviour() = default;
+    DropStuffBehaviour() : EnemyBehaviour(BehaviourType::DropStuff) {}
 
-    int mStartDropPosY = 200;
-    int mDropCount = 1;
-    float mDropInterval = 2.f;
+    static constexpr int kDefaultStartDropPosY = 200;
+    static constexpr int kDefaultDropCount = 1;
+    static constexpr float kDefaultDropInterval = 2.f;
+    int mStartDropPosY = kDefaultStartDropPosY;
+    int mDropCount = kDefaultDropCount;
+    float mDropInterval = kDefaultDropInterval;
     float mCountdown = -1.f;
     std::string mDropItem;
     bool mFinished = false;

@@ -85,6 +85,8 @@ void EnemyFactory::loadData() {
 }
 
 bool EnemyFactory::loadDataFromString(const std::string& text) {
+    // Kept enemies' behaviours point at the entries they were made from.
+    clearKeptEnemies();
     mData.clear();
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
@@ -140,16 +142,66 @@ EnemyBehaviour* EnemyFactory::createBehaviourByMonsterID(int monsterID) {
     return behaviour;
 }
 
-Enemy* EnemyFactory::createEnemy(int monsterID) {
-    Enemy* enemy = Enemy::create();
-    enemy->setObjectID(nextObjectID());
-    int resource = 1;
-    if (EnemyBehaviour* behaviour = createBehaviourByMonsterID(monsterID)) {
-        behaviour->setEnemy(enemy);
-        enemy->setBehaviour(behaviour);
-        resource = behaviour->getRes();
+Enemy* EnemyFactory::takeKeptEnemy(int resource) {
+    // The search goes round from where the last one ended: the oldest are the likeliest to be gone.
+    for (size_t tried = 0; tried < mKept.size(); ++tried) {
+        if (mNextKept >= mKept.size()) mNextKept = 0;
+        Enemy* enemy = mKept[mNextKept].get();
+        if (enemy->getResID() != resource || enemy->getReferenceCount() != 1 || enemy->getParent()) {
+            ++mNextKept;
+            continue;
+        }
+        if (enemy->restoreAsLoaded()) {
+            ++mNextKept;
+            return enemy;
+        }
+        // Something was attached to it that a restore cannot undo: let it go.
+        mKept.erase(mKept.begin() + static_cast<std::ptrdiff_t>(mNextKept));
     }
-    enemy->setResource(resource);
+    return nullptr;
+}
+
+void EnemyFactory::clearKeptEnemies() {
+    mKept.clear();
+    mNextKept = 0;
+}
+
+Enemy* EnemyFactory::createEnemy(int monsterID) {
+    EnemyData* data = getEnemyDataByType(monsterID);
+    const int resource = std::min(data ? data->getRes() : 1, Enemy::kMaxResID);
+    Enemy* enemy = takeKeptEnemy(resource);
+    const bool kept = enemy != nullptr;
+    if (!enemy) enemy = Enemy::create();
+    enemy->setObjectID(nextObjectID());
+
+    // The behaviour it had, when of the kind this entry wants and held by nobody else, is made
+    // as new; either way the entry's speed is drawn in setData, as for a new one.
+    EnemyBehaviour* behaviour = nullptr;
+    if (data) {
+        const auto type = static_cast<EnemyBehaviour::BehaviourType>(data->getBehaviour());
+        EnemyBehaviour* old = enemy->getBehaviour();
+        if (old && old->getKind() == EnemyBehaviour::kindOf(type) && old->getReferenceCount() == 1) {
+            old->restoreDefaults();
+            behaviour = old;
+        } else {
+            behaviour = createBehaviourByType(type);
+        }
+        behaviour->setData(data);
+        behaviour->setEnemy(enemy);
+    } else {
+        ENG_LOGE("createBehaviourByMonsterID: missing data. id=%d", monsterID);
+    }
+    enemy->setBehaviour(behaviour);
+
+    if (!kept) {
+        enemy->setResource(resource);
+        // Only one with its look loaded can be restored later.
+        if (enemy->getRootNode() && mKept.size() < kMaxKeptEnemies) {
+            if (mKept.capacity() == 0) mKept.reserve(kMaxKeptEnemies);
+            enemy->setKeepLookOnCleanup(true);
+            mKept.emplace_back(enemy);
+        }
+    }
     enemy->setupAttribute();
     if (mDefaultEffectStatus != EffectStatus::None) enemy->setEffectStatus(mDefaultEffectStatus);
     return enemy;

@@ -31,10 +31,22 @@ public:
     size_t getEnemyDataCount() const { return mData.size(); }
     // The model resources the catalogue's enemies use (each once, in order).
     std::vector<int> getResources() const;
-    void clearData() { mData.clear(); }
+    void clearData() {
+        clearKeptEnemies();
+        mData.clear();
+    }
 
-    // Never null: an unknown ID gives an enemy with resource 1 and no behaviour.
+    // Never null: an unknown ID gives an enemy with resource 1 and no behaviour. Enemies are
+    // kept once made: one of the same model resource that nobody else holds any more and that is
+    // in no scene (gone from the model layer) is handed out again, restored (Enemy::restoreAsLoaded)
+    // and given its new behaviour as a new one would be. Restoring draws nothing random and the
+    // catalogue's draws come in the same order, so seeded runs play the same either way.
     Enemy* createEnemy(int monsterID);
+    // At most this many enemies are kept; beyond it new ones are made and let go as before.
+    static constexpr size_t kMaxKeptEnemies = 128;
+    size_t getKeptEnemyCount() const { return mKept.size(); }
+    // Lets go of every kept enemy (what others still hold stays alive with them).
+    void clearKeptEnemies();
     EnemyBehaviour* createBehaviourByMonsterID(int monsterID);
     static EnemyBehaviour* createBehaviourByType(EnemyBehaviour::BehaviourType type);
 
@@ -53,7 +65,12 @@ private:
     EnemyFactory(const EnemyFactory&) = delete;
     EnemyFactory& operator=(const EnemyFactory&) = delete;
 
+    // A kept enemy of that (clamped) model resource ready to be handed out, or null.
+    Enemy* takeKeptEnemy(int resource);
+
     std::unordered_map<int, eng::RefPtr<EnemyData>> mData;
+    std::vector<eng::RefPtr<Enemy>> mKept;
+    size_t mNextKept = 0;  // where the search for a spare goes on
     EffectStatus mDefaultEffectStatus = EffectStatus::None;
     int mNextObjectID = 1;
 };

@@ -23,17 +23,40 @@
 #include "world/MapLine.h"
 #include "world/Player.h"
 
+namespace {
+// Empties a list but keeps its room (RefVector::clear gives it back): the generator's lists fill
+// again at every stretch. Releasing these never touches the list (the objects are held elsewhere
+// or are records of the map cache).
+template <class T>
+void emptyKeepingRoom(eng::RefVector<T>& list) {
+    std::vector<T>& objects = list.raw();
+    for (T object : objects) object->release();
+    objects.clear();
+}
+}  // namespace
+
 MapDataGenerator::MapDataGenerator() = default;
 
 MapDataGenerator::~MapDataGenerator() {
+    release();
+}
+
+void MapDataGenerator::release() {
     mPlayer = nullptr;
     mMap = nullptr;
-    mHoriLines.clear();
-    mEnemies.clear();
-    mItems.clear();
+    emptyKeepingRoom(mHoriLines);
+    emptyKeepingRoom(mEnemies);
+    emptyKeepingRoom(mItems);
+    emptyKeepingRoom(mLineRecords);
+    mCapsulePlaces.clear();
 }
 
 void MapDataGenerator::init(GameMap* map, Player* player, int startHeight) {
+    // A new stretch, as from a new generator.
+    mMapID = 0;
+    emptyKeepingRoom(mHoriLines);
+    emptyKeepingRoom(mEnemies);
+    emptyKeepingRoom(mItems);
     setGameMap(map);
     setPlayer(player);
     mRangeStart = startHeight;
@@ -77,18 +100,17 @@ void MapDataGenerator::generateByMapID(int mapID) {
 }
 
 void MapDataGenerator::generateMapLinesFromLevel(int mapID) {
-    mHoriLines.clear();
+    emptyKeepingRoom(mHoriLines);
     if (!mMap) {
         ENG_LOGE("ERROR:MapDataGenerator:generateMapLinesFromLevel: mMap is null");
         return;
     }
     MapLevelData* level = MapLevelDataCache::instance()->getMap(mapID);
     if (!level) return;
-    eng::RefVector<LevelLineData*> lines;
-    level->getRandomLineData(lines);
+    level->getRandomLineData(mLineRecords);
     const float y0 = static_cast<float>(mRangeStart);
     const int lastStart = mMap->getVertLineCount() - 2;
-    for (LevelLineData* record : lines) {
+    for (LevelLineData* record : mLineRecords) {
         if (record->getXLine() < 0 || record->getXLine() > lastStart) {
             // A line must join two neighbouring vertical lines; anything else would be degenerate.
             ENG_LOGW("MapDataGenerator: map %d line %s has no vertical lines to join; skipped", mapID,
@@ -102,6 +124,7 @@ void MapDataGenerator::generateMapLinesFromLevel(int mapID) {
         line->setLineType(record->getType());
         mHoriLines.pushBack(line);
     }
+    emptyKeepingRoom(mLineRecords);
 }
 
 void MapDataGenerator::generateItemsFromLevel(int mapID) {
@@ -133,7 +156,8 @@ void MapDataGenerator::generateCapsules(int mapID) {
     if (!level || !mMap) return;
     const float x0 = static_cast<float>(mMap->getVertLineX(0));
     const float y0 = static_cast<float>(mRangeStart);
-    std::vector<eng::Vec2> places;
+    std::vector<eng::Vec2>& places = mCapsulePlaces;
+    places.clear();
     for (LevelItemData* record : level->getItemData()) {
         if (record->getType() != kItemCapsule) continue;
         const eng::Vec2 place{x0 + static_cast<float>(record->getX()),

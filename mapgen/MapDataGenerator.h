@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -14,6 +15,7 @@ class Enemy;
 class GameMap;
 class GameModel;
 class LevelEnemyData;
+class LevelLineData;
 class MapLine;
 class MovableModel;
 class Player;
@@ -33,8 +35,12 @@ public:
     // world took them).
     virtual ~MapDataGenerator();
 
-    // setGameMap, setPlayer and the stretch [startHeight, startHeight + 600).
+    // setGameMap, setPlayer and the stretch [startHeight, startHeight + 600); the lists and the
+    // map ID of an earlier stretch are emptied (a generator can be used for stretch after stretch).
     virtual void init(GameMap* map, Player* player, int startHeight);
+    // Empties the lists and lets go of the player and the map, as the destructor does, but keeps
+    // the lists' room for the next stretch.
+    void release();
     virtual int getLastCapsulePos() const { return mLastCapsulePos; }
     virtual void setLastCapsulePos(int height) { mLastCapsulePos = height; }
     virtual Player* getPlayer() const { return mPlayer.get(); }
@@ -89,6 +95,9 @@ protected:
     eng::RefVector<MapLine*> mHoriLines;
     eng::RefVector<MovableModel*> mEnemies;
     eng::RefVector<GameModel*> mItems;
+    // Scratch lists of one stretch (kept for their room).
+    eng::RefVector<LevelLineData*> mLineRecords;
+    std::vector<eng::Vec2> mCapsulePlaces;
     eng::RefPtr<Player> mPlayer;
     eng::RefPtr<GameMap> mMap;
 };

@@ -62,6 +62,9 @@ void MapLevelData::parse(const std::string& text) {
                 break;
         }
     }
+    // The order restoreLineOrder goes back to, taken now (at loading) rather than at the first
+    // shuffle in a run.
+    mParsedOrder = mLineData.raw();
 }
 
 void MapLevelData::restoreLineOrder() {
@@ -108,7 +111,9 @@ int MapLevelData::parseItemData(std::string& line, int state) {
 }
 
 void MapLevelData::getRandomLineData(eng::RefVector<LevelLineData*>& out) {
-    out.clear();
+    // Emptied keeping its room (RefVector::clear gives it back): a caller fills it at every stretch.
+    for (LevelLineData* line : out.raw()) line->release();
+    out.raw().clear();
     if (mLineData.size() >= 2) {
         if (mParsedOrder.size() != mLineData.size()) mParsedOrder = mLineData.raw();
         // In place: the shuffled order stays and seeds the next thinning of this map.

@@ -41,8 +41,7 @@ bool GameMap::init() {
     setCascadeOpacityEnabled(false);
     setCascadeColorEnabled(false);
 
-    mRouteLineMap.rehash(10);
-    mRouteLineMap.max_load_factor(1.0f);
+    mRouteLines.reserve(kMaxSpareRouteLines);
 
     mLineLayer = eng::Node::create();
     mLineLayer->setAnchorPoint(eng::Vec2::ZERO);
@@ -160,9 +159,12 @@ void GameMap::addSlopeLine(MapLine* line) {
     if (!line) return;
     mHoriLines.pushBack(line);
     RouteLineNode* node = addRouteLine(line);
-    if (node) {
-        mRouteLineMap[line] = node;
-    }
+    if (!node) return;
+    auto it = findRouteLine(line);
+    if (it != mRouteLines.end())
+        it->second = node;
+    else
+        mRouteLines.emplace_back(line, node);
 }
 
 MapLine* GameMap::addSlopeLine(const eng::Vec2& screenFrom, const eng::Vec2& screenTo) {
@@ -177,10 +179,10 @@ void GameMap::addSlopeLines(const std::vector<MapLine*>& lines) {
 }
 
 void GameMap::addSlopeLines(const eng::RefVector<MapLine*>& lines) {
-    // Copy first: the list may be one the map itself owns.
-    std::vector<MapLine*> copy(lines.begin(), lines.end());
-    eng::RefVector<MapLine*> keep(lines);
-    addSlopeLines(copy);
+    // By index over the first entries: the list may be the map's own, which adding grows (and
+    // may move); adding never removes, so those entries stay where they are, held by the list.
+    const size_t count = lines.size();
+    for (size_t i = 0; i < count; ++i) addSlopeLine(lines[i]);
 }
 
 void GameMap::removeLineFromMap(int objectID) {
@@ -213,9 +215,9 @@ void GameMap::cleanupOldRouteLine() {
 void GameMap::clearData() {
     mHoriLines.clear();
     mLineLayer->removeAllChildren();
-    for (auto& entry : mRouteLineMap)
+    for (auto& entry : mRouteLines)
         if (mSpareRouteLines.size() < kMaxSpareRouteLines) mSpareRouteLines.push_back(entry.second);
-    mRouteLineMap.clear();
+    mRouteLines.clear();
 }
 
 RouteLineNode* GameMap::addRouteLine(MapLine* line) {
@@ -223,31 +225,72 @@ RouteLineNode* GameMap::addRouteLine(MapLine* line) {
     return createRouteLine(mLineLayer, line->getStartPoint(), line->getEndPoint());
 }
 
+std::vector<std::pair<MapLine*, eng::RefPtr<RouteLineNode>>>::iterator GameMap::findRouteLine(
+    const MapLine* line) {
+    // From the end: the newest segments are the ones asked about most (a walker consuming the
+    // slope just drawn); the oldest leave through cleanupOldRouteLine in order.
+    for (auto it = mRouteLines.end(); it != mRouteLines.begin();) {
+        --it;
+        if (it->first == line) return it;
+    }
+    return mRouteLines.end();
+}
+
 RouteLineNode* GameMap::getRouteLineNode(MapLine* line) const {
-    auto it = mRouteLineMap.find(line);
-    return it == mRouteLineMap.end() ? nullptr : it->second.get();
+    auto it = const_cast<GameMap*>(this)->findRouteLine(line);
+    return it == mRouteLines.end() ? nullptr : it->second.get();
 }
 
 void GameMap::removeRouteLine(MapLine* line) {
-    auto it = mRouteLineMap.find(line);
-    if (it == mRouteLineMap.end()) {
+    auto it = findRouteLine(line);
+    if (it == mRouteLines.end()) {
         ENG_LOGE("error: no routeNode for [%s]", line ? line->toString().c_str() : "null");
         return;
     }
-    eng::RefPtr<RouteLineNode> node = it->second;
-    mRouteLineMap.erase(it);
+    eng::RefPtr<RouteLineNode> node = std::move(it->second);
+    mRouteLines.erase(it);
     node->removeFromParent();
     if (mSpareRouteLines.size() < kMaxSpareRouteLines) mSpareRouteLines.push_back(std::move(node));
 }
 
 RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from, const eng::Vec2& to) {
     eng::RefPtr<RouteLineNode> node;
-    // A spare is one nobody else holds any more; it is refitted below like a new one. Without a
-    // parent to hold it the caller gets a new (autoreleased) one.
-    while (parent && !node && !mSpareRouteLines.empty()) {
-        if (mSpareRouteLines.back()->getReferenceCount() == 1 && !mSpareRouteLines.back()->getParent())
-            node = mSpareRouteLines.back();
-        mSpareRouteLines.pop_back();
+    // A spare is one nobody else holds any more; it is refitted below like a new one. Of those,
+    // the one whose column already has enough sprites for this line with the fewest to spare (or
+    // else the longest): refitting makes only the sprites missing and lets go of the ones beyond,
+    // so long drawn lines keep finding long columns. Without a parent to hold it the caller gets
+    // a new (autoreleased) one.
+    if (parent && !mSpareRouteLines.empty()) {
+        // Held elsewhere: no longer spares.
+        mSpareRouteLines.erase(std::remove_if(mSpareRouteLines.begin(), mSpareRouteLines.end(),
+                                              [](const eng::RefPtr<RouteLineNode>& spare) {
+                                                  return spare->getReferenceCount() != 1 || spare->getParent();
+                                              }),
+                               mSpareRouteLines.end());
+        const float length = from.distance(to);
+        size_t best = mSpareRouteLines.size();
+        bool bestFits = false;
+        size_t bestCount = 0;
+        for (size_t i = 0; i < mSpareRouteLines.size(); ++i) {
+            const RouteLineNode* spare = mSpareRouteLines[i].get();
+            const float pieceHeight = spare->getSegmentSize().height;
+            const size_t needed = pieceHeight > 0.f ? static_cast<size_t>(std::ceil(length / pieceHeight)) : 0;
+            const size_t count = spare->getSegmentLayer() ? spare->getSegmentLayer()->getChildrenCount() : 0;
+            const bool fits = count >= needed;
+            const bool better = best == mSpareRouteLines.size() || (fits && !bestFits) ||
+                                (fits && bestFits && count < bestCount) ||
+                                (!fits && !bestFits && count > bestCount);
+            if (better) {
+                best = i;
+                bestFits = fits;
+                bestCount = count;
+            }
+        }
+        if (best < mSpareRouteLines.size()) {
+            node = std::move(mSpareRouteLines[best]);
+            mSpareRouteLines[best] = std::move(mSpareRouteLines.back());
+            mSpareRouteLines.pop_back();
+        }
     }
     if (!node) node = RouteLineNode::create();
     if (!node) return nullptr;

@@ -5,7 +5,7 @@
 // are map coordinates minus mOffsetY.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -95,7 +95,11 @@ protected:
     std::vector<MapLine*> mOldLines;      // cleanupOldRouteLine's scratch list
     eng::Node* mVertLineLayer = nullptr;  // child of the map
     eng::Node* mLineLayer = nullptr;      // child of the map
-    std::unordered_map<MapLine*, eng::RefPtr<RouteLineNode>> mRouteLineMap;
+    // Each drawn segment with its route line node. A list searched from the end: a few dozen
+    // segments are on the map at once, and the list keeps its room, so pairing one allocates
+    // nothing once the run has had as many at once.
+    std::vector<std::pair<MapLine*, eng::RefPtr<RouteLineNode>>> mRouteLines;
+    std::vector<std::pair<MapLine*, eng::RefPtr<RouteLineNode>>>::iterator findRouteLine(const MapLine* line);
     // Route nodes of removed segments, drawn again for new ones (a node is a column of sprites).
     std::vector<eng::RefPtr<RouteLineNode>> mSpareRouteLines;
     float mOffsetY = 0.f;

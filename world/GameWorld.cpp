@@ -63,8 +63,9 @@ GameWorld* GameWorld::instance() {
 }
 
 void GameWorld::destroyInstance() {
-    // The pooled stars and potions were made for this world's runs.
+    // The pooled stars, potions and enemies were made for this world's runs.
     ItemPool::instance().clear();
+    EnemyFactory::instance()->clearKeptEnemies();
     if (!sWorld) return;
     // The run's generator goes with the world: draws go to the process's own until the next run.
     eng::setActiveRandom48(nullptr);
@@ -87,6 +88,7 @@ void GameWorld::setLastCapsulePosition(int position) {
 
 bool GameWorld::init() {
     ItemPool::instance().clear();
+    EnemyFactory::instance()->clearKeptEnemies();
     mShowTutorial = false;
     mPlayerCollectedCoins = 0;
     mReviveCount = 0;
@@ -427,6 +429,14 @@ void GameWorld::setStretchListener(std::function<void(bool begin, int mapID)> li
     stretchListener() = std::move(listener);
 }
 
+namespace {
+MapDataGenerator& stretchGenerator() {
+    // Kept for the whole process; it holds nothing between stretches.
+    static MapDataGenerator* generator = new MapDataGenerator();
+    return *generator;
+}
+}  // namespace
+
 void GameWorld::generateNewMapData() {
     if (stretchListener()) stretchListener()(true, -1);
     MapLevelManager* levels = MapLevelManager::instance();
@@ -439,9 +449,10 @@ void GameWorld::generateNewMapData() {
     if (distance < kMapHeight) sLastCapsulePosition = -1;
     mDebugInfo.mapID = mapID;
 
-    // One generator per stretch, discarded once its content is handed over. A missing map leaves
-    // the stretch empty; the generated distance still moves on by one stretch.
-    MapDataGenerator generator;
+    // One generator for every stretch, emptied once its content is handed over (its lists keep
+    // their room). A missing map leaves the stretch empty; the generated distance still moves on
+    // by one stretch.
+    MapDataGenerator& generator = stretchGenerator();
     generator.init(mMap, getPlayer(), distance);
     generator.setLastCapsulePos(sLastCapsulePosition);
     int capsuleType = 0;
@@ -455,6 +466,8 @@ void GameWorld::generateNewMapData() {
     mMapID = generator.getMapID();
     sLastCapsulePosition = generator.getLastCapsulePos();
     levels->setGeneratedDistance(generator.getRangeEnd());
+    // What the stretch placed is held by the map and the model layer now: pools see it as theirs.
+    generator.release();
     if (stretchListener()) stretchListener()(false, mapID);
 }
 

@@ -1,18 +1,50 @@
 #include "world/MapLine.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 // Process-wide: IDs never repeat within a process, the first segment gets 1.
 int gLastLineObjectID = 0;
+
+// Every stretch places a dozen segments and the player draws more, each dropped a few screens
+// later: the segments made are kept and one that only this list holds any more is made again
+// (with a new ID) instead of a new one. Kept for the whole process.
+constexpr size_t kMaxKeptLines = 256;
+struct KeptLines {
+    std::vector<eng::RefPtr<MapLine>> lines;
+    size_t next = 0;  // where the search for a spare goes on: the oldest are the likeliest gone
+};
+KeptLines& keptLines() {
+    static KeptLines* kept = new KeptLines();
+    return *kept;
+}
 }  // namespace
 
 MapLine* MapLine::create(Type type, float x1, float y1, float x2, float y2) {
-    auto* line = new MapLine();
+    KeptLines& kept = keptLines();
+    MapLine* line = nullptr;
+    for (size_t tried = 0; tried < kept.lines.size() && !line; ++tried) {
+        if (kept.next >= kept.lines.size()) kept.next = 0;
+        MapLine* spare = kept.lines[kept.next++].get();
+        if (spare->getReferenceCount() == 1) line = spare;
+    }
+    if (line) {
+        // Handed out as a new one is: held by the autorelease pool until the frame ends.
+        line->retain();
+        line->autorelease();
+    } else {
+        line = new MapLine();
+        line->autorelease();
+        if (kept.lines.size() < kMaxKeptLines) {
+            if (kept.lines.capacity() == 0) kept.lines.reserve(kMaxKeptLines);
+            kept.lines.emplace_back(line);
+        }
+    }
+    line->mLineType = 0;
     line->mType = type;
     line->mLine = LineSegment(x1, y1, x2, y2);
     line->mLineObjectID = ++gLastLineObjectID;
-    line->autorelease();
     return line;
 }
 

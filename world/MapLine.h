@@ -17,7 +17,8 @@ public:
         UserSlope = 2,  // a slanted line drawn by the player
     };
 
-    // A new segment with the next object ID (the first segment of the process gets 1).
+    // A new segment with the next object ID (the first segment of the process gets 1). It may be
+    // a segment made before that nobody holds any more, made again (line type 0).
     static MapLine* create(Type type, float x1, float y1, float x2, float y2);
     // Same type and end points, a new object ID.
     static MapLine* create(const MapLine* other);

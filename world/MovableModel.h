@@ -24,6 +24,8 @@ enum class EffectStatus : int {
 
 class MovableModel : public GameModel {
 public:
+    static constexpr float kDefaultSlowFactor = 0.5f;
+
     static MovableModel* create();
     // Scale 0.5, speeds 100, default direction None, direction Up, nothing pending, no segment.
     bool init() override;
@@ -92,7 +94,7 @@ protected:
     eng::RefPtr<MapLine> mHoriLine;  // a clone (same object ID) of the segment walked or last walked
     float mSpeedY = 100.f;
     float mSpeedX = 100.f;
-    float mSlowFactor = 0.5f;
+    float mSlowFactor = kDefaultSlowFactor;
     Dir mDefaultDir;
     EffectStatus mEffectStatus = EffectStatus::None;
     GameMap* mGameMap = nullptr;  // not owned
