@@ -264,7 +264,8 @@ RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from
         // Held elsewhere: no longer spares.
         mSpareRouteLines.erase(std::remove_if(mSpareRouteLines.begin(), mSpareRouteLines.end(),
                                               [](const eng::RefPtr<RouteLineNode>& spare) {
-                                                  return spare->getReferenceCount() != 1 || spare->getParent();
+                                                  return spare->getReferenceCount() != 1 ||
+                                                         spare->getParent();
                                               }),
                                mSpareRouteLines.end());
         const float length = from.distance(to);
@@ -274,7 +275,8 @@ RouteLineNode* GameMap::createRouteLine(eng::Node* parent, const eng::Vec2& from
         for (size_t i = 0; i < mSpareRouteLines.size(); ++i) {
             const RouteLineNode* spare = mSpareRouteLines[i].get();
             const float pieceHeight = spare->getSegmentSize().height;
-            const size_t needed = pieceHeight > 0.f ? static_cast<size_t>(std::ceil(length / pieceHeight)) : 0;
+            const size_t needed =
+                pieceHeight > 0.f ? static_cast<size_t>(std::ceil(length / pieceHeight)) : 0;
             const size_t count = spare->getSegmentLayer() ? spare->getSegmentLayer()->getChildrenCount() : 0;
             const bool fits = count >= needed;
             const bool better = best == mSpareRouteLines.size() || (fits && !bestFits) ||

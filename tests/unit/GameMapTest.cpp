@@ -228,6 +228,36 @@ TEST_F(GameMapTest, RemovedSegmentsLendTheirRouteNodesToNewOnes) {
     EXPECT_EQ(held->getParent(), nullptr);
 }
 
+// Spare nodes go to the segments they fit: a long drawn segment gets the longest column (no pieces
+// made), a short one the shortest that is long enough.
+TEST_F(GameMapTest, ALongSegmentTakesTheSpareWithTheLongestColumn) {
+    MapLine* shortLine = addGenerated(25, 400, 115, 400);
+    MapLine* longLine = addGenerated(25, 500, 115, 900);
+    eng::RefPtr<RouteLineNode> shortNode = mMap->getRouteLineNode(shortLine);
+    eng::RefPtr<RouteLineNode> longNode = mMap->getRouteLineNode(longLine);
+    const size_t shortPieces = shortNode->getSegmentLayer()->getChildrenCount();
+    const size_t longPieces = longNode->getSegmentLayer()->getChildrenCount();
+    ASSERT_GT(longPieces, shortPieces + 2);
+    eng::RefPtr<eng::Node> lastPiece = longNode->getSegmentLayer()->getChildren().back();
+    eng::Director::instance().drawFrame(1.f / 60.f);
+    // The long one leaves first, so the short one is the newest spare.
+    mMap->removeLineFromMap(longLine->getLineObjectID());
+    mMap->removeLineFromMap(shortLine->getLineObjectID());
+    const RouteLineNode* longSpare = longNode.get();
+    const RouteLineNode* shortSpare = shortNode.get();
+    longNode = nullptr;
+    shortNode = nullptr;
+
+    MapLine* drawn = addGenerated(115, 1000, 25, 1390);
+    ASSERT_EQ(mMap->getRouteLineNode(drawn), longSpare);
+    EXPECT_EQ(longSpare->getSegmentLayer()->getChildrenCount(), longPieces);
+    EXPECT_EQ(longSpare->getSegmentLayer()->getChildren().back(), lastPiece.get())
+        << "its own pieces, refitted";
+    MapLine* tapped = addGenerated(25, 1500, 115, 1500);
+    EXPECT_EQ(mMap->getRouteLineNode(tapped), shortSpare);
+    EXPECT_EQ(shortSpare->getSegmentLayer()->getChildrenCount(), shortPieces);
+}
+
 TEST_F(GameMapTest, CleanupKeepsASegmentExactlyAtTheLimit) {
     MapLine* atLimit = addGenerated(25, 700, 115, 700);
     MapLine* justBelow = addGenerated(25, 699.99f, 115, 699.99f);

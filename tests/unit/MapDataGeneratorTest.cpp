@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "mapgen/MapDataGenerator.h"
@@ -227,6 +229,72 @@ TEST_F(MapDataGeneratorTest, TheGeneratorKeepsItsMapAndDogOnlyWhileItLives) {
         EXPECT_EQ(generator.getEnemy().size(), 1u);
     }
     EXPECT_EQ(dog->getReferenceCount(), before);
+}
+
+// The game world uses one generator for stretch after stretch: each gives what a new generator
+// gives with the same draws, and between stretches it holds nothing.
+TEST_F(MapDataGeneratorTest, OneGeneratorForStretchAfterStretchGivesWhatNewOnesGive) {
+    addMap(12,
+           "[Line]\n"
+           "id=1 type=1 xLine=0 y=40 prob=100\n"
+           "id=2 type=2 xLine=1 y=150 prob=50\n"
+           "id=3 type=2 xLine=2 y=200 prob=50\n"
+           "id=4 type=1 xLine=2 y=500 prob=100\n"
+           "\n"
+           "[Enemy]\n"
+           "type=1 x=40 y=40 speed=0 res=0\n"
+           "type=2 x=130 y=300 speed=0 res=0\n"
+           "\n"
+           "[Item]\n"
+           "type=200 x=10 y=100\n"
+           "type=201 x=100 y=250\n"
+           "\n");
+    struct Stretch {
+        std::vector<std::pair<eng::Vec2, eng::Vec2>> lines;
+        std::vector<eng::Vec2> enemies, items;
+        int mapID = 0;
+    };
+    auto take = [](const MapDataGenerator& g) {
+        Stretch s;
+        for (const MapLine* l : g.getHoriLine()) s.lines.emplace_back(l->getStartPoint(), l->getEndPoint());
+        for (const MovableModel* e : g.getEnemy()) s.enemies.push_back(e->getPosition());
+        for (const GameModel* i : g.getItemList()) s.items.push_back(i->getPosition());
+        s.mapID = g.getMapID();
+        return s;
+    };
+    Player* dog = world->getPlayer();
+    const unsigned dogRefs = dog->getReferenceCount();
+    MapDataGenerator reused;
+    const int maps[] = {12, 12, 4242, 12};  // a missing map in between generates nothing
+    for (int k = 0; k < 4; ++k) {
+        const int start = 600 * k;
+        // The same draws from the same line order (a map's shuffle stays in its list).
+        MapLevelData* level = MapLevelDataCache::instance()->getMap(12);
+        level->restoreLineOrder();
+        eng::seedRandom48(100 + k);
+        Stretch expected;
+        {
+            MapDataGenerator fresh;
+            fresh.init(map(), dog, start);
+            fresh.generateByMapID(maps[k]);
+            expected = take(fresh);
+        }
+        level->restoreLineOrder();
+        eng::seedRandom48(100 + k);
+        reused.init(map(), dog, start);
+        reused.generateByMapID(maps[k]);
+        const Stretch got = take(reused);
+        EXPECT_EQ(got.lines, expected.lines) << "stretch " << k;
+        EXPECT_EQ(got.enemies, expected.enemies) << "stretch " << k;
+        EXPECT_EQ(got.items, expected.items) << "stretch " << k;
+        EXPECT_EQ(got.mapID, expected.mapID) << "stretch " << k;
+        EXPECT_EQ(got.lines.empty(), maps[k] != 12);
+        reused.release();
+        EXPECT_TRUE(reused.getHoriLine().empty() && reused.getEnemy().empty() &&
+                    reused.getItemList().empty());
+        EXPECT_EQ(dog->getReferenceCount(), dogRefs);
+        game.step(1);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Segments of the ladder: identities, destinations along a slope, colours and the debug text.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
 #include "ui/AnimationHelper.h"
 #include "ui/GameUI.h"
 #include "ui/PopTextAction.h"
@@ -22,6 +27,37 @@ TEST(MapLineTest, IdsAreProcessWideAndClonesKeepThem) {
     EXPECT_EQ(clone->getLineObjectID(), b->getLineObjectID());
     EXPECT_EQ(clone->getLine(), b->getLine());
     EXPECT_EQ(MapLine::getLastObjectID(), copy->getLineObjectID());  // a clone takes no new ID
+}
+
+// Segments are made again from ones nobody holds any more: one still held, or made earlier in the
+// same frame (held only by the frame's autorelease pool), is never changed by a later one.
+TEST(MapLineTest, SegmentsLetGoAreMadeAgainButNeverOneStillHeldOrJustMade) {
+    eng::RefPtr<MapLine> held = MapLine::create(MapLine::Type::UserSlope, 25, 100, 115, 160);
+    held->setLineType(3);
+    const int heldID = held->getLineObjectID();
+    // More than are kept, so each round makes some again and some new.
+    constexpr int kPerFrame = 300;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<MapLine*> made;
+        for (int i = 0; i < kPerFrame; ++i)
+            made.push_back(MapLine::create(MapLine::Type::Generated, 25, float(i), 115, float(i) + 1));
+        const std::set<MapLine*> distinct(made.begin(), made.end());
+        ASSERT_EQ(distinct.size(), made.size()) << "round " << round;
+        EXPECT_EQ(distinct.count(held.get()), 0u);
+        for (int i = 0; i < kPerFrame; ++i) {
+            ASSERT_EQ(made[i]->getStartPoint(), eng::Vec2(25, float(i))) << "round " << round;
+            ASSERT_EQ(made[i]->getEndPoint(), eng::Vec2(115, float(i) + 1)) << "round " << round;
+            ASSERT_EQ(made[i]->getType(), MapLine::Type::Generated);
+            ASSERT_EQ(made[i]->getLineType(), 0) << "as new, whatever it was before";
+            ASSERT_EQ(made[i]->getLineObjectID(), made[0]->getLineObjectID() + i);
+            made[i]->setLineType(5);
+        }
+        eng::AutoreleasePool::instance().clear();  // the frame ends: nobody holds them any more
+    }
+    EXPECT_EQ(held->getLineObjectID(), heldID);
+    EXPECT_EQ(held->getLineType(), 3);
+    EXPECT_EQ(held->getType(), MapLine::Type::UserSlope);
+    EXPECT_EQ(held->getEndPoint(), eng::Vec2(115, 160));
 }
 
 TEST(MapLineTest, SlopeDestinationsFollowTheDirectionOfTravel) {
