@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/scenefile/SceneLoader.h"
 #include "engine/ui/Text.h"
@@ -27,8 +28,40 @@ std::string getNodeText(const eng::Node* node) {
 
 }  // namespace
 
+namespace {
+
+// Every panel made, for reuse: an item effect takes one at each capsule.
+constexpr size_t kMaxSpares = 8;
+std::vector<eng::RefPtr<ItemEffectUILayer>>& spares() {
+    static std::vector<eng::RefPtr<ItemEffectUILayer>> kept;
+    return kept;
+}
+
+}  // namespace
+
 ItemEffectUILayer* ItemEffectUILayer::create() {
-    return eng::createNode<ItemEffectUILayer>();
+    std::vector<eng::RefPtr<ItemEffectUILayer>>& kept = spares();
+    for (const eng::RefPtr<ItemEffectUILayer>& layer : kept) {
+        if (layer->getReferenceCount() != 1 || layer->getParent()) continue;
+        // As init() left it: the panels hidden until configured, the layer shown at the origin.
+        layer->stopAllActions();
+        layer->setPosition(0.f, 0.f);
+        layer->setVisible(true);
+        layer->setTag(eng::Node::kInvalidTag);
+        if (layer->mTimerPanel) layer->mTimerPanel->setVisible(false);
+        if (layer->mCounterPanel) layer->mCounterPanel->setVisible(false);
+        layer->mType = Type::Timer;
+        layer->mCounterMax = layer->mCounterValue = 0;
+        layer->mFormat.clear();
+        return layer.get();
+    }
+    ItemEffectUILayer* layer = eng::createNode<ItemEffectUILayer>();
+    if (layer && kept.size() < kMaxSpares) kept.emplace_back(layer);
+    return layer;
+}
+
+void ItemEffectUILayer::clearSpares() {
+    spares().clear();
 }
 
 bool ItemEffectUILayer::init() {

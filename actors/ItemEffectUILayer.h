@@ -20,8 +20,12 @@ public:
     static constexpr const char* kSceneFile = "ItemEffectLayer.csb";
     static constexpr int kMaxCounterSlots = 5;
 
-    // nullptr (and a log line) when the scene file cannot be loaded.
+    // nullptr (and a log line) when the scene file cannot be loaded. A panel made before that
+    // nobody holds any more (its effect ended) is handed out again instead of building one: shown,
+    // at the origin, neither panel configured until configAs* says which.
     static ItemEffectUILayer* create();
+    // Lets go of the panels kept for reuse (with the game world they were made for).
+    static void clearSpares();
     bool init() override;
 
     // Timer panel: icon picture, value text from format ("## sec": one decimal).

@@ -18,24 +18,16 @@
 
 namespace {
 
-std::string utcNow() {
+// The time now as ISO 8601 in UTC with milliseconds, into `text` (room for any year GCC can think of).
+void utcNow(char (&text)[96]) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const long millis = static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm utc = {};
     gmtime_r(&seconds, &utc);
-    char text[96];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
-    return text;
-}
-
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void writeString(Writer& writer, const std::string& text) {
-    const std::string valid = AnalyticsFileService::validUtf8(text);
-    writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
 }
 
 // The length of the valid UTF-8 sequence at text[i], 0 when there is none (RFC 3629: no overlong
@@ -66,6 +58,15 @@ size_t utf8SequenceLength(const std::string& text, size_t i) {
     return length;
 }
 
+bool isValidUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 AnalyticsFileService::AnalyticsFileService(const std::string& path, long maxFileBytes)
@@ -73,6 +74,12 @@ AnalyticsFileService::AnalyticsFileService(const std::string& path, long maxFile
 
 std::string AnalyticsFileService::validUtf8(const std::string& text) {
     std::string out;
+    validUtf8Into(text, out);
+    return out;
+}
+
+void AnalyticsFileService::validUtf8Into(const std::string& text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t length = utf8SequenceLength(text, i);
@@ -84,7 +91,43 @@ std::string AnalyticsFileService::validUtf8(const std::string& text) {
             i += length;
         }
     }
-    return out;
+}
+
+void AnalyticsFileService::writeString(const std::string& text) {
+    // Most texts are valid already and go as they are; the others through a kept copy.
+    if (isValidUtf8(text)) {
+        mWriter.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        return;
+    }
+    validUtf8Into(text, mValid);
+    mWriter.String(mValid.data(), static_cast<rapidjson::SizeType>(mValid.size()));
+}
+
+void AnalyticsFileService::startReport(const char* kind) {
+    // One buffer and writer for every report: their storage stays, so a report allocates nothing.
+    mBuffer.Clear();
+    mWriter.Reset(mBuffer);
+    char time[96];
+    utcNow(time);
+    mWriter.StartObject();
+    mWriter.Key("time");
+    mWriter.String(time);
+    mWriter.Key("kind");
+    mWriter.String(kind);
+}
+
+void AnalyticsFileService::endReport() {
+    mWriter.Key("dimensions");
+    mWriter.StartObject();
+    for (const auto& entry : mDimensions) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%d", entry.first);
+        mWriter.Key(key);
+        writeString(entry.second);
+    }
+    mWriter.EndObject();
+    mWriter.EndObject();
+    writeLine(mBuffer.GetString(), mBuffer.GetSize());
 }
 
 AnalyticsFileService::~AnalyticsFileService() {
@@ -98,54 +141,24 @@ void AnalyticsFileService::setCustomDimension(int index, const std::string& valu
 }
 
 void AnalyticsFileService::sendScreen(const std::string& screen) {
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
-    writer.StartObject();
-    writer.Key("time");
-    writeString(writer, utcNow());
-    writer.Key("kind");
-    writer.String("screen");
-    writer.Key("screen");
-    writeString(writer, screen);
-    writer.Key("dimensions");
-    writer.StartObject();
-    for (const auto& entry : mDimensions) {
-        const std::string key = std::to_string(entry.first);
-        writeString(writer, key);
-        writeString(writer, entry.second);
-    }
-    writer.EndObject();
-    writer.EndObject();
-    writeLine(std::string(buffer.GetString(), buffer.GetSize()));
+    startReport("screen");
+    mWriter.Key("screen");
+    writeString(screen);
+    endReport();
 }
 
 void AnalyticsFileService::sendEvent(const std::string& category, const std::string& action,
                                      const std::string& label, int value) {
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
-    writer.StartObject();
-    writer.Key("time");
-    writeString(writer, utcNow());
-    writer.Key("kind");
-    writer.String("event");
-    writer.Key("category");
-    writeString(writer, category);
-    writer.Key("action");
-    writeString(writer, action);
-    writer.Key("label");
-    writeString(writer, label);
-    writer.Key("value");
-    writer.Int(value);
-    writer.Key("dimensions");
-    writer.StartObject();
-    for (const auto& entry : mDimensions) {
-        const std::string key = std::to_string(entry.first);
-        writeString(writer, key);
-        writeString(writer, entry.second);
-    }
-    writer.EndObject();
-    writer.EndObject();
-    writeLine(std::string(buffer.GetString(), buffer.GetSize()));
+    startReport("event");
+    mWriter.Key("category");
+    writeString(category);
+    mWriter.Key("action");
+    writeString(action);
+    mWriter.Key("label");
+    writeString(label);
+    mWriter.Key("value");
+    mWriter.Int(value);
+    endReport();
 }
 
 namespace {
@@ -223,9 +236,11 @@ bool AnalyticsFileService::ensureOpen() {
     return true;
 }
 
-void AnalyticsFileService::writeLine(const std::string& line) {
+void AnalyticsFileService::writeLine(const char* line, size_t size) {
     if (!ensureOpen()) return;
-    std::string text = line + "\n";
+    std::string& text = mLine;  // kept: its storage serves every report
+    text.assign(line, size);
+    text.push_back('\n');
     if (mFileBytes > 0 && mFileBytes + static_cast<long>(text.size()) > mMaxFileBytes) {
         // The previous file makes way for this one; a new file starts.
         ::close(mFd);

@@ -18,6 +18,9 @@
 #include <map>
 #include <string>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "services/AnalyticsService.h"
 
 class AnalyticsFileService : public AnalyticsService {
@@ -41,9 +44,15 @@ public:
 
     // text with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
     static std::string validUtf8(const std::string& text);
+    static void validUtf8Into(const std::string& text, std::string& out);
 
 private:
-    void writeLine(const std::string& line);
+    // A report is written into one kept buffer: its time and kind, then its fields, then the
+    // dimensions and the end (endReport writes the line).
+    void startReport(const char* kind);
+    void endReport();
+    void writeString(const std::string& text);
+    void writeLine(const char* line, size_t size);
     bool ensureOpen();
 
     std::string mPath;
@@ -54,4 +63,8 @@ private:
     bool mWriteFailing = false;    // writes fail (a full disk): logged once until one succeeds
     bool mStartOnNewLine = false;  // the file ends in a report cut short that could not be taken back
     std::map<int, std::string> mDimensions;
+    rapidjson::StringBuffer mBuffer;
+    rapidjson::Writer<rapidjson::StringBuffer> mWriter;
+    std::string mValid;  // a text made valid UTF-8
+    std::string mLine;   // the line written, with its end
 };

@@ -11,6 +11,7 @@
 #include "actors/Enemy.h"
 #include "actors/EnemyFactory.h"
 #include "actors/ItemEffect.h"
+#include "actors/ItemEffectUILayer.h"
 #include "actors/ItemPool.h"
 #include "app/GameSound.h"
 #include "engine/core/Director.h"
@@ -63,9 +64,10 @@ GameWorld* GameWorld::instance() {
 }
 
 void GameWorld::destroyInstance() {
-    // The pooled stars, potions and enemies were made for this world's runs.
+    // The pooled stars, potions, enemies and effect panels were made for this world's runs.
     ItemPool::instance().clear();
     EnemyFactory::instance()->clearKeptEnemies();
+    ItemEffectUILayer::clearSpares();
     if (!sWorld) return;
     // The run's generator goes with the world: draws go to the process's own until the next run.
     eng::setActiveRandom48(nullptr);

@@ -465,6 +465,41 @@ TEST_F(ItemsTest, ShieldChargesProtectionSecondAndDetachSound) {
     EXPECT_TRUE(dog()->hitBy(nullptr));
 }
 
+// A capsule's panel is the last effect's one when nobody holds that any more, shown as a new one:
+// a panel hidden until its button (time stop) comes back shown, and a counter after a timer (or a
+// timer after a counter) shows only its own half. One still held is not handed out.
+TEST_F(ItemsTest, TheNextEffectsPanelIsTheLastOneShownAsNew) {
+    ItemEffectUILayer* first = give<TimeStopEffect>(2.5f)->getLayer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isVisible());
+    dog()->resetItemEffect();
+    tick(2);
+
+    auto* shield = give<ShieldEffect>(3.f);
+    ItemEffectUILayer* layer = shield->getLayer();
+    EXPECT_EQ(layer, first) << "built again";
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->getParent(), world);
+    EXPECT_TRUE(layer->getCounterPanel()->isVisible());
+    EXPECT_FALSE(layer->getTimerPanel()->isVisible());
+    EXPECT_EQ(visibleSlots(layer), 3);
+    dog()->resetItemEffect();
+    tick(2);
+
+    auto* invulnerable = give<InvulnerableEffect>(6.f);
+    EXPECT_EQ(invulnerable->getLayer(), first);
+    EXPECT_TRUE(first->getTimerPanel()->isVisible());
+    EXPECT_FALSE(first->getCounterPanel()->isVisible());
+    EXPECT_EQ(first->getTimerString(), "6.0 sec");
+
+    eng::RefPtr<ItemEffectUILayer> held(first);
+    dog()->resetItemEffect();
+    tick(2);
+    auto* next = give<ShieldEffect>(2.f);
+    EXPECT_NE(next->getLayer(), first) << "a panel someone holds is not handed out";
+    EXPECT_EQ(visibleSlots(next->getLayer()), 2);
+}
+
 TEST_F(ItemsTest, ShieldPanelShowsAtMostFiveSlots) {
     auto* effect = give<ShieldEffect>(8.f);
     ItemEffectUILayer* layer = effect->getLayer();
