@@ -28,6 +28,7 @@ constexpr int kMaxPictureSide = 4096;
 constexpr size_t kKeptBitmapBytes = size_t(512) * 512 * 4;
 
 bool gRasterAtViewScale = false;
+bool gRasterWhenDrawn = false;
 float gCacheScale = 1.f;  // the scale the cached pictures were made at
 
 struct CachedText {
@@ -35,6 +36,9 @@ struct CachedText {
     Size size;               // points
     float lineHeight = 0.f;  // points
     float scale = 1.f;       // the picture's pixels per point
+    // Measured, not rasterised yet: the first label to draw it makes the picture. `texture` may
+    // still hold an older text's picture, to be refilled then.
+    bool pending = false;
 };
 
 // Least-recently-used rendered texts, keyed by text and style. Once full, a new text takes over
@@ -57,7 +61,7 @@ public:
         key.append(buf);
         key.append(text);
     }
-    const CachedText* find(std::string_view key) {
+    CachedText* find(std::string_view key) {
         auto it = mIndex.find(key);
         if (it == mIndex.end()) return nullptr;
         mOrder.splice(mOrder.begin(), mOrder, it->second);
@@ -152,6 +156,44 @@ std::string resolveFont(const std::string& name) {
     return "";
 }
 
+// The height of one line of a style (in points; `pixels` is the style at the picture's scale):
+// the rasterised height of a single line of its font.
+float lineHeightAt(const TextStyle& points, const TextStyle& pixels, float pictureScale) {
+    static std::string probeKey;
+    TextCache& cache = TextCache::instance();
+    TextCache::keyOf("\x01line", points, pictureScale, probeKey);
+    if (const CachedText* ph = cache.find(probeKey)) return ph->lineHeight;
+    TextBitmap probe;
+    TextStyle one = pixels;
+    one.maxLineWidth = 0.f;
+    TextRasterizer::instance()->render("", one, probe);
+    const float lineHeight = float(probe.height) / pictureScale;
+    CachedText& p = cache.insert(probeKey);
+    p.texture = nullptr;
+    p.size = Size::ZERO;
+    p.lineHeight = lineHeight;
+    p.scale = pictureScale;
+    p.pending = false;
+    return lineHeight;
+}
+
+TextBitmap& keptBitmap() {
+    static TextBitmap bmp;
+    return bmp;
+}
+
+// Puts a text's picture into its cache entry: into the texture the entry holds when no label
+// shows that one any more, else into a new one.
+void fillPicture(CachedText& entry, const TextBitmap& bmp) {
+    if (bmp.width <= 0 || bmp.height <= 0) {
+        entry.texture = nullptr;
+    } else if (!entry.texture || entry.texture->getReferenceCount() > 1 ||
+               !entry.texture->updatePixels(bmp.rgba.data(), bmp.width, bmp.height)) {
+        // A texture that a label still shows keeps its picture; this text gets its own.
+        entry.texture = Texture::createWithPixels(bmp.rgba.data(), bmp.width, bmp.height);
+    }
+}
+
 }  // namespace
 
 void Label::purgeCache() {
@@ -160,6 +202,10 @@ void Label::purgeCache() {
 
 void Label::setRasterAtViewScale(bool on) {
     gRasterAtViewScale = on;
+}
+
+void Label::setRasterWhenDrawn(bool on) {
+    gRasterWhenDrawn = on;
 }
 
 float Label::rasterScale() {
@@ -244,6 +290,7 @@ void Label::relayout() {
     const float scale = rasterScale();
     mRasterScaleAsked = scale;
     mPictureScale = scale;
+    mPicturePending = false;
     TextRasterizer* raster = TextRasterizer::instance();
     if (!raster || mStyle.fontPath.empty()) {
         // No way to rasterise: an estimate keeps layouts sensible.
@@ -273,10 +320,11 @@ void Label::relayout() {
         gCacheScale = scale;
     }
     // Lookups build their keys in these, so a text seen before costs no allocation.
-    static std::string key, probeKey;
+    static std::string key;
     TextCache::keyOf(mText, mStyle, scale, key);
     if (const CachedText* hit = cache.find(key)) {
-        mTexture = hit->texture;
+        mTexture = hit->pending ? nullptr : hit->texture;
+        mPicturePending = hit->pending;
         mLineHeight = hit->lineHeight;
         mPictureScale = hit->scale;
         setContentSize(hit->size);
@@ -289,10 +337,29 @@ void Label::relayout() {
     float pictureScale = scale;
     pixels.fontSize = mStyle.fontSize * pictureScale;
     pixels.maxLineWidth = mStyle.maxLineWidth * pictureScale;
+    // Where pictures are drawn, a text whose size is known without rasterising it is rasterised
+    // when it is first drawn: its picture costs the frame's drawing, not the update that set it
+    // (and nothing at all for a text replaced before it shows).
+    int measuredWidth = 0, measuredHeight = 0;
+    if (gRasterWhenDrawn && raster->measure(mText, pixels, measuredWidth, measuredHeight) &&
+        std::max(measuredWidth, measuredHeight) <= kMaxPictureSide) {
+        const float lineHeight = lineHeightAt(mStyle, pixels, pictureScale);
+        CachedText& entry = cache.insert(key);
+        entry.size = Size(float(measuredWidth) / pictureScale, float(measuredHeight) / pictureScale);
+        entry.lineHeight = lineHeight;
+        entry.scale = pictureScale;
+        entry.pending = true;
+        mTexture = nullptr;
+        mPicturePending = true;
+        mLineHeight = lineHeight;
+        mPictureScale = pictureScale;
+        setContentSize(entry.size);
+        return;
+    }
     // One bitmap for every text: the rasteriser resizes its pixels, so a changing number refills
     // the storage of the last one instead of allocating its own (a very large picture's storage
     // is let go once it is uploaded, see below).
-    static TextBitmap bmp;
+    TextBitmap& bmp = keptBitmap();
     if (!raster->render(mText, pixels, bmp)) {
         mTexture = nullptr;
         setContentSize(Size::ZERO);
@@ -310,34 +377,13 @@ void Label::relayout() {
             return;
         }
     }
-    // The height of one line: the rasterised height of a single line of this font.
-    float lineHeight = 0.f;
-    TextCache::keyOf("\x01line", mStyle, pictureScale, probeKey);
-    if (const CachedText* ph = cache.find(probeKey)) {
-        lineHeight = ph->lineHeight;
-    } else {
-        TextBitmap probe;
-        TextStyle one = pixels;
-        one.maxLineWidth = 0.f;
-        raster->render("", one, probe);
-        lineHeight = float(probe.height) / pictureScale;
-        CachedText& p = cache.insert(probeKey);
-        p.texture = nullptr;
-        p.size = Size::ZERO;
-        p.lineHeight = lineHeight;
-        p.scale = pictureScale;
-    }
+    const float lineHeight = lineHeightAt(mStyle, pixels, pictureScale);
     CachedText& entry = cache.insert(key);
     entry.size = Size(float(bmp.width) / pictureScale, float(bmp.height) / pictureScale);
     entry.lineHeight = lineHeight;
     entry.scale = pictureScale;
-    if (bmp.width <= 0 || bmp.height <= 0) {
-        entry.texture = nullptr;
-    } else if (!entry.texture || entry.texture->getReferenceCount() > 1 ||
-               !entry.texture->updatePixels(bmp.rgba.data(), bmp.width, bmp.height)) {
-        // A texture that a label still shows keeps its picture; this text gets its own.
-        entry.texture = Texture::createWithPixels(bmp.rgba.data(), bmp.width, bmp.height);
-    }
+    entry.pending = false;
+    fillPicture(entry, bmp);
     mTexture = entry.texture;
     mLineHeight = entry.lineHeight;
     mPictureScale = entry.scale;
@@ -345,8 +391,58 @@ void Label::relayout() {
     if (bmp.rgba.capacity() > kKeptBitmapBytes) std::vector<uint8_t>().swap(bmp.rgba);
 }
 
+void Label::makePicture() {
+    if (!mPicturePending) return;
+    mPicturePending = false;
+    TextRasterizer* raster = TextRasterizer::instance();
+    if (!raster) return;
+    TextCache& cache = TextCache::instance();
+    static std::string key;
+    TextCache::keyOf(mText, mStyle, mRasterScaleAsked, key);
+    CachedText* entry = cache.find(key);
+    if (entry && !entry->pending) {
+        mTexture = entry->texture;  // another label showing this text made it first
+        return;
+    }
+    static TextStyle pixels;
+    pixels.fontPath.assign(mStyle.fontPath);
+    pixels.alignment = mStyle.alignment;
+    pixels.fontSize = mStyle.fontSize * mPictureScale;
+    pixels.maxLineWidth = mStyle.maxLineWidth * mPictureScale;
+    TextBitmap& bmp = keptBitmap();
+    if (!raster->render(mText, pixels, bmp)) {
+        mTexture = nullptr;
+        return;
+    }
+    if (!entry) {
+        // The cache let the measured text go before it was drawn.
+        entry = &cache.insert(key);
+        entry->lineHeight = mLineHeight;
+        entry->scale = mPictureScale;
+    }
+    entry->pending = false;
+    entry->size = Size(float(bmp.width) / mPictureScale, float(bmp.height) / mPictureScale);
+    fillPicture(*entry, bmp);
+    mTexture = entry->texture;
+    if (bmp.rgba.capacity() > kKeptBitmapBytes) std::vector<uint8_t>().swap(bmp.rgba);
+    // The measurement is the picture's size; should a rasteriser ever disagree, the picture wins.
+    if (entry->size.width != mContentSize.width || entry->size.height != mContentSize.height) {
+        ENG_LOGW("Label: \"%s\" measured %gx%g points, rasterised %gx%g", mText.c_str(),
+                 double(mContentSize.width), double(mContentSize.height), double(entry->size.width),
+                 double(entry->size.height));
+        setContentSize(entry->size);
+    }
+}
+
+Texture* Label::getTexture() {
+    makePicture();
+    return mTexture.get();
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& t, uint8_t opacity, const Color3B& color) {
-    if (!mTexture || opacity == 0 || mTextColor.a == 0) return;
+    if (opacity == 0 || mTextColor.a == 0) return;
+    makePicture();
+    if (!mTexture) return;
     const uint8_t a = uint8_t(unsigned(opacity) * mTextColor.a / 255);
     const Color3B rgb{uint8_t(unsigned(color.r) * mTextColor.r / 255),
                       uint8_t(unsigned(color.g) * mTextColor.g / 255),

@@ -47,7 +47,8 @@ public:
     const Color4B& getTextColor() const { return mTextColor; }
     void setBlendFunc(const BlendFunc& blend) { mBlend = blend; }
 
-    Texture* getTexture() const { return mTexture.get(); }
+    // The text's picture (made now if it waits to be drawn); nullptr for an empty text.
+    Texture* getTexture();
     // Number of lines the text was laid out in (from its height; 1 for an empty text).
     int getLineCount() const;
     float getLineHeight() const { return mLineHeight; }
@@ -63,6 +64,10 @@ public:
 
     // On: texts are rasterised at the view's scale (pixels per point); off (the default): at 1.
     static void setRasterAtViewScale(bool on);
+    // On: a text the rasteriser can measure gets its size when it is set and its picture when it
+    // is first drawn (or its texture asked for), so setting texts in an update rasterises none.
+    // Off (the default, headless): every text is rasterised when it is set.
+    static void setRasterWhenDrawn(bool on);
     // Pixels per point that new pictures of text are made at now.
     static float rasterScale();
     // Pixels per point of this label's picture.
@@ -73,6 +78,8 @@ public:
 
 private:
     void relayout();
+    // Rasterises a measured text whose picture waits (or takes the one another label made).
+    void makePicture();
 
     std::string mText;
     std::string mFontFile;
@@ -83,6 +90,7 @@ private:
     float mLineHeight = 0.f;
     float mPictureScale = 1.f;      // pixels per point of mTexture
     float mRasterScaleAsked = 1.f;  // rasterScale() when the picture was made
+    bool mPicturePending = false;   // measured; the picture is made when first drawn
 };
 
 }  // namespace eng

@@ -38,6 +38,12 @@ public:
     // False (with a log line) when the font cannot be used. An empty text gives a 0-wide bitmap
     // one line high.
     virtual bool render(const std::string& utf8, const TextStyle& style, TextBitmap& out) = 0;
+    // The size render() would give this text, found without rasterising it, where the rasteriser
+    // knows it exactly; false when it does not (the caller renders to learn it). A text whose
+    // picture is drawn later is measured now, so layouts by its size need no pixels.
+    virtual bool measure(const std::string& utf8, const TextStyle& style, int& width, int& height) {
+        return false;
+    }
 
     // The process-wide rasteriser; nullptr until a platform installs one.
     static TextRasterizer* instance();

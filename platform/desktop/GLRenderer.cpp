@@ -751,6 +751,7 @@ bool GLRenderer::init() {
     mScreenHasStencil = stencilBits >= 8;
     // Text drawn to real pixels is rasterised at the screen's pixels per point, not scaled up.
     Label::setRasterAtViewScale(true);
+    Label::setRasterWhenDrawn(true);
     mReady = true;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -761,6 +762,7 @@ bool GLRenderer::init() {
 void GLRenderer::shutdown() {
     if (!mReady) return;
     Label::setRasterAtViewScale(false);
+    Label::setRasterWhenDrawn(false);
     // Cached textures and programs go while GL is still there; anything released later
     // only forgets its handle.
     mSceneTarget = nullptr;

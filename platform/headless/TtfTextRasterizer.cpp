@@ -72,6 +72,21 @@ public:
         return true;
     }
 
+    // One line is rasterised on a picture of exactly the size SDL2_ttf measures for it (both go
+    // through the same sizing of the text's glyphs); wrapped texts are sized by where their lines
+    // break, which is only known by breaking them.
+    bool measure(const std::string& utf8, const TextStyle& style, int& width, int& height) override {
+        if (utf8.empty() || style.maxLineWidth > 0.f || utf8.find('\n') != std::string::npos) return false;
+        TTF_Font* font = fontFor(style);
+        if (!font) return false;
+        int w = 0, h = 0;
+        // A text of no width renders to nothing, which render() reports in its own way.
+        if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+
 private:
     TTF_Font* fontFor(const TextStyle& style) {
         // Sizes in quarter pixels: a text rasterised at a screen's scale (2.25 pixels a point)
@@ -120,9 +135,7 @@ private:
 
 bool gTtfStarted = false;
 
-}  // namespace
-
-bool installTtfTextRasterizer() {
+bool startTtf() {
     if (!gTtfStarted) {
         if (TTF_Init() != 0) {
             ENG_LOGE("TextRasterizer: SDL2_ttf cannot start: %s", TTF_GetError());
@@ -130,6 +143,18 @@ bool installTtfTextRasterizer() {
         }
         gTtfStarted = true;
     }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TextRasterizer> makeTtfTextRasterizer() {
+    if (!startTtf()) return nullptr;
+    return std::make_unique<TtfTextRasterizer>();
+}
+
+bool installTtfTextRasterizer() {
+    if (!startTtf()) return false;
     if (!TextRasterizer::instance()) TextRasterizer::setInstance(std::make_unique<TtfTextRasterizer>());
     return true;
 }
