@@ -85,25 +85,30 @@ FileUtils& FileUtils::instance() {
 FileUtils::FileUtils() : mSearchPaths{""} {}
 
 bool FileUtils::normalizePath(const std::string& path, std::string& out) {
+    if (&path == &out) {
+        const std::string copy = path;
+        return normalizePath(copy, out);
+    }
+    // Written straight into `out`, whose storage is kept: lookups normalise every candidate.
     const bool absolute = isAbsolutePath(path);
-    std::vector<std::string> parts;
+    out.assign(absolute ? "/" : "");
+    const size_t floor = out.size();  // where the first component starts
+    size_t parts = 0;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
+        const size_t length = end - start;
+        if (length == 2 && path[start] == '.' && path[start + 1] == '.') {
+            if (parts == 0) return false;
+            --parts;
+            out.resize(parts == 0 ? floor : out.rfind('/'));
+        } else if (length > 0 && !(length == 1 && path[start] == '.')) {
+            if (parts > 0) out += '/';
+            out.append(path, start, length);
+            ++parts;
         }
         start = end + 1;
-    }
-    out = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += '/';
-        out += parts[i];
     }
     return true;
 }
@@ -160,40 +165,63 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     return resolveFullPath(name, true);
 }
 
+const std::string& FileUtils::fullPathOf(const std::string& name) {
+    static const std::string kNone;
+    const std::string* found = lookUp(name, true);
+    return found ? *found : kNone;
+}
+
 std::string FileUtils::resolveFullPath(const std::string& name, bool logMiss) {
+    const std::string* found = lookUp(name, logMiss);
+    return found ? *found : std::string();
+}
+
+void FileUtils::refreshSearchDirs() {
+    if (mSearchDirsGeneration == mResolutionGeneration && mSearchDirsKnown) return;
+    normalizePath(mAssetsRoot, mNormalRoot);
+    mSearchDirs.resize(mSearchPaths.size());
+    for (size_t i = 0; i < mSearchPaths.size(); ++i) {
+        SearchDir& d = mSearchDirs[i];
+        d.usable = normalizePath(resolveSearchDir(mSearchPaths[i]), d.dir);
+        // Names may move between folders of the assets root but never leave it; a search path
+        // that lies outside the root confines names to itself.
+        d.withinRoot = d.usable && isWithin(d.dir, mNormalRoot);
+    }
+    mSearchDirsGeneration = mResolutionGeneration;
+    mSearchDirsKnown = true;
+}
+
+const std::string* FileUtils::lookUp(const std::string& name, bool logMiss) {
     if (name.empty()) {
         if (logMiss) ENG_LOGW("FileUtils::fullPathForFilename: empty file name");
-        return "";
+        return nullptr;
     }
     if (isAbsolutePath(name)) {
-        if (isRegularFile(name)) return name;
+        if (isRegularFile(name)) return &name;
         if (logMiss) ENG_LOGW("FileUtils::fullPathForFilename: file not found: %s", name.c_str());
-        return "";
+        return nullptr;
     }
 
     auto cached = mFullPathCache.find(name);
     if (cached != mFullPathCache.end()) {
         // One stat keeps the cache honest when a file is removed after it was found.
-        if (isRegularFile(cached->second)) return cached->second;
+        if (isRegularFile(cached->second)) return &cached->second;
         mFullPathCache.erase(cached);
     }
 
-    std::string root;
-    normalizePath(mAssetsRoot, root);
+    // Candidates are built in kept strings: a name that is not a file (a sprite frame asked for
+    // as a picture first) is looked up again every time, and costs no allocation then.
+    refreshSearchDirs();
     bool anyAllowed = false;
-    for (const auto& searchPath : mSearchPaths) {
-        std::string dir;
-        if (!normalizePath(resolveSearchDir(searchPath), dir)) continue;
-        // Names may move between folders of the assets root but never leave it; a search path
-        // that lies outside the root confines names to itself.
-        const std::string& base = isWithin(dir, root) ? root : dir;
-        std::string candidate;
-        if (!normalizePath(withTrailingSlash(dir) + name, candidate) || !isWithin(candidate, base)) continue;
+    for (const SearchDir& d : mSearchDirs) {
+        if (!d.usable) continue;
+        const std::string& base = d.withinRoot ? mNormalRoot : d.dir;
+        mJoined.assign(d.dir);
+        if (!mJoined.empty() && mJoined.back() != '/') mJoined += '/';
+        mJoined += name;
+        if (!normalizePath(mJoined, mCandidate) || !isWithin(mCandidate, base)) continue;
         anyAllowed = true;
-        if (isRegularFile(candidate)) {
-            mFullPathCache[name] = candidate;
-            return candidate;
-        }
+        if (isRegularFile(mCandidate)) return &(mFullPathCache[name] = mCandidate);
     }
     if (!anyAllowed) {
         // Always logged: a name that tries to leave the assets root is a fault, not a miss.
@@ -201,12 +229,12 @@ std::string FileUtils::resolveFullPath(const std::string& name, bool logMiss) {
     } else if (logMiss) {
         ENG_LOGW("FileUtils::fullPathForFilename: file not found: %s", name.c_str());
     }
-    return "";
+    return nullptr;
 }
 
 // A miss is an answer here, not something to log.
 bool FileUtils::isFileExist(const std::string& name) {
-    return !resolveFullPath(name, false).empty();
+    return lookUp(name, false) != nullptr;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) {

@@ -33,6 +33,9 @@ public:
     // search path outside the root, that search path) is rejected. Returns "" and logs when the
     // file is not found or the name is rejected.
     std::string fullPathForFilename(const std::string& name);
+    // The same without a copy: the cached full path ("" when not found), valid until the search
+    // paths or the assets root change.
+    const std::string& fullPathOf(const std::string& name);
     bool isFileExist(const std::string& name);
 
     // Whole-file reads by asset name or absolute path; empty (with a log line) on failure.
@@ -80,12 +83,26 @@ private:
     FileUtils& operator=(const FileUtils&) = delete;
 
     std::string resolveFullPath(const std::string& name, bool logMiss);
+    // The full path of an asset name: the cache's entry, `name` itself when absolute, or nullptr.
+    const std::string* lookUp(const std::string& name, bool logMiss);
+    // The search paths as normalised directories, made again when the paths or the root change.
+    void refreshSearchDirs();
     std::string resolveSearchDir(const std::string& searchPath) const;
     bool writeBytesToFile(const char* bytes, size_t size, const std::string& path);
 
     std::string mAssetsRoot;
     std::vector<std::string> mSearchPaths;
     std::unordered_map<std::string, std::string> mFullPathCache;
+    struct SearchDir {
+        std::string dir;          // normalised, resolved against the assets root
+        bool usable = false;      // it normalises (no ".." above its start)
+        bool withinRoot = false;  // names resolved in it may use the whole assets root
+    };
+    std::vector<SearchDir> mSearchDirs;
+    std::string mNormalRoot;
+    unsigned mSearchDirsGeneration = 0;
+    bool mSearchDirsKnown = false;
+    std::string mJoined, mCandidate;  // a lookup's candidate path, kept for its storage
     unsigned mResolutionGeneration = 0;
     std::string mWritableOverride;
     std::string mCreatedWritablePath;  // the last writable path known to exist

@@ -176,6 +176,60 @@ TEST_F(FileUtilsTest, MissingFilesAreEmptyWithALogLine) {
     EXPECT_EQ(fu.getStringFromFile("gone.txt"), "");
 }
 
+// Lexical normalisation, which every lookup runs on each candidate (into a kept string: the
+// output may hold a longer earlier path, or be the input itself).
+TEST(FileUtilsNormalize, ComponentsAndClimbs) {
+    struct Case {
+        const char* path;
+        bool ok;
+        const char* expected;
+    } cases[] = {
+        {"a/b/c", true, "a/b/c"},
+        {"/a/b/c", true, "/a/b/c"},
+        {"a//b/./c/", true, "a/b/c"},
+        {"a/b/../c", true, "a/c"},
+        {"/a/../b", true, "/b"},
+        {"/a/..", true, "/"},
+        {"a/..", true, ""},
+        {"a/b/../../c/d/..", true, "c"},
+        {"./.", true, ""},
+        {"/", true, "/"},
+        {"", true, ""},
+        {"..", false, ""},
+        {"a/../..", false, ""},
+        {"/../a", false, ""},
+    };
+    std::string out = "/a/long/earlier/path/that/is/longer/than/any/case";
+    for (const Case& c : cases) {
+        EXPECT_EQ(eng::FileUtils::normalizePath(c.path, out), c.ok) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(out, c.expected) << c.path;
+        }
+        std::string same = c.path;
+        EXPECT_EQ(eng::FileUtils::normalizePath(same, same), c.ok) << c.path << " in place";
+        if (c.ok) {
+            EXPECT_EQ(same, c.expected) << c.path << " in place";
+        }
+    }
+}
+
+// A name that is not found is looked up afresh every time: a file that appears later is found,
+// and fullPathOf gives the same answers as fullPathForFilename.
+TEST_F(FileUtilsTest, AMissIsNotRememberedAndTheCachedPathMatches) {
+    auto& fu = eng::FileUtils::instance();
+    fu.addSearchPath("res");
+    EXPECT_FALSE(fu.isFileExist("later.txt"));
+    EXPECT_EQ(fu.fullPathOf("later.txt"), "");
+    writeFile(mRoot + "res/later.txt", "x");
+    EXPECT_TRUE(fu.isFileExist("later.txt"));
+    EXPECT_EQ(fu.fullPathOf("later.txt"), mRoot + "res/later.txt");
+    EXPECT_EQ(fu.fullPathOf("later.txt"), fu.fullPathForFilename("later.txt"));
+    // A search path added afterwards that holds the name first wins from then on.
+    writeFile(mRoot + "later.txt", "root");
+    fu.setSearchPaths({"", "res"});
+    EXPECT_EQ(fu.fullPathOf("later.txt"), mRoot + "later.txt");
+}
+
 TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
     std::string binary("a\0b\r\n\xff", 6);
     binary += std::string(100000, 'z');
