@@ -733,6 +733,7 @@ bool GLRenderer::init() {
     }
     glGenBuffers(kStreamBuffers, mVbos);
     glGenBuffers(kStreamBuffers, mIbos);
+    for (int i = 0; i < kStreamBuffers; ++i) mVboBytes[i] = mIboBytes[i] = 0;
     glGenBuffers(1, &mQuadIbo);
     mQuadIboQuads = 0;  // filled as batches need it
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -1102,6 +1103,20 @@ void GLRenderer::applyBlend(const BlendFunc& blend) {
     mBoundBlend = blend;
 }
 
+// A batch's vertices or indices into the bound stream buffer. Its storage is only (re)made when a
+// batch outgrows it, to the next power of two: orphaning with glBufferData at each batch's own size
+// makes a driver that keeps a buffer's storage only across same-sized calls (Mesa) free the storage
+// and allocate it anew for nearly every batch (the last of a frame is smaller than the full ones).
+void GLRenderer::streamInto(uint32_t target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        size_t grown = 4096;
+        while (grown < bytes) grown *= 2;
+        glBufferData(target, GLsizeiptr(grown), nullptr, GL_STREAM_DRAW);
+        capacity = grown;
+    }
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
 void GLRenderer::flush() {
     const size_t indexCount = mBatchQuadsOnly ? mVerts.size() / 4 * 6 : mIndices.size();
     if (!mHaveBatch || indexCount == 0) {
@@ -1170,14 +1185,14 @@ void GLRenderer::flush() {
     applyBlend(blend);
     mStream = (mStream + 1) % kStreamBuffers;
     glBindBuffer(GL_ARRAY_BUFFER, mVbos[mStream]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(), GL_STREAM_DRAW);
+    streamInto(GL_ARRAY_BUFFER, mVboBytes[mStream], mVerts.data(), mVerts.size() * sizeof(Vertex));
     if (mBatchQuadsOnly) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
         growQuadIndices(mVerts.size() / 4);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbos[mStream]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint16_t)), mIndices.data(),
-                     GL_STREAM_DRAW);
+        streamInto(GL_ELEMENT_ARRAY_BUFFER, mIboBytes[mStream], mIndices.data(),
+                   mIndices.size() * sizeof(uint16_t));
     }
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);

@@ -115,6 +115,10 @@ private:
     static constexpr int kStreamBuffers = 8;
     uint32_t mVbos[kStreamBuffers] = {};
     uint32_t mIbos[kStreamBuffers] = {};
+    // The storage each stream buffer has (bytes), grown by streamInto.
+    size_t mVboBytes[kStreamBuffers] = {};
+    size_t mIboBytes[kStreamBuffers] = {};
+    void streamInto(uint32_t target, size_t& capacity, const void* data, size_t bytes);
     int mStream = 0;
     uint32_t mQuadIbo = 0;
     size_t mQuadIboQuads = 0;

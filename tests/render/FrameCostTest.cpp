@@ -2,7 +2,12 @@
 // sprites wholly outside the view are culled (partly visible ones are not), stencil clipping on a
 // screen with a stencil buffer and on one without (drawn through the renderer's own target, before
 // and after a clip in the same frame and on the frames after), opaque pictures drawn without
-// blending, and batches larger than the quad indices made at first.
+// blending, batches larger than the quad indices made at first, and stream buffers whose batches
+// grow and shrink from frame to frame (their storage is kept and only grown).
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/LayerColor.h"
@@ -162,6 +167,48 @@ TEST_F(FrameCostTest, ABatchOfThousandsOfQuadsDrawsEveryOne) {
     EXPECT_TRUE(near(px(318, 238), kRed));
     EXPECT_TRUE(near(px(314, 234), kWhite));
     EXPECT_TRUE(near(px(160, 300), kBlack));
+}
+
+TEST_F(FrameCostTest, BatchesThatGrowAndShrinkFromFrameToFrameDrawWhole) {
+    // Every stream buffer meets batches larger and smaller than the one it held before: squares
+    // (quads, one or two batches) and a filled polygon (a triangle list with indices of its own),
+    // their counts changing every frame.
+    const int counts[] = {3000, 12, 4500, 40, 2000, 4200, 7, 3900, 1, 4800, 300, 4100, 64, 2500, 4700, 5};
+    const int columns = 80;
+    int frame = 0;
+    for (int n : counts) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + ": " + std::to_string(n) + " squares");
+        Scene* scene = Scene::create();
+        for (int i = 0; i < n; ++i) {
+            LayerColor* square = LayerColor::create(i == n - 1 ? kRed : kWhite, 4, 4);
+            square->setPosition(float(i % columns * 4), float(i / columns * 4));
+            scene->addChild(square);
+        }
+        // A polygon of 8 to 248 corners around (160, 400).
+        const int corners = 8 + (frame * 37) % 241;
+        std::vector<Vec2> ring;
+        for (int k = 0; k < corners; ++k) {
+            const float a = 6.2831853f * float(k) / float(corners);
+            ring.push_back(Vec2(160.f + 40.f * std::cos(a), 400.f + 40.f * std::sin(a)));
+        }
+        DrawNode* polygon = DrawNode::create();
+        polygon->drawSolidPoly(ring, Color4F(0.f, 0.f, 1.f, 1.f));
+        scene->addChild(polygon);
+        drawScene(scene);
+
+        EXPECT_EQ(mRenderer.getLastFrameQuads(), unsigned(n));
+        const int last = n - 1, x = last % columns * 4, y = last / columns * 4;
+        EXPECT_TRUE(near(px(x + 2, y + 2), kRed));
+        if (n > 1) {
+            EXPECT_TRUE(near(px(2, 2), kWhite));
+        }
+        // The slot after the last square stays clear: nothing of a larger batch before is drawn.
+        const int next = n, nx = next % columns * 4, ny = next / columns * 4;
+        EXPECT_TRUE(near(px(nx + 2, ny + 2), kBlack));
+        EXPECT_TRUE(near(px(160, 400), kBlue));
+        EXPECT_TRUE(near(px(160, 430), kBlue));
+        ++frame;
+    }
 }
 
 }  // namespace
