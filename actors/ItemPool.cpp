@@ -6,14 +6,14 @@ ItemPool& ItemPool::instance() {
     return *pool;
 }
 
-template <class T>
-T* ItemPool::take(std::vector<eng::RefPtr<T>>& kept, size_t& next) {
+template <class T, class Fits, class Make>
+T* ItemPool::take(std::vector<eng::RefPtr<T>>& kept, size_t& next, Fits fits, Make make) {
     // A spare is one only the pool holds and out of every scene. The search goes round from where
     // the last one ended: the oldest are the likeliest to have been let go.
     for (size_t tried = 0; tried < kept.size(); ++tried) {
         if (next >= kept.size()) next = 0;
         T* item = kept[next].get();
-        if (item->getReferenceCount() != 1 || item->getParent()) {
+        if (item->getReferenceCount() != 1 || item->getParent() || !fits(item)) {
             ++next;
             continue;
         }
@@ -24,24 +24,43 @@ T* ItemPool::take(std::vector<eng::RefPtr<T>>& kept, size_t& next) {
         // Something was attached to it that a restore cannot undo: let it go.
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(next));
     }
-    T* item = T::create();
-    if (!item || kept.size() >= kMaxKept) return item;
+    T* item = make();
+    if (!item || !item->getRootNode() || kept.size() >= kMaxKept) return item;
     if (kept.capacity() == 0) kept.reserve(kMaxKept);
     item->setKeepLookOnCleanup(true);
     kept.emplace_back(item);
     return item;
 }
 
+namespace {
+template <class T>
+bool any(const T*) {
+    return true;
+}
+}  // namespace
+
 Star* ItemPool::takeStar() {
-    return take(mStars, mNextStar);
+    return take(mStars, mNextStar, any<Star>, [] { return Star::create(); });
 }
 
 EnergyPotion* ItemPool::takePotion() {
-    return take(mPotions, mNextPotion);
+    return take(mPotions, mNextPotion, any<EnergyPotion>, [] { return EnergyPotion::create(); });
+}
+
+Capsule* ItemPool::takeCapsule(int effectType) {
+    // Its model follows its type: a capsule is only handed out again for the same type.
+    return take(
+        mCapsules, mNextCapsule, [effectType](const Capsule* c) { return c->getItemEffectType() == effectType; },
+        [effectType] {
+            Capsule* capsule = Capsule::create();
+            if (capsule) capsule->setItemEffectType(effectType);
+            return capsule;
+        });
 }
 
 void ItemPool::clear() {
     mStars.clear();
     mPotions.clear();
-    mNextStar = mNextPotion = 0;
+    mCapsules.clear();
+    mNextStar = mNextPotion = mNextCapsule = 0;
 }

@@ -1,5 +1,6 @@
 // Stars and energy potions are most of what a stretch places, and building one from its scene file
-// takes a dozen allocations and most of a stretch's time. The pool keeps every one it made; one that
+// takes a dozen allocations and most of a stretch's time; capsules are built the same way. The pool
+// keeps every one it made; one that
 // nobody else holds any more (taken, left below the camera, or the run ended) is handed out again,
 // made as new (GameModel::restoreAsLoaded). Nothing random is drawn in making or restoring one, so a
 // seeded run plays the same with or without the pool.
@@ -7,6 +8,7 @@
 
 #include <vector>
 
+#include "actors/Capsule.h"
 #include "actors/EnergyPotion.h"
 #include "actors/Star.h"
 #include "engine/core/Ref.h"
@@ -21,18 +23,25 @@ public:
     // A star or potion as Star::create() / EnergyPotion::create() gives it (not in any scene).
     Star* takeStar();
     EnergyPotion* takePotion();
+    // A capsule as Capsule::create() and setItemEffectType(effectType) give it (its value is the
+    // caller's to set). Capsules of a type without a model are not kept.
+    Capsule* takeCapsule(int effectType);
 
     // How many are kept (made by the pool and not let go).
     size_t keptStars() const { return mStars.size(); }
     size_t keptPotions() const { return mPotions.size(); }
+    size_t keptCapsules() const { return mCapsules.size(); }
     // Lets go of every kept one (what others still hold stays alive with them).
     void clear();
 
 private:
-    template <class T>
-    T* take(std::vector<eng::RefPtr<T>>& kept, size_t& next);
+    // A spare of the kept ones that `fits` accepts, restored; else a new one from `make` (kept
+    // when it has a look and there is room).
+    template <class T, class Fits, class Make>
+    T* take(std::vector<eng::RefPtr<T>>& kept, size_t& next, Fits fits, Make make);
 
     std::vector<eng::RefPtr<Star>> mStars;
     std::vector<eng::RefPtr<EnergyPotion>> mPotions;
-    size_t mNextStar = 0, mNextPotion = 0;  // where the search for a spare goes on
+    std::vector<eng::RefPtr<Capsule>> mCapsules;
+    size_t mNextStar = 0, mNextPotion = 0, mNextCapsule = 0;  // where the search for a spare goes on
 };

@@ -173,9 +173,8 @@ void MapDataGenerator::generateCapsules(int mapID) {
         return;
     }
     const int pick = kelvane::RandomHelper::randomBetween(0, static_cast<int>(places.size()) - 1);
-    Capsule* capsule = Capsule::create();
+    Capsule* capsule = ItemPool::instance().takeCapsule(mCapsuleType);
     if (!capsule) return;
-    capsule->setItemEffectType(mCapsuleType);
     capsule->setItemEffectValue(mCapsuleValue);
     capsule->setPosition(places[static_cast<size_t>(pick)]);
     mItems.pushBack(capsule);

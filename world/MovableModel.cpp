@@ -171,10 +171,15 @@ Vec2 MovableModel::calculateMovement(float dt) {
             // A walker steps onto lines all the time: its own clone of the last line, held by no
             // one else, becomes the new one instead of a fresh clone.
             MapLine* kept = mHoriLine.get();
-            if (kept && kept != hit && kept->getReferenceCount() == 1)
+            if (kept && kept != hit && kept->getReferenceCount() == 1) {
                 kept->copyFrom(*hit);
-            else
+            } else if (!kept && mSpareLine && mSpareLine->getReferenceCount() == 1) {
+                // The clone of a slope it consumed, kept for this.
+                mSpareLine->copyFrom(*hit);
+                mHoriLine = std::move(mSpareLine);
+            } else {
                 setHoriLine(MapLine::cloneMapLine(hit));
+            }
             // Snap onto the end met: exact map coordinates are what later crossings compare.
             next = atStart ? hit->getStartPoint() : hit->getEndPoint();
             if (hit->isSlopeLine()) {
@@ -219,7 +224,8 @@ Vec2 MovableModel::calculateMovement(float dt) {
 
         // The walker consumes the slope: the clone carries the drawn segment's object ID.
         const int objectID = line->getLineObjectID();
-        mHoriLine = nullptr;
+        // No segment now; its clone is kept for the next one walked.
+        mSpareLine = std::move(mHoriLine);
         if (GameMap* map = getGameMap()) map->removeLineFromMap(objectID);
         next = dest;
         mNextDir = mDefaultDir;
