@@ -339,27 +339,30 @@ bool Node::isScheduled(const std::string& key) const {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
+    mHasActions = true;
     actions().addAction(action, this, !mRunning || mPaused);
     return action;
 }
 
 void Node::stopAllActions() {
+    if (!mHasActions) return;
     actions().removeAllActionsFromTarget(this);
+    mHasActions = false;
 }
 void Node::stopAction(Action* action) {
-    actions().removeAction(action);
+    actions().removeAction(action);  // whichever node runs it
 }
 void Node::stopActionByTag(int tag) {
-    actions().removeActionByTag(tag, this);
+    if (mHasActions) actions().removeActionByTag(tag, this);
 }
 void Node::stopAllActionsByTag(int tag) {
-    actions().removeAllActionsByTag(tag, this);
+    if (mHasActions) actions().removeAllActionsByTag(tag, this);
 }
 Action* Node::getActionByTag(int tag) const {
-    return actions().getActionByTag(tag, this);
+    return mHasActions ? actions().getActionByTag(tag, this) : nullptr;
 }
 size_t Node::getNumberOfRunningActions() const {
-    return actions().getNumberOfRunningActionsInTarget(this);
+    return mHasActions ? actions().getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::pause() {
@@ -367,13 +370,13 @@ void Node::pause() {
     // A node schedules with its own paused state, so the scheduler only needs telling about
     // nodes with something scheduled (it would keep an entry for every node that ever paused).
     if (mHasScheduled && scheduler().hasEntriesFor(this)) scheduler().pauseTarget(this);
-    actions().pauseTarget(this);
+    if (mHasActions) actions().pauseTarget(this);
 }
 
 void Node::resume() {
     mPaused = false;
     if (mHasScheduled) scheduler().resumeTarget(this);
-    actions().resumeTarget(this);
+    if (mHasActions) actions().resumeTarget(this);
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,

@@ -216,6 +216,10 @@ protected:
     bool mRunning = false;
     bool mPaused = false;
     bool mHasScheduled = false;  // scheduled an update or a timer at some point
+    // Ran an action since its actions were last all stopped. The action manager's list holds every
+    // running action of the game: a node without any (most nodes of a look) skips the walks over
+    // it that stopping, pausing and resuming would take (every node entering or leaving a scene).
+    bool mHasActions = false;
 };
 
 // The root of a node tree that the director runs. Its size is the visible size.

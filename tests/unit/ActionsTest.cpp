@@ -782,4 +782,37 @@ TEST(EaseValue, ReverseCurvesAreMirrorImages) {
     EXPECT_EQ(reverseEaseType(EaseType::In), EaseType::Out);
 }
 
+// Nodes skip the action list while they have no action; one whose actions were stopped runs,
+// pauses and resumes new ones as before, and any node still stops an action it is handed.
+TEST_F(ActionsTest, NodesBetweenActionsRunPauseAndStopThemAsBefore) {
+    node->runAction(MoveBy::create(1.f, {10.f, 0.f}));
+    node->stopAllActions();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->pause();
+    node->runAction(MoveBy::create(1.f, {60.f, 0.f}));
+    frames(10);
+    EXPECT_EQ(node->getPositionX(), 0.f) << "a paused node's new action waits";
+    node->resume();
+    frames(10);
+    EXPECT_GT(node->getPositionX(), 0.f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+
+    Node* other = Node::create();
+    scene->addChild(other);
+    Node* idle = Node::create();
+    scene->addChild(idle);
+    Action* move = other->runAction(MoveBy::create(1.f, {10.f, 0.f}));
+    idle->stopAction(move);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u) << "stopped through a node that runs none";
+    EXPECT_EQ(idle->getActionByTag(Action::kInvalidTag), nullptr);
+
+    // Ended on its own: nothing left to count or stop.
+    runToEnd(node);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->stopAllActions();
+    node->runAction(MoveBy::create(0.5f, {0.f, 30.f}));
+    EXPECT_GT(runToEnd(node), 0);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 30.f);
+}
+
 }  // namespace

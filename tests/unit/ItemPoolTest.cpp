@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ItemEffect.h"
 #include "actors/ItemPool.h"
 #include "actors/Star.h"
 #include "app/AppDelegate.h"
@@ -136,6 +137,36 @@ TEST_F(ItemPoolTest, StarsStillHeldOrChangedAreNotHandedOut) {
     inScene = nullptr;
     eng::RefPtr<Star> next = pool.takeStar();
     EXPECT_NE(next.get(), placed);
+}
+
+// A capsule's model follows its effect type: one let go comes back only for the same type, used
+// or not, as a new one of that type.
+TEST_F(ItemPoolTest, CapsulesComeBackOnlyForTheirOwnType) {
+    ItemPool& pool = ItemPool::instance();
+    const int slow = static_cast<int>(ItemEffect::Type::Slow);
+    const int timeStop = static_cast<int>(ItemEffect::Type::TimeStop);
+    eng::RefPtr<Capsule> capsule = pool.takeCapsule(slow);
+    ASSERT_NE(capsule->getRootNode(), nullptr);
+    const eng::RefPtr<eng::Node> look = capsule->getRootNode();
+    scene->addChild(capsule.get(), 99);
+    capsule->setPosition(100, 200);
+    capsule->setItemEffectValue(30.f);
+    capsule->Item::use();  // taken: its consume animation takes it off the map
+    for (int i = 0; i < 90 && capsule->getParent(); ++i) frames(1);
+    ASSERT_EQ(capsule->getParent(), nullptr);
+    capsule = nullptr;
+    frames(1);
+
+    eng::RefPtr<Capsule> other = pool.takeCapsule(timeStop);
+    EXPECT_NE(other->getRootNode(), look.get()) << "another type, another model";
+    EXPECT_EQ(other->getItemEffectType(), timeStop);
+    eng::RefPtr<Capsule> again = pool.takeCapsule(slow);
+    EXPECT_EQ(again->getRootNode(), look.get());
+    EXPECT_EQ(again->getItemEffectType(), slow);
+    EXPECT_FALSE(again->isUsed());
+    EXPECT_EQ(again->getPosition(), eng::Vec2::ZERO);
+    EXPECT_EQ(again->getTimeLine()->getCurrentAnimationName(), "idle");
+    EXPECT_EQ(pool.keptCapsules(), 2u);
 }
 
 }  // namespace
