@@ -50,7 +50,8 @@ EnergyPotion* ItemPool::takePotion() {
 Capsule* ItemPool::takeCapsule(int effectType) {
     // Its model follows its type: a capsule is only handed out again for the same type.
     return take(
-        mCapsules, mNextCapsule, [effectType](const Capsule* c) { return c->getItemEffectType() == effectType; },
+        mCapsules, mNextCapsule,
+        [effectType](const Capsule* c) { return c->getItemEffectType() == effectType; },
         [effectType] {
             Capsule* capsule = Capsule::create();
             if (capsule) capsule->setItemEffectType(effectType);

@@ -91,7 +91,7 @@ protected:
     Dir mDir;
     Dir mNextDir;
     int mVertLine = 0;
-    eng::RefPtr<MapLine> mHoriLine;  // a clone (same object ID) of the segment walked or last walked
+    eng::RefPtr<MapLine> mHoriLine;   // a clone (same object ID) of the segment walked or last walked
     eng::RefPtr<MapLine> mSpareLine;  // a clone no longer walked, filled again for the next segment
     float mSpeedY = 100.f;
     float mSpeedX = 100.f;
