@@ -125,6 +125,7 @@ bool GameSceneLayer::init() {
     // leaves them out here and is reported when one would show).
     mKeptContinueDialog = GameContinueDialog::create();
     mKeptGameOverDialog = GameOverDialog::createUnfilled();
+    if (UnlockDogLayer* announcement = UnlockDogLayer::create()) mKeptUnlockLayers.emplace_back(announcement);
     GameWorld::instance()->resetState();
     PlanetManager* planets = PlanetManager::instance();
     const int planetID = planets->getSelectedPlanet();
@@ -613,12 +614,22 @@ void GameSceneLayer::onGameOver() {
     hideGameUI();
 }
 
-void GameSceneLayer::showUnlockedDogs(const std::vector<int>& dogs) {
+UnlockDogLayer* GameSceneLayer::takeUnlockLayer() {
+    constexpr size_t kKeptAnnouncements = 2;
+    for (const eng::RefPtr<UnlockDogLayer>& kept : mKeptUnlockLayers)
+        if (kept->reopen()) return kept.get();
     UnlockDogLayer* layer = UnlockDogLayer::create();
+    if (layer && mKeptUnlockLayers.size() < kKeptAnnouncements) mKeptUnlockLayers.emplace_back(layer);
+    return layer;
+}
+
+void GameSceneLayer::showUnlockedDogs(const std::vector<int>& dogs) {
+    UnlockDogLayer* layer = takeUnlockLayer();
     if (!layer) {
         showGameOverDialog();
         return;
     }
+    layer->setLayerSource([this] { return takeUnlockLayer(); });
     layer->setDogQueue(dogs);
     layer->setCloseCallback([this] {
         showGameOverDialog();

@@ -34,6 +34,7 @@ class GameContinueDialog;
 class GameOverDialog;
 class GameWorld;
 class PauseDialog;
+class UnlockDogLayer;
 class SpaceParallaxLayer;
 enum class GameWorldEvent : int;
 
@@ -169,6 +170,9 @@ protected:
     // that a run ending builds nothing; null until the first one is built.
     eng::RefPtr<GameContinueDialog> mKeptContinueDialog;
     eng::RefPtr<GameOverDialog> mKeptGameOverDialog;
+    // The dog announcements, kept the same way (a chain of them shows two at a time).
+    std::vector<eng::RefPtr<UnlockDogLayer>> mKeptUnlockLayers;
+    UnlockDogLayer* takeUnlockLayer();
     // The world's answer to the continue offer that is open.
     std::function<void(GameContinueOption)> mContinueDecide;
     int mCapsuleEffectType = 0;

@@ -13,11 +13,28 @@ UnlockDogLayer* UnlockDogLayer::create() {
 
 bool UnlockDogLayer::init() {
     if (!initWithSceneFile(kSceneFile)) return false;
-    if (eng::Node* main = findWidget<eng::Node>("mainPanel")) {
-        main->setScale(0.1f);
-        main->runAction(eng::ScaleTo::create(0.2f, 1.f));
-    }
+    mMainPanel = findWidget<eng::Node>("mainPanel");
+    playIntro();
     bindButton("okBtn", [this] { onOk(); });
+    return true;
+}
+
+void UnlockDogLayer::playIntro() {
+    if (!mMainPanel) return;
+    if (!mIntro) mIntro = eng::ScaleTo::create(0.2f, 1.f);
+    mMainPanel->stopAction(mIntro.get());
+    mMainPanel->setScale(0.1f);
+    mMainPanel->runAction(mIntro.get());
+}
+
+bool UnlockDogLayer::reopen() {
+    if (!ScreenLayer::reopen()) return false;
+    mQueue.clear();
+    mChainCloseCallback = nullptr;
+    mLayerSource = nullptr;
+    mDogID = 0;
+    setVisible(true);
+    playIntro();
     return true;
 }
 
@@ -59,11 +76,12 @@ void UnlockDogLayer::onOk() {
 
 void UnlockDogLayer::showNextUnlockInfo() {
     eng::Node* parent = getParent();
-    UnlockDogLayer* next = UnlockDogLayer::create();
+    UnlockDogLayer* next = mLayerSource ? mLayerSource() : UnlockDogLayer::create();
     if (!parent || !next) {
         callbackClose();
         return;
     }
+    next->setLayerSource(mLayerSource);
     next->setDogQueue(mQueue);
     next->setCloseCallback(std::move(mChainCloseCallback));
     mChainCloseCallback = nullptr;

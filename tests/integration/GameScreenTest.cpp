@@ -792,4 +792,51 @@ TEST_F(GameScreenTest, DogsARunUnlocksAreShownInOrderBeforeTheResultAndTheirMusi
     EXPECT_TRUE(stopped) << "the unlock music stops when the result shows";
 }
 
+// The announcements come from the layers the screen keeps: a chain of three dogs takes turns with
+// two of them, and a later run's dog shows in one of those again, each as a new one would (shown,
+// its own dog, zoomed in), and the result follows each chain.
+TEST_F(GameScreenTest, AnnouncementsAreTheKeptLayersShownAgainAsNew) {
+    auto endRunAndAnnounce = [&](std::vector<UnlockDogLayer*>& layers, std::vector<int>& dogs) {
+        world->handleGameOver();
+        waitForContinueOffer();
+        tap("noButton");
+        game.step(1);
+        for (int i = 0; i < 5 && !screen->getGameOverDialog(); ++i) {
+            UnlockDogLayer* layer = findUnlockLayer();
+            ASSERT_NE(layer, nullptr) << "the result waits for the unlocked dogs";
+            eng::Node* panel = layer->view().findOptional<eng::Node>("mainPanel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(layer->isVisible());
+            EXPECT_FLOAT_EQ(panel->getScale(), 1.f) << "zoomed in";
+            layers.push_back(layer);
+            dogs.push_back(layer->getDogID());
+            tap("okBtn");
+            game.step(1);
+        }
+        ASSERT_NE(screen->getGameOverDialog(), nullptr);
+        EXPECT_EQ(findUnlockLayer(), nullptr);
+    };
+    // Pepper (3 runs), Noodle (a long run is not needed: its record is set) and Waffles (250 stars).
+    record()->setRecordData(PlayerRecord::KeyPlayCount, 2);
+    record()->setRecordData(PlayerRecord::KeyStarTotal, 249);
+    record()->setRecordData(PlayerRecord::KeyBestDistance, 100000);
+    world->collectCoin(1);
+    std::vector<UnlockDogLayer*> layers;
+    std::vector<int> dogs;
+    endRunAndAnnounce(layers, dogs);
+    ASSERT_GE(dogs.size(), 3u);
+    EXPECT_EQ(dogs[0], 2);
+    EXPECT_NE(layers[0], layers[1]) << "the next dog is shown over the last one";
+    EXPECT_EQ(layers[2], layers[0]) << "and the first layer is taken again for the third";
+
+    tap("retryButton");
+    game.step(kSecond);
+    const size_t firstRun = layers.size();
+    record()->setRecordData(PlayerRecord::KeyStarTotal, 999999);  // the next star dogs
+    endRunAndAnnounce(layers, dogs);
+    ASSERT_GT(layers.size(), firstRun) << "the second run unlocks a dog too";
+    EXPECT_TRUE(layers[firstRun] == layers[0] || layers[firstRun] == layers[1]) << "built again";
+    EXPECT_NE(dogs[firstRun], dogs[firstRun - 1]);
+}
+
 }  // namespace
