@@ -24,7 +24,12 @@ bool CircularMaskNode::init() {
 void CircularMaskNode::updateAngle(float start, float end) {
     mStartAngle = start;
     mEndAngle = end;
-    updateStencil();
+    mStencilStale = true;
+}
+
+eng::DrawNode* CircularMaskNode::getStencilDrawNode() {
+    if (mStencilStale) updateStencil();
+    return mStencil;
 }
 
 void CircularMaskNode::updateAngleByPercent(float percent) {
@@ -37,6 +42,7 @@ static float pieRadius(const eng::Size& size) {
 }
 
 void CircularMaskNode::updateStencil() {
+    mStencilStale = false;
     if (!mStencil) return;
     mStencil->clear();
     // The colour is unused.
@@ -160,7 +166,9 @@ void CircularMaskNode::visit(eng::Renderer& renderer, const eng::AffineTransform
     if (!isVisible()) return;
     mLastCut = gCutting == 0 && !mInverted && mAlphaThreshold >= 1.f && mStencil &&
                getStencil() == mStencil && drawCut(renderer, parentTransform, parentOpacity, parentColor);
-    if (!mLastCut) eng::ClippingNode::visit(renderer, parentTransform, parentOpacity, parentColor);
+    if (mLastCut) return;
+    if (mStencilStale && getStencil() == mStencil) updateStencil();
+    eng::ClippingNode::visit(renderer, parentTransform, parentOpacity, parentColor);
 }
 
 bool CircularMaskNode::drawCut(eng::Renderer& renderer, const eng::AffineTransform& parentTransform,

@@ -32,13 +32,16 @@ public:
     virtual float getEndAngle() const { return mEndAngle; }
     virtual void setEndAngle(float angle) { mEndAngle = angle; }
 
-    // Sets both angles and redraws the stencil.
+    // Sets both angles; the stencil follows when it is next needed (most frames cut the
+    // children instead, and a ring moving every frame would rebuild it every frame for nothing).
     void updateAngle(float start, float end);
     // The clockwise sector from the start bearing over `percent` of the circle.
     void updateAngleByPercent(float percent);
+    // Redraws the stencil for the current angles now.
     void updateStencil();
 
-    eng::DrawNode* getStencilDrawNode() const { return mStencil; }
+    // The stencil for the current angles.
+    eng::DrawNode* getStencilDrawNode();
 
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint8_t parentOpacity,
                const eng::Color3B& parentColor) override;
@@ -57,5 +60,6 @@ protected:
     float mStartAngle = 0.f;
     float mEndAngle = 180.f;
     eng::DrawNode* mStencil = nullptr;  // held by the clipping node as its stencil
+    bool mStencilStale = false;         // the angles changed since it was drawn
     bool mLastCut = false;
 };

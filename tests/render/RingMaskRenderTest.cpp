@@ -143,6 +143,14 @@ TEST_F(RingMaskRenderTest, WhereTheCutCannotStandForTheStencilItStillClips) {
         const Color4B white(255, 255, 255, 255), black(0, 0, 0, 255);
         EXPECT_TRUE(near(px(160 + 20, 240 + 10), c.inverted ? black : white));
         EXPECT_TRUE(near(px(160 - 20, 240 + 10), c.inverted ? white : black));
+        // A quarter from straight up: the stencil follows the new angle.
+        mask->updateAngleByPercent(25.f);
+        mRenderer.captureNextFrame();
+        Director::instance().drawFrame(0.f);
+        ASSERT_TRUE(mRenderer.hasCapture());
+        EXPECT_FALSE(mask->lastVisitWasCut());
+        EXPECT_TRUE(near(px(160 + 20, 240 + 10), c.inverted ? black : white));
+        EXPECT_TRUE(near(px(160 + 20, 240 - 10), c.inverted ? white : black));
     }
 }
 
