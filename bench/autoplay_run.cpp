@@ -82,6 +82,16 @@ double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The process's resident memory now, in MB (0 when /proc cannot tell).
+double residentMB() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    long pages = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0.0;
+}
+
 double percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -329,6 +339,7 @@ void play(const RunPlan& plan, FILE* out) {
     std::unique_ptr<eng::HeadlessPlatform> headless;
     eng::DesktopView* view = nullptr;
     static TimedGLRenderer renderer;  // lives until the child's _exit
+    double contextRssMB = 0;
     const Clock::time_point begin = Clock::now();
     std::function<void()> finishFrame = [] {};
     if (plan.mode == Mode::Headless) {
@@ -361,6 +372,10 @@ void play(const RunPlan& plan, FILE* out) {
         }
         eng::Director::instance().setRenderer(&renderer);
         std::fprintf(out, "context_ms %.6f\n", seconds(begin, Clock::now()) * 1e3);
+        // What the process holds before the game starts: SDL, the GL driver (Mesa, LLVM) and the
+        // renderer's programs. The game's own memory is what the run's peak adds to it.
+        contextRssMB = residentMB();
+        std::fprintf(out, "context_rss_MB %.3f\n", contextRssMB);
         if (!app.applicationDidFinishLaunching()) {
             std::fprintf(out, "error launch failed\n");
             return;
@@ -463,6 +478,8 @@ void play(const RunPlan& plan, FILE* out) {
         std::fprintf(out, "allocating_frames_pct %.4f\n",
                      steadyFrames ? 100.0 * double(allocatingFrames) / double(steadyFrames) : -1.0);
         std::fprintf(out, "peak_rss_MB %.3f\n", double(usage.ru_maxrss) / 1024.0);
+        if (contextRssMB > 0)
+            std::fprintf(out, "peak_over_context_MB %.3f\n", double(usage.ru_maxrss) / 1024.0 - contextRssMB);
         if (view) std::fprintf(out, "draw_calls_last_frame %u\n", renderer.getLastFrameDrawCalls());
         std::fprintf(out, "stretches %zu\n", stretches.size());
         if (!stretches.empty()) {

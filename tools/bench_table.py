@@ -138,13 +138,23 @@ for kind, entry, _ in runs:
     note = " (with the GL driver's)" if kind == "offscreen GL" else ""
     allocs = counter(entry, "allocs_per_frame")  # < 0: the run was too short for a steady state
     row(f"allocations per frame, steady state ({kind}){note}",
-        allocs if allocs is not None and allocs >= 0 else None, "", "0", lambda v: v < 0.5, digits=2)
+        allocs if allocs is not None and allocs >= 0 else None, "", "0", lambda v: v == 0, digits=2)
     share = counter(entry, "allocating_frames_pct")
     row(f"  frames that allocate at all ({kind})", share if share is not None and share >= 0 else None, "%",
         "-", lambda v: True)
 for kind, entry, _ in runs:
-    note = " (with Mesa llvmpipe's own)" if kind == "offscreen GL" else ""
-    row(f"peak RSS ({kind}){note}", counter(entry, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)
+    if kind != "offscreen GL":
+        row(f"peak RSS ({kind})", counter(entry, "peak_rss_MB"), "MB", "<= 64 MB", lambda v: v <= 64)
+        continue
+    # Mesa's llvmpipe (its code, LLVM, its threads' stacks) is most of a GL process: the goal is the
+    # driver's own memory + 64 MB, so the whole figure has none, and what the game adds over the
+    # process as it stood with its GL context and programs made is held to 64 MB.
+    row(f"peak RSS ({kind}) (with Mesa llvmpipe's own)", counter(entry, "peak_rss_MB"), "MB", "-",
+        lambda v: True)
+    row("  of which the process with its GL context, before the game (SDL, the driver)",
+        counter(entry, "context_rss_MB"), "MB", "-", lambda v: True)
+    row("  peak RSS over it (the game's own, its textures in the driver's memory)",
+        counter(entry, "peak_over_context_MB"), "MB", "driver + 64 MB", lambda v: v <= 64)
 windowed = find("bench_windowed_loop", "BM_WindowedAutoplayFastForward3Min")
 first_rss = counter(windowed, "first_frame_rss_MB")
 row("windowed autoplay 3 min, fast-forward: RSS after the first frame (GL driver + start-up)", first_rss, "MB",
