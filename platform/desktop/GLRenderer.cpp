@@ -618,9 +618,9 @@ public:
 };
 
 // Sprites drawn in plain white (no tint, full opacity) need no vertex colour: this program only
-// samples the texture. Besides skipping the multiply, a fragment shader whose colour comes straight
-// from a texture is one Mesa's llvmpipe runs on its linear path (8-bit pixels a row at a time,
-// rectangles without per-pixel triangle tests) instead of its general one.
+// samples the texture, so the driver fetches and interpolates no colour and multiplies nothing.
+// (Mesa's llvmpipe has an 8-bit row-at-a-time path for such a shader, but only with a nearest
+// sampler; with our bilinear one its rectangles take the general fragment code.)
 const char* kTextureOnlyVertex =
     "attribute vec2 a_position;\n"
     "attribute vec2 a_texCoord;\n"
