@@ -251,11 +251,15 @@ void Enemy::changeToActive() {
             }
             mAlertShown = true;
             const int id = mObjectID;
-            eng::RefPtr<Enemy> self(this);
-            effects->showEnemyAlert(getPositionX(), mSpeedY <= 0.f, id, [self, id] {
-                if (EffectLayer* layer = GameWorld::instance()->getEffectLayer()) layer->eraseCautionById(id);
-                self->onAlertEnded();
-            });
+            // The layer holds the enemy until the sign's end has called back (or the sign is gone).
+            effects->showEnemyAlert(
+                getPositionX(), mSpeedY <= 0.f, id,
+                [this, id] {
+                    if (EffectLayer* layer = GameWorld::instance()->getEffectLayer())
+                        layer->eraseCautionById(id);
+                    onAlertEnded();
+                },
+                this);
             if (!effects->getCautionMap().count(id)) {
                 // The caution sign could not be made (no picture): nothing would end the wait.
                 ENG_LOGW("Enemy::changeToActive: no caution sign, starting without the alert");

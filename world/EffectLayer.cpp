@@ -66,6 +66,10 @@ void EffectLayer::reset() {
     eraseAllCaution();
     mScrollLayer->removeAllChildren();
     mScreenLayer->removeAllChildren();
+    for (CautionSign& caution : mCautionSigns) {
+        caution.done = nullptr;
+        caution.holder = nullptr;
+    }
 }
 
 void EffectLayer::showEffect(GameRes::Particle particle, const Vec2& mapPosition) {
@@ -170,42 +174,112 @@ void EffectLayer::showNotEnoughEnergyAlert() {
                                        12.f, kAlertColour);
 }
 
-void EffectLayer::showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback) {
-    eng::Sprite* sign = eng::Sprite::createWithSpriteFrameName("ui_caution.png");
-    if (!sign) return;
+const eng::RefPtr<eng::Node>& CautionMap::at(int id) const {
+    const Entry* entry = find(id);
+    if (!entry) throw std::out_of_range("CautionMap::at: no sign of that ID");
+    return entry->second;
+}
+
+const CautionMap::Entry* CautionMap::find(int id) const {
+    for (const Entry& e : mEntries)
+        if (e.first == id) return &e;
+    return nullptr;
+}
+
+bool CautionMap::emplace(int id, eng::Node* sign) {
+    if (find(id)) return false;
+    auto at = std::find_if(mEntries.begin(), mEntries.end(), [id](const Entry& e) { return e.first > id; });
+    mEntries.emplace(at, id, sign);
+    return true;
+}
+
+eng::RefPtr<eng::Node> CautionMap::take(int id) {
+    for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+        if (it->first != id) continue;
+        eng::RefPtr<eng::Node> sign = std::move(it->second);
+        mEntries.erase(it);
+        return sign;
+    }
+    return nullptr;
+}
+
+void EffectLayer::showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback,
+                                 eng::Ref* holder) {
+    // A sign off the screen (erased, or the layer emptied) is shown again, blink and all.
+    size_t index = mCautionSigns.size();
+    for (size_t i = 0; i < mCautionSigns.size(); ++i) {
+        if (!mCautionSigns[i].sign->getParent()) {
+            index = i;
+            break;
+        }
+    }
+    if (index == mCautionSigns.size()) {
+        eng::Sprite* sign = eng::Sprite::createWithSpriteFrameName("ui_caution.png");
+        if (!sign) return;
+        eng::Action* blink = eng::Sequence::create(
+            eng::Blink::create(1.f, 3), eng::CallFunc::create([this, index] { onCautionEnded(index); }));
+        mCautionSigns.push_back(CautionSign{sign, blink, nullptr, nullptr});
+    }
+    CautionSign& caution = mCautionSigns[index];
+    eng::Sprite* sign = caution.sign.get();
+    caution.done = std::move(callback);
+    caution.holder = holder;
     sign->setScale(kCautionScale);
+    sign->setVisible(true);
     const float half = sign->getContentSize().height * kCautionScale * 0.5f;
     const float visibleHeight = eng::Director::instance().getVisibleSize().height;
     sign->setPosition(x, atTop ? visibleHeight - half - 40.f : half + 50.f);
-    sign->runAction(eng::Sequence::create(eng::Blink::create(1.f, 3), eng::CallFunc::create([callback] {
-                                              if (callback) callback();
-                                          })));
+    sign->runAction(caution.blink.get());
     sign->setTag(id);
     mCautionMap.emplace(id, sign);  // an ID already present keeps its first sign
     mScreenLayer->addChild(sign);
 }
 
+void EffectLayer::onCautionEnded(size_t index) {
+    // Taken out first: the callback may show another sign in this one's place; the holder stays
+    // alive until the callback returns.
+    CautionSign& caution = mCautionSigns[index];
+    std::function<void()> done = std::move(caution.done);
+    caution.done = nullptr;
+    eng::RefPtr<eng::Ref> holder = std::move(caution.holder);
+    if (done) done();
+}
+
+void EffectLayer::forgetCautionEnd(const eng::Node* sign) {
+    for (CautionSign& caution : mCautionSigns) {
+        if (caution.sign.get() != sign) continue;
+        caution.done = nullptr;
+        caution.holder = nullptr;
+        return;
+    }
+}
+
 void EffectLayer::eraseCautionById(int id) {
-    auto it = mCautionMap.find(id);
-    if (it == mCautionMap.end()) return;
-    ENG_LOGD("id: %d,cautionSprite iter->first: %d", id, it->first);
+    eng::RefPtr<eng::Node> sign = mCautionMap.take(id);
+    if (!sign) return;
+    ENG_LOGD("id: %d,cautionSprite erased", id);
     // The stored sign itself, not just any child with that tag: other effects share the layer.
-    if (it->second->getParent() == mScreenLayer) it->second->removeFromParent();
-    mCautionMap.erase(it);
+    if (sign->getParent() == mScreenLayer) {
+        sign->removeFromParent();
+        forgetCautionEnd(sign.get());
+    }
 }
 
 void EffectLayer::eraseAllCaution() {
     ENG_LOGD("caution map size: %d", static_cast<int>(mCautionMap.size()));
-    for (auto& entry : mCautionMap) {
+    for (const auto& entry : mCautionMap) {
         ENG_LOGD("caution id: %d", entry.first);
-        if (entry.second->getParent() == mScreenLayer) entry.second->removeFromParent();
+        if (entry.second->getParent() == mScreenLayer) {
+            entry.second->removeFromParent();
+            forgetCautionEnd(entry.second.get());
+        }
     }
     mCautionMap.clear();
 }
 
 void EffectLayer::pauseAllCaution() {
     ENG_LOGD("caution map size: %d", static_cast<int>(mCautionMap.size()));
-    for (auto& entry : mCautionMap) {
+    for (const auto& entry : mCautionMap) {
         if (entry.second->getParent() != mScreenLayer) continue;
         ENG_LOGD("caution id: %d", entry.first);
         entry.second->pause();
@@ -214,7 +288,7 @@ void EffectLayer::pauseAllCaution() {
 
 void EffectLayer::resumeAllCaution() {
     ENG_LOGD("caution map size: %d", static_cast<int>(mCautionMap.size()));
-    for (auto& entry : mCautionMap) {
+    for (const auto& entry : mCautionMap) {
         if (entry.second->getParent() != mScreenLayer) continue;
         ENG_LOGD("caution id: %d", entry.first);
         entry.second->resume();

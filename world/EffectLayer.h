@@ -5,8 +5,8 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameRes.h"
@@ -15,6 +15,33 @@
 #include "engine/nodes/LayerColor.h"
 
 class EnergyEffectNode;
+namespace eng {
+class Sprite;
+}
+
+// The caution signs shown, by ID (a small list in ID order: a few signs at a time, and showing one
+// allocates nothing once the run has shown as many at once).
+class CautionMap {
+public:
+    using Entry = std::pair<int, eng::RefPtr<eng::Node>>;
+    size_t count(int id) const { return find(id) ? 1u : 0u; }
+    // The sign of that ID; std::out_of_range when there is none.
+    const eng::RefPtr<eng::Node>& at(int id) const;
+    size_t size() const { return mEntries.size(); }
+    bool empty() const { return mEntries.empty(); }
+    std::vector<Entry>::const_iterator begin() const { return mEntries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return mEntries.end(); }
+
+    // false (and nothing changed) when the ID is already there.
+    bool emplace(int id, eng::Node* sign);
+    // The sign of that ID, taken out; null when there is none.
+    eng::RefPtr<eng::Node> take(int id);
+    void clear() { mEntries.clear(); }
+
+private:
+    const Entry* find(int id) const;
+    std::vector<Entry> mEntries;
+};
 
 class EffectLayer : public eng::LayerColor {
 public:
@@ -53,13 +80,15 @@ public:
     void showNotEnoughEnergyAlert();
 
     // A caution sign at x, at the top or the bottom of the screen, blinking 3 times over 1 s, then
-    // callback. An ID already present keeps its first sign.
-    void showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback);
+    // callback. An ID already present keeps its first sign. `holder` (when given) is kept alive
+    // until the callback has run or the sign is erased, so the callback may point at it.
+    void showEnemyAlert(float x, bool atTop, int id, std::function<void()> callback,
+                        eng::Ref* holder = nullptr);
     void eraseCautionById(int id);
     void eraseAllCaution();
     void pauseAllCaution();
     void resumeAllCaution();
-    const std::map<int, eng::RefPtr<eng::Node>>& getCautionMap() const { return mCautionMap; }
+    const CautionMap& getCautionMap() const { return mCautionMap; }
 
     EffectLayer();
 
@@ -70,7 +99,19 @@ protected:
     eng::Node* mScreenLayer = nullptr;  // child, above the scroll layer: screen coordinates
     float mOffsetY = 0.f;
     // The signs are children of mScreenLayer; held here too so an entry never dangles.
-    std::map<int, eng::RefPtr<eng::Node>> mCautionMap;
+    CautionMap mCautionMap;
+    // Every sign made, with its blink and what its end calls: one off the screen is shown again
+    // (a sign with its actions took a dozen allocations).
+    struct CautionSign {
+        eng::RefPtr<eng::Sprite> sign;
+        eng::RefPtr<eng::Action> blink;  // the blink, then onCautionEnded
+        std::function<void()> done;
+        eng::RefPtr<eng::Ref> holder;
+    };
+    std::vector<CautionSign> mCautionSigns;
+    void onCautionEnded(size_t index);
+    // Lets go of what a sign leaving the screen before its end would have called.
+    void forgetCautionEnd(const eng::Node* sign);
     // Energy numbers whose fade has ended are shown again: each drawn line shows one, and
     // building one from its scene file takes dozens of allocations.
     std::vector<eng::RefPtr<EnergyEffectNode>> mEnergyNumbers;

@@ -213,6 +213,59 @@ TEST_F(EffectLayerTest, CautionSignsBlinkCallBackOnceAndPauseWithTheRun) {
         << "the second sign with ID 7 was never stored";
 }
 
+// A sign off the screen is shown again: it blinks for as long as a new one and calls back once;
+// what it was given to hold is let go once it called back, or once it was erased before its end.
+TEST_F(EffectLayerTest, ASignShownAgainBlinksAsLongAsTheFirstAndLetsGoOfItsHolder) {
+    eng::RefPtr<eng::Node> holder = eng::Node::create();
+    frames(1);
+    const unsigned refs = holder->getReferenceCount();
+    // Frames from the sign's show to its callback.
+    auto blinkFrames = [&](int id, float x, bool atTop, bool eraseAtEnd) {
+        int calls = 0;
+        layer->showEnemyAlert(
+            x, atTop, id,
+            [&calls, this, id, eraseAtEnd] {
+                ++calls;
+                if (eraseAtEnd) layer->eraseCautionById(id);
+            },
+            holder.get());
+        EXPECT_EQ(holder->getReferenceCount(), refs + 1);
+        int n = 0;
+        while (calls == 0 && n < 200) {
+            frames(1);
+            ++n;
+        }
+        frames(30);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(holder->getReferenceCount(), refs) << "let go once it called back";
+        return n;
+    };
+    const int first = blinkFrames(3, 115, true, true);
+    eng::Node* sign = nullptr;
+    layer->showEnemyAlert(25, true, 9, nullptr);
+    sign = layer->getCautionMap().at(9).get();
+    layer->eraseCautionById(9);
+    ASSERT_EQ(sign->getParent(), nullptr);
+
+    EXPECT_EQ(blinkFrames(4, 205, false, false), first);
+    ASSERT_EQ(layer->getCautionMap().count(4), 1u);
+    const eng::Node* again = layer->getCautionMap().at(4).get();
+    EXPECT_EQ(again, sign) << "the sign off the screen, shown again";
+    const float h = again->getContentSize().height * 0.3f * 0.5f;
+    EXPECT_EQ(again->getPosition(), Vec2(205, h + 50));
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->getTag(), 4);
+
+    int late = 0;
+    layer->showEnemyAlert(
+        115, true, 5, [&late] { ++late; }, holder.get());
+    frames(10);
+    layer->eraseCautionById(5);
+    EXPECT_EQ(holder->getReferenceCount(), refs) << "erased before its end";
+    frames(90);
+    EXPECT_EQ(late, 0);
+}
+
 TEST_F(EffectLayerTest, ParticleBurstsAndReset) {
     layer->setOffsetY(200);
     layer->showEffect(GameRes::Particle::Explode, {100, 300});
