@@ -274,25 +274,29 @@ void Enemy::changeToActive() {
     }
 }
 
-bool Enemy::showModelAlert() {
-    if (!mAlertNode) {
-        eng::RefPtr<eng::Node> node = eng::SceneLoader::createNode(kAlertCsb);
-        if (!node) {
-            ENG_LOGE("Enemy: cannot create the node: %s", kAlertCsb);
-            return false;
-        }
-        eng::RefPtr<eng::Timeline> timeline = eng::SceneLoader::createTimeline(kAlertCsb);
-        if (!timeline) {
-            ENG_LOGE("Enemy: cannot create the timeline: %s", kAlertCsb);
-            return false;
-        }
-        // The animation belongs to the enemy and goes with it, so the plain pointer is safe
-        // (holding a reference here would make a cycle through the enemy's own timeline). Set
-        // once: the kept timeline calls it at the end of every show.
-        timeline->setAnimationEndCallFunc(kAlertAnimation, [this] { onModelAlertEnded(); });
-        mAlertNode = std::move(node);
-        mAlertTimeline = std::move(timeline);
+bool Enemy::buildModelAlert() {
+    if (mAlertNode) return true;
+    eng::RefPtr<eng::Node> node = eng::SceneLoader::createNode(kAlertCsb);
+    if (!node) {
+        ENG_LOGE("Enemy: cannot create the node: %s", kAlertCsb);
+        return false;
     }
+    eng::RefPtr<eng::Timeline> timeline = eng::SceneLoader::createTimeline(kAlertCsb);
+    if (!timeline) {
+        ENG_LOGE("Enemy: cannot create the timeline: %s", kAlertCsb);
+        return false;
+    }
+    // The animation belongs to the enemy and goes with it, so the plain pointer is safe (holding a
+    // reference here would make a cycle through the enemy's own timeline). Set once: the kept
+    // timeline calls it at the end of every show.
+    timeline->setAnimationEndCallFunc(kAlertAnimation, [this] { onModelAlertEnded(); });
+    mAlertNode = std::move(node);
+    mAlertTimeline = std::move(timeline);
+    return true;
+}
+
+bool Enemy::showModelAlert() {
+    if (!buildModelAlert()) return false;
     // On the model at its centre, a little higher, as any attached animation.
     mAlertNode->setScale(kAlertScale);
     mAlertNode->setPosition(getCenterPoint() + Vec2{0.f, 10.f});

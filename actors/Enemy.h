@@ -94,6 +94,9 @@ public:
     // reuse. An effect status icon is taken off first. False, and the enemy is let go, where the
     // look cannot be restored.
     bool restoreAsLoaded() override;
+    // Builds the model alert's look now (kept off the enemy until it shows); false when it
+    // cannot be built.
+    bool buildModelAlert();
 
     Enemy() = default;
 

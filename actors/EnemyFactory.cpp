@@ -161,6 +161,33 @@ Enemy* EnemyFactory::takeKeptEnemy(int resource) {
     return nullptr;
 }
 
+int EnemyFactory::keepSpareEnemies(int perModel) {
+    int made = 0;
+    for (int res : getResources()) {
+        const int resource = std::min(res, Enemy::kMaxResID);
+        bool alert = false;
+        for (const auto& entry : mData)
+            alert = alert || (std::min(entry.second->getRes(), Enemy::kMaxResID) == resource &&
+                              entry.second->getAlertType() == AlertType::ModelAlert);
+        // No such model: skipped without a word (the stretch that places one says so).
+        if (eng::FileUtils::instance().fullPathForFilename(Enemy::modelNameForResource(resource)).empty())
+            continue;
+        int have = 0;
+        for (const auto& enemy : mKept) have += enemy->getResID() == resource;
+        for (; have < perModel && mKept.size() < kMaxKeptEnemies; ++have) {
+            eng::RefPtr<Enemy> enemy = Enemy::create();
+            enemy->setResource(resource);
+            if (!enemy->getRootNode()) break;
+            if (alert) enemy->buildModelAlert();
+            if (mKept.capacity() == 0) mKept.reserve(kMaxKeptEnemies);
+            enemy->setKeepLookOnCleanup(true);
+            mKept.push_back(std::move(enemy));
+            ++made;
+        }
+    }
+    return made;
+}
+
 void EnemyFactory::clearKeptEnemies() {
     mKept.clear();
     mNextKept = 0;

@@ -47,6 +47,10 @@ public:
     size_t getKeptEnemyCount() const { return mKept.size(); }
     // Lets go of every kept enemy (what others still hold stays alive with them).
     void clearKeptEnemies();
+    // Makes and keeps spare enemies of every model the catalogue uses, up to `perModel` of each
+    // (with the model alert built where an entry of that model shows one), so that the first
+    // stretches do not build them. Draws nothing random. Returns how many were made.
+    int keepSpareEnemies(int perModel);
     EnemyBehaviour* createBehaviourByMonsterID(int monsterID);
     static EnemyBehaviour* createBehaviourByType(EnemyBehaviour::BehaviourType type);
 

@@ -84,6 +84,8 @@ int MapDataGenerator::preloadModels() {
         // Both are auto-released: gone at the end of the frame, their files and pictures kept.
         if (eng::SceneLoader::createNode(model) && eng::SceneLoader::createTimeline(model)) ++built;
     }
+    // Spare monsters of every model, so that the first stretches of the session find them made.
+    EnemyFactory::instance()->keepSpareEnemies(kSpareEnemiesPerModel);
     return built;
 }
 

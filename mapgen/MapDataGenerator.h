@@ -60,8 +60,11 @@ public:
     // stars, potions, every kind of capsule), so that their scene files are parsed and their sprite
     // sheets and pictures loaded before the first stretch needs them: a stretch then only builds
     // node trees from what is in memory. Models whose file is missing are skipped without a word
-    // (the stretch that places one reports it). Returns how many were built.
+    // (the stretch that places one reports it), and keeps kSpareEnemiesPerModel enemies of each
+    // monster model for the first stretches. Returns how many models were built.
     static int preloadModels();
+    // Enemies of each model made and kept by preloadModels (more are made when a run needs them).
+    static constexpr int kSpareEnemiesPerModel = 2;
 
     // Lines, then items and capsules, then enemies. A map the cache lacks is logged and generates
     // nothing (getMapID keeps its old value).

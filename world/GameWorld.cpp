@@ -90,7 +90,6 @@ void GameWorld::setLastCapsulePosition(int position) {
 
 bool GameWorld::init() {
     ItemPool::instance().clear();
-    EnemyFactory::instance()->clearKeptEnemies();
     mShowTutorial = false;
     mPlayerCollectedCoins = 0;
     mReviveCount = 0;

@@ -70,6 +70,28 @@ protected:
         game.step(1);
     }
 
+    // Both placed at (x, y) and stepped together: `again` must play exactly as `fresh` does.
+    void playSideBySide(Enemy* fresh, Enemy* again, float x, float y) {
+        place(fresh, x, y);
+        place(again, x, y);
+        for (int i = 0; i < 200; ++i) {
+            step({fresh, again});
+            ASSERT_EQ(again->getState(), fresh->getState()) << "step " << i;
+            ASSERT_EQ(again->getPosition(), fresh->getPosition()) << "step " << i;
+            ASSERT_EQ(again->getBoundingBox(), fresh->getBoundingBox()) << "step " << i;
+            ASSERT_EQ(again->isVisible(), fresh->isVisible()) << "step " << i;
+            ASSERT_EQ(again->isAlertShown(), fresh->isAlertShown()) << "step " << i;
+            ASSERT_EQ(again->getChildrenCount(), fresh->getChildrenCount()) << "step " << i;
+            ASSERT_EQ(again->getScaleX(), fresh->getScaleX()) << "step " << i;
+            ASSERT_EQ(again->getTimeLine()->getCurrentAnimationName(),
+                      fresh->getTimeLine()->getCurrentAnimationName())
+                << "step " << i;
+            ASSERT_EQ(again->getTimeLine()->getCurrentFrame(), fresh->getTimeLine()->getCurrentFrame())
+                << "step " << i;
+            if (fresh->isInActive()) break;
+        }
+    }
+
     // A whole life on the map: it wakes, moves, is slowed and time-stopped (status icons, time
     // speed), knocked away (spin, opacity), and leaves the model layer; `frames` steps before the
     // knock, so a short life ends during an alert. Returns its look, which only the enemy it
@@ -149,25 +171,36 @@ TEST_F(EnemyPoolTest, AnEnemyLetGoComesBackPlayingStepForStepAsANewOne) {
         EXPECT_EQ(again->getSpeedX(), fresh->getSpeedX());
         EXPECT_EQ(again->getSpeedY(), fresh->getSpeedY());
         EXPECT_EQ(again->getDir(), fresh->getDir());
-        place(fresh.get(), c.x, c.y);
-        place(again.get(), c.x, c.y);
+        playSideBySide(fresh.get(), again.get(), c.x, c.y);
+    }
+}
 
-        for (int i = 0; i < 200; ++i) {
-            step({fresh.get(), again.get()});
-            ASSERT_EQ(again->getState(), fresh->getState()) << "step " << i;
-            ASSERT_EQ(again->getPosition(), fresh->getPosition()) << "step " << i;
-            ASSERT_EQ(again->getBoundingBox(), fresh->getBoundingBox()) << "step " << i;
-            ASSERT_EQ(again->isVisible(), fresh->isVisible()) << "step " << i;
-            ASSERT_EQ(again->isAlertShown(), fresh->isAlertShown()) << "step " << i;
-            ASSERT_EQ(again->getChildrenCount(), fresh->getChildrenCount()) << "step " << i;
-            ASSERT_EQ(again->getScaleX(), fresh->getScaleX()) << "step " << i;
-            ASSERT_EQ(again->getTimeLine()->getCurrentAnimationName(),
-                      fresh->getTimeLine()->getCurrentAnimationName())
-                << "step " << i;
-            ASSERT_EQ(again->getTimeLine()->getCurrentFrame(), fresh->getTimeLine()->getCurrentFrame())
-                << "step " << i;
-            if (fresh->isInActive()) break;
-        }
+// Spares made at loading (two of each model, the wake-up alert built where the catalogue shows one)
+// are what the first enemies of a session come from, and they play as new ones.
+TEST_F(EnemyPoolTest, SparesMadeAtLoadingAreHandedOutAndPlayAsNewOnes) {
+    factory()->clearKeptEnemies();
+    const int made = factory()->keepSpareEnemies(2);
+    EXPECT_EQ(made, static_cast<int>(factory()->getKeptEnemyCount()));
+    EXPECT_GE(made, 2 * 8) << "two of each fixture model";
+    EXPECT_EQ(factory()->keepSpareEnemies(2), 0) << "there are two of each already";
+    game.step(1);  // loading ends: only the factory holds them
+
+    int nextID = 1;
+    for (int monster : {8, 4, 1}) {
+        SCOPED_TRACE(monster);
+        const size_t kept = factory()->getKeptEnemyCount();
+        eng::RefPtr<Enemy> spare = make(monster);
+        EXPECT_EQ(factory()->getKeptEnemyCount(), kept) << "taken from the spares, none made";
+        EXPECT_EQ(spare->getObjectID(), nextID);
+        nextID += 2;  // and the new one below
+        ASSERT_NE(spare->getBehaviour(), nullptr);
+        factory()->clearKeptEnemies();
+        eng::RefPtr<Enemy> fresh = make(monster);
+        playSideBySide(fresh.get(), spare.get(), 160.f, monster == 4 ? world->getTopMapY() + 400.f : 1300.f);
+        world->getModelLayer()->clearData();
+        world->getEffectLayer()->eraseAllCaution();
+        factory()->keepSpareEnemies(2);
+        game.step(1);
     }
 }
 
