@@ -204,6 +204,8 @@ bool GameModel::restoreAsLoaded() {
             mLoadedParticles[i]->stopAndClear();
     }
     mRootNode->stopAllActions();
+    // The look is the one it was (as many nodes, nothing attached): its tracks' nodes are too.
+    mTimeLine->setKeepTrackTargets(true);
     mRootNode->runAction(mTimeLine.get());
     mTimeLine->setTimeSpeed(mDefaultTimeSpeed);
     setAction(mLoadedAction);

@@ -38,9 +38,24 @@ Timeline* Timeline::clone() const {
     return create(mData);
 }
 
+bool Timeline::trackTargetsBelow(const Node* node) const {
+    for (const Target& t : mTrackTargets) {
+        if (!t.resolved || t.raw == node) continue;
+        const Node* n = t.retained.get();
+        if (!n) return false;
+        while (n && n != node) n = n->getParent();
+        if (!n) return false;
+    }
+    return true;
+}
+
 void Timeline::startWithTarget(Node* target) {
+    const bool keepTargets =
+        mKeepTrackTargets && target && target == mLastTarget && trackTargetsBelow(target);
     Action::startWithTarget(target);
-    for (auto& t : mTrackTargets) t = Target{};
+    mLastTarget = target;
+    if (!keepTargets)
+        for (auto& t : mTrackTargets) t = Target{};
     std::fill(mLastKey.begin(), mLastKey.end(), -1);
     mOnlyDrawnKnown = false;
     if (mHasRange) applyPose(mPosition);

@@ -88,6 +88,10 @@ public:
     // Runs when any non-looping play range ends (after the animation's own callback).
     void setLastFrameCallFunc(std::function<void()> callback) { mLastFrameCallback = std::move(callback); }
     void setFrameEventCallFunc(EventCallback callback) { mEventCallback = std::move(callback); }
+    // Run again on the node it last ran on, the timeline keeps the nodes its tracks found there
+    // (each checked to still hang below that node) instead of finding them again by their names:
+    // for a look that is known not to have changed (a pooled model's).
+    void setKeepTrackTargets(bool keep) { mKeepTrackTargets = keep; }
     void clearFrameEventCallFunc() { mEventCallback = nullptr; }
 
 private:
@@ -110,6 +114,10 @@ private:
 
     std::shared_ptr<const SceneTimelineData> mData;
     std::vector<Target> mTrackTargets;
+    bool mKeepTrackTargets = false;
+    const Node* mLastTarget = nullptr;  // compared only: the node the targets were found below
+    // Every target found still hangs below node (none found where a track had none).
+    bool trackTargetsBelow(const Node* node) const;
     std::vector<int> mLastKey;       // per track: the key last applied for discrete properties
     std::vector<uint32_t> mKeyHint;  // per track: the key found last (where the next search starts)
     std::string mAnimation;
