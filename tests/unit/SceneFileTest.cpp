@@ -565,6 +565,46 @@ TEST(SceneTimeline, RunsAsAnActionOnTheNodeThatKeepsIt) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+// Run again on the same look, a timeline keeping its tracks' nodes poses them as before; where a
+// tracked node was replaced, it finds the new one by name again.
+TEST(SceneTimeline, KeptTrackTargetsFollowTheLookAndAreFoundAgainWhenItChanged) {
+    useFixtures();
+    Director& d = Director::instance();
+    Scene* scene = Scene::create();
+    d.runWithScene(scene);
+    d.drawFrame(kDt);
+    RefPtr<Node> root = SceneLoader::createNode("sample.csb");
+    RefPtr<Timeline> timeline = SceneLoader::createTimeline("sample.csb");
+    ASSERT_TRUE(root && timeline);
+    timeline->setKeepTrackTargets(true);
+    scene->addChild(root.get());
+    auto playTo = [&](int frames) {
+        root->stopAllActions();
+        root->runAction(timeline.get());
+        timeline->play("intro", false);
+        for (int i = 0; i < frames; ++i) d.drawFrame(kDt);
+    };
+    playTo(10);
+    Node* logo = root->findDescendantByName("logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->getOpacity(), 85);
+    logo->setOpacity(7);
+    playTo(10);
+    EXPECT_EQ(logo->getOpacity(), 85) << "the kept node is posed again";
+
+    // The logo replaced by another node of that name: the timeline poses the new one.
+    Node* parent = logo->getParent();
+    RefPtr<Node> old = logo;
+    parent->removeChild(logo);
+    Node* replacement = Node::create();
+    replacement->setName("logo");
+    parent->addChild(replacement);
+    old->setOpacity(7);
+    playTo(10);
+    EXPECT_EQ(replacement->getOpacity(), 85);
+    EXPECT_EQ(old->getOpacity(), 7) << "the node gone from the look is left alone";
+}
+
 // --- lint ----------------------------------------------------------------------------------------
 
 TEST(SceneLint, ReportsEveryKindOfFault) {
