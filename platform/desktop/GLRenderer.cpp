@@ -44,6 +44,22 @@ struct PendingPixels {
     bool swapped = false;  // already in BGRA order (a helper thread swapped it)
 };
 std::unordered_map<uint32_t, PendingPixels> gPendingTextures;
+// The storage of the last pixels uploaded (their map node and pixel buffer, up to a 512 x 512
+// picture's), kept for the next picture made from pixels: a text changing every few frames refills
+// it instead of allocating a node and a buffer of its own.
+std::unordered_map<uint32_t, PendingPixels>::node_type gSparePending;
+constexpr size_t kSparePendingBytes = size_t(512) * 512 * 4;
+
+// A texture's pending pixels, made from the kept storage when it has none yet.
+PendingPixels& pendingFor(uint32_t tex) {
+    auto it = gPendingTextures.find(tex);
+    if (it != gPendingTextures.end()) return it->second;
+    if (!gSparePending.empty()) {
+        gSparePending.key() = tex;
+        return gPendingTextures.insert(std::move(gSparePending)).position->second;
+    }
+    return gPendingTextures[tex];
+}
 
 constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
 constexpr size_t kMaxBatchVertices = 65532;  // 16-bit indices
@@ -153,7 +169,8 @@ void uploadPending(GLuint tex, bool bgra = gBgraTextures) {
     if (it == gPendingTextures.end()) return;
     uploadPremultiplied(tex, it->second.rgba.data(), it->second.width, it->second.height, bgra,
                         bgra && it->second.swapped);
-    gPendingTextures.erase(it);
+    auto node = gPendingTextures.extract(it);
+    if (node.mapped().rgba.capacity() <= kSparePendingBytes) gSparePending = std::move(node);
 }
 
 // The texels a texture shows, for textures with fully transparent texels to leave out. In texel
@@ -252,22 +269,34 @@ bool findShownTexels(const std::vector<uint8_t>& pm, int w, int h, ShownTexels& 
     return !shown.parts.empty() || x0 > 0 || y0 > 0 || x1 < w - 1 || y1 < h - 1;
 }
 
+// A texture repainted keeps its entry (no node made again for a text that changes).
 void noteTrimBounds(GLuint tex, const std::vector<uint8_t>& pm, int w, int h) {
-    gTrimBounds.erase(tex);
     ShownTexels shown;
-    if (findShownTexels(pm, w, h, shown)) gTrimBounds[tex] = std::move(shown);
+    if (!findShownTexels(pm, w, h, shown)) {
+        gTrimBounds.erase(tex);
+        return;
+    }
+    auto it = gTrimBounds.find(tex);
+    if (it != gTrimBounds.end())
+        it->second = std::move(shown);
+    else
+        gTrimBounds.emplace(tex, std::move(shown));
 }
 
-// Premultiplied pixels become a texture's pending pixels; a new GL name when tex is 0.
-GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, int w, int h) {
-    if (!tex) glGenTextures(1, &tex);
+void noteOpacity(GLuint tex, bool opaque, const std::vector<uint8_t>& pm, int w, int h) {
     if (opaque) {
         gOpaqueTextures.insert(tex);
         gTrimBounds.erase(tex);
     } else {
         gOpaqueTextures.erase(tex);
-        noteTrimBounds(tex, premultiplied, w, h);
+        noteTrimBounds(tex, pm, w, h);
     }
+}
+
+// Premultiplied pixels become a texture's pending pixels; a new GL name when tex is 0.
+GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, int w, int h) {
+    if (!tex) glGenTextures(1, &tex);
+    noteOpacity(tex, opaque, premultiplied, w, h);
     PendingPixels& p = gPendingTextures[tex];
     p.rgba = std::move(premultiplied);
     p.width = w;
@@ -276,10 +305,18 @@ GLuint setPixels(GLuint tex, std::vector<uint8_t>&& premultiplied, bool opaque, 
     return tex;
 }
 
+// Straight-alpha pixels, premultiplied into the texture's pending storage.
 GLuint setPixels(GLuint tex, const uint8_t* straightRgba, int w, int h) {
-    std::vector<uint8_t> pm(size_t(w) * size_t(h) * 4);
-    const bool opaque = premultiplyInto(straightRgba, pm.data(), size_t(w) * size_t(h));
-    return setPixels(tex, std::move(pm), opaque, w, h);
+    if (!tex) glGenTextures(1, &tex);
+    PendingPixels& p = pendingFor(tex);
+    const size_t texels = size_t(w) * size_t(h);
+    p.rgba.resize(texels * 4);
+    const bool opaque = premultiplyInto(straightRgba, p.rgba.data(), texels);
+    p.width = w;
+    p.height = h;
+    p.swapped = false;
+    noteOpacity(tex, opaque, p.rgba, w, h);
+    return tex;
 }
 
 // Uploaded at once (textures the renderer itself needs now).
@@ -772,6 +809,7 @@ void GLRenderer::shutdown() {
     TextureCache::instance().removeAllTextures();
     takeAllDecoded(true);
     gPendingTextures.clear();
+    gSparePending = {};
     gTrimBounds.clear();
     gOpaqueTextures.clear();
     glDeleteBuffers(kStreamBuffers, mVbos);
