@@ -404,7 +404,11 @@ void DogManager::saveUnlockData() {
         ENG_LOGE("DogManager::saveUnlockData: userDefault not available");
         return;
     }
-    store->setStringForKey(kKeyUnlockDog, encodeUnlockData(mUnlockStatus));
+    // The key and the text in kept strings: a run that unlocks a dog saves without allocating.
+    static const std::string key(kKeyUnlockDog);
+    static std::string text;
+    encodeUnlockData(mUnlockStatus, text);
+    store->setStringForKey(key, text);
 }
 
 void DogManager::loadNewDogList() {

@@ -92,6 +92,7 @@ public:
     // dog. The readers skip lines they cannot read (and statuses outside the enumeration) and say
     // whether every non-empty line was readable.
     static std::string encodeUnlockData(const std::map<int, UnlockStatus>& statuses);
+    static void encodeUnlockData(const std::map<int, UnlockStatus>& statuses, std::string& text);
     static bool decodeUnlockData(const std::string& text, std::map<int, UnlockStatus>& out);
     static std::string encodeNewDogList(const std::vector<int>& dogs);
     static bool decodeNewDogList(const std::string& text, std::vector<int>& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 
 #include "progression/DogManager.h"
 #include "util/StringHelper.h"
@@ -57,10 +58,19 @@ bool isBlank(const std::string& line) {
 
 std::string DogManager::encodeUnlockData(const std::map<int, UnlockStatus>& statuses) {
     std::string text;
-    for (const auto& entry : statuses)
-        text +=
-            "dogID=" + std::to_string(entry.first) + " unlockStatus=" + std::to_string(entry.second) + "\n";
+    encodeUnlockData(statuses, text);
     return text;
+}
+
+void DogManager::encodeUnlockData(const std::map<int, UnlockStatus>& statuses, std::string& text) {
+    // Line by line into the caller's string, which keeps its storage from one save to the next.
+    text.clear();
+    for (const auto& entry : statuses) {
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "dogID=%d unlockStatus=%d\n", entry.first,
+                                    static_cast<int>(entry.second));
+        if (n > 0) text.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    }
 }
 
 bool DogManager::decodeUnlockData(const std::string& text, std::map<int, UnlockStatus>& out) {
