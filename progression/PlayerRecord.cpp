@@ -177,7 +177,10 @@ bool PlayerRecord::getNewRecordValue(const std::string& key, RecordUpdateType ty
 }
 
 bool PlayerRecord::updateRecordData(const std::string& name, const std::string& suffix, int value) {
-    const std::string key = name + suffix;
+    // A run's end updates a dozen records: their keys are put together in one kept string.
+    static std::string key;
+    key.assign(name);
+    key.append(suffix);
     const bool isMax = name == KeyBestDistance || name == KeyStarInOneGame || name == KeyKillInOneGame;
     int newValue = 0;
     if (!getNewRecordValue(key, isMax ? RecordUpdateMax : RecordUpdateAdd, value, newValue)) return false;
@@ -209,12 +212,26 @@ bool PlayerRecord::setPlanetRecord(const std::string& name, int planetID, int va
     return updateRecordData(name, planetKey("", planetID), value);
 }
 
+namespace {
+
+// name followed by the id's suffix, in a kept string (the lookups of a result's records).
+const std::string& keyWithSuffix(const std::string& name, const char* format, int id) {
+    static std::string key;
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), format, id);
+    key.assign(name);
+    key.append(suffix);
+    return key;
+}
+
+}  // namespace
+
 int PlayerRecord::getDogRecord(const std::string& name, int dogID) {
-    return getRecordData(dogKey(name, dogID));
+    return getRecordData(keyWithSuffix(name, "_dog%03d", dogID));
 }
 
 int PlayerRecord::getPlanetRecord(const std::string& name, int planetID) {
-    return getRecordData(planetKey(name, planetID));
+    return getRecordData(keyWithSuffix(name, "_planet%03d", planetID));
 }
 
 int PlayerRecord::getPlayCount() {
