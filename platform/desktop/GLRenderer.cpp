@@ -863,9 +863,11 @@ void GLRenderer::beginFrame(const Size& framePixels, const Size& design) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xff);
     glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    mTarget.stencilWritten = 0;
+    // Only the colour: the stencil (and the depth nothing uses) is cleared by the frame's first
+    // clip. Most frames never clip through the stencil, and clearing it writes as many bytes as the
+    // colour does (a 24/8 depth-stencil buffer: four a pixel).
+    glClear(GL_COLOR_BUFFER_BIT);
+    mTarget.stencilWritten = kStencilNotCleared;
     mBoundBlend = kUnknownBlend;
     mBoundTexture = 0;
     mBoundProgram = 0;
@@ -1282,6 +1284,16 @@ void GLRenderer::beginStencilMask(float alphaThreshold) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             return;
         }
+    }
+    if (mTarget.stencilWritten == kStencilNotCleared) {
+        // The frame's first clip on this target: no level is active yet, the whole stencil is
+        // cleared at once (outside any scissor, as the frame's clear would have been).
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xff);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        applyScissor();
+        mTarget.stencilWritten = 0;
     }
     ++mTarget.stencilLevel;
     const GLuint bit = 1u << (mTarget.stencilLevel - 1);

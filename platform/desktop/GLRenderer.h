@@ -85,6 +85,8 @@ private:
         // clear everywhere: a clipping level need not clear it again).
         uint32_t stencilWritten = 0xff;
     };
+    // stencilWritten of a target whose stencil the frame has not cleared yet (its first clip does).
+    static constexpr uint32_t kStencilNotCleared = 0x100;
 
     void flush();
     // What the batch's vertex colours allow: opaque (every alpha 255), white (every component 255).
