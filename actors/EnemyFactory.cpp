@@ -165,10 +165,20 @@ int EnemyFactory::keepSpareEnemies(int perModel) {
     int made = 0;
     for (int res : getResources()) {
         const int resource = std::min(res, Enemy::kMaxResID);
+        // The alert and the behaviour kind of the entries showing this model (the first entry's kind,
+        // in the catalogue's order of IDs, so that the choice does not depend on the table's order).
         bool alert = false;
-        for (const auto& entry : mData)
-            alert = alert || (std::min(entry.second->getRes(), Enemy::kMaxResID) == resource &&
-                              entry.second->getAlertType() == AlertType::ModelAlert);
+        int kindID = -1;
+        EnemyBehaviour::BehaviourType kind = EnemyBehaviour::BehaviourType::Normal;
+        for (const auto& entry : mData) {
+            if (std::min(entry.second->getRes(), Enemy::kMaxResID) != resource) continue;
+            alert = alert || entry.second->getAlertType() == AlertType::ModelAlert;
+            if (kindID < 0 || entry.first < kindID) {
+                kindID = entry.first;
+                kind = EnemyBehaviour::kindOf(
+                    static_cast<EnemyBehaviour::BehaviourType>(entry.second->getBehaviour()));
+            }
+        }
         // No such model: skipped without a word (the stretch that places one says so).
         if (eng::FileUtils::instance().fullPathForFilename(Enemy::modelNameForResource(resource)).empty())
             continue;
@@ -179,6 +189,8 @@ int EnemyFactory::keepSpareEnemies(int perModel) {
             enemy->setResource(resource);
             if (!enemy->getRootNode()) break;
             if (alert) enemy->buildModelAlert();
+            // Made as new when handed out (restoreDefaults, then the entry's data).
+            enemy->setBehaviour(createBehaviourByType(kind));
             if (mKept.capacity() == 0) mKept.reserve(kMaxKeptEnemies);
             enemy->setKeepLookOnCleanup(true);
             mKept.push_back(std::move(enemy));

@@ -48,8 +48,9 @@ public:
     // Lets go of every kept enemy (what others still hold stays alive with them).
     void clearKeptEnemies();
     // Makes and keeps spare enemies of every model the catalogue uses, up to `perModel` of each
-    // (with the model alert built where an entry of that model shows one), so that the first
-    // stretches do not build them. Draws nothing random. Returns how many were made.
+    // (with the model alert built where an entry of that model shows one, and a behaviour of the
+    // kind its entry has), so that the first stretches do not build them. Draws nothing random.
+    // Returns how many were made.
     int keepSpareEnemies(int perModel);
     EnemyBehaviour* createBehaviourByMonsterID(int monsterID);
     static EnemyBehaviour* createBehaviourByType(EnemyBehaviour::BehaviourType type);

@@ -32,6 +32,35 @@ T* ItemPool::take(std::vector<eng::RefPtr<T>>& kept, size_t& next, Fits fits, Ma
     return item;
 }
 
+template <class T, class Make>
+bool ItemPool::keepNew(std::vector<eng::RefPtr<T>>& kept, Make make) {
+    if (kept.size() >= kMaxKept) return false;
+    T* item = make();
+    if (!item || !item->getRootNode()) return false;
+    if (kept.capacity() == 0) kept.reserve(kMaxKept);
+    item->setKeepLookOnCleanup(true);
+    kept.emplace_back(item);
+    return true;
+}
+
+int ItemPool::keepSpares(size_t stars, size_t potions, const std::vector<int>& capsuleTypes) {
+    int made = 0;
+    while (mStars.size() < stars && keepNew(mStars, [] { return Star::create(); })) ++made;
+    while (mPotions.size() < potions && keepNew(mPotions, [] { return EnergyPotion::create(); })) ++made;
+    for (int type : capsuleTypes) {
+        if (Capsule::getModelName(type).empty()) continue;
+        bool have = false;
+        for (const auto& capsule : mCapsules) have = have || capsule->getItemEffectType() == type;
+        if (!have && keepNew(mCapsules, [type] {
+                Capsule* capsule = Capsule::create();
+                if (capsule) capsule->setItemEffectType(type);
+                return capsule;
+            }))
+            ++made;
+    }
+    return made;
+}
+
 namespace {
 template <class T>
 bool any(const T*) {

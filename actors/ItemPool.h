@@ -33,10 +33,17 @@ public:
     size_t keptCapsules() const { return mCapsules.size(); }
     // Lets go of every kept one (what others still hold stays alive with them).
     void clear();
+    // Makes and keeps spares up to these many stars and potions and one capsule of each type
+    // given (types without a model are skipped), so that the first stretches of a session do not
+    // build them. Draws nothing random. Returns how many were made.
+    int keepSpares(size_t stars, size_t potions, const std::vector<int>& capsuleTypes);
 
 private:
     // A spare of the kept ones that `fits` accepts, restored; else a new one from `make` (kept
     // when it has a look and there is room).
+    // Keeps a new one from `make` (false when it has no look or there is no room).
+    template <class T, class Make>
+    bool keepNew(std::vector<eng::RefPtr<T>>& kept, Make make);
     template <class T, class Fits, class Make>
     T* take(std::vector<eng::RefPtr<T>>& kept, size_t& next, Fits fits, Make make);
 

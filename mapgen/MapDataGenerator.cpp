@@ -73,9 +73,9 @@ void MapDataGenerator::setGameMap(GameMap* map) {
 
 int MapDataGenerator::preloadModels() {
     std::set<std::string> models{Star::kModel, EnergyPotion::kModel};
-    for (int type : {int(ItemEffect::Type::Invulnerable), int(ItemEffect::Type::TimeStop),
-                     int(ItemEffect::Type::Slow), int(ItemEffect::Type::Missile)})
-        models.insert(Capsule::getModelName(type));
+    const std::vector<int> capsuleTypes{int(ItemEffect::Type::Invulnerable), int(ItemEffect::Type::TimeStop),
+                                        int(ItemEffect::Type::Slow), int(ItemEffect::Type::Missile)};
+    for (int type : capsuleTypes) models.insert(Capsule::getModelName(type));
     for (int res : EnemyFactory::instance()->getResources()) models.insert(Enemy::modelNameForResource(res));
     int built = 0;
     eng::FileUtils& files = eng::FileUtils::instance();
@@ -84,8 +84,10 @@ int MapDataGenerator::preloadModels() {
         // Both are auto-released: gone at the end of the frame, their files and pictures kept.
         if (eng::SceneLoader::createNode(model) && eng::SceneLoader::createTimeline(model)) ++built;
     }
-    // Spare monsters of every model, so that the first stretches of the session find them made.
+    // Spare monsters of every model, stars, potions and capsules, so that the first stretches of
+    // the session find them made.
     EnemyFactory::instance()->keepSpareEnemies(kSpareEnemiesPerModel);
+    ItemPool::instance().keepSpares(kSpareStars, kSparePotions, capsuleTypes);
     return built;
 }
 

@@ -5,6 +5,7 @@
 // at most one per stretch and none closer than kCapsuleSpacing to the previous one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,16 @@ public:
     // stars, potions, every kind of capsule), so that their scene files are parsed and their sprite
     // sheets and pictures loaded before the first stretch needs them: a stretch then only builds
     // node trees from what is in memory. Models whose file is missing are skipped without a word
-    // (the stretch that places one reports it), and keeps kSpareEnemiesPerModel enemies of each
-    // monster model for the first stretches. Returns how many models were built.
+    // (the stretch that places one reports it), and keeps spares for the first stretches
+    // (kSpareEnemiesPerModel enemies of each monster model, kSpareStars stars, kSparePotions potions,
+    // a capsule of each kind). Returns how many models were built.
     static int preloadModels();
     // Enemies of each model made and kept by preloadModels (more are made when a run needs them).
     static constexpr int kSpareEnemiesPerModel = 2;
+    // Stars and potions made and kept by preloadModels: about as many as a run has on the map and
+    // fading at once.
+    static constexpr size_t kSpareStars = 48;
+    static constexpr size_t kSparePotions = 8;
 
     // Lines, then items and capsules, then enemies. A map the cache lacks is logged and generates
     // nothing (getMapID keeps its old value).

@@ -89,7 +89,6 @@ void GameWorld::setLastCapsulePosition(int position) {
 }
 
 bool GameWorld::init() {
-    ItemPool::instance().clear();
     mShowTutorial = false;
     mPlayerCollectedCoins = 0;
     mReviveCount = 0;

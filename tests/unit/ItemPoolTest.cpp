@@ -169,4 +169,25 @@ TEST_F(ItemPoolTest, CapsulesComeBackOnlyForTheirOwnType) {
     EXPECT_EQ(pool.keptCapsules(), 2u);
 }
 
+// Spares made at loading are what the first stretches take: nothing new is made for them.
+TEST_F(ItemPoolTest, SparesMadeAtLoadingAreTakenFirst) {
+    ItemPool& pool = ItemPool::instance();
+    const int slow = static_cast<int>(ItemEffect::Type::Slow);
+    const int shield = static_cast<int>(ItemEffect::Type::Shield);  // no model: not kept
+    EXPECT_EQ(pool.keepSpares(3, 2, {slow, shield}), 3 + 2 + 1);
+    EXPECT_EQ(pool.keepSpares(3, 2, {slow, shield}), 0) << "there are enough already";
+    frames(1);  // loading ends: only the pool holds them
+    std::vector<eng::RefPtr<Item>> taken;
+    for (int i = 0; i < 3; ++i) taken.emplace_back(pool.takeStar());
+    for (int i = 0; i < 2; ++i) taken.emplace_back(pool.takePotion());
+    taken.emplace_back(pool.takeCapsule(slow));
+    EXPECT_EQ(pool.keptStars(), 3u);
+    EXPECT_EQ(pool.keptPotions(), 2u);
+    EXPECT_EQ(pool.keptCapsules(), 1u);
+    for (const auto& item : taken) {
+        EXPECT_FALSE(item->isUsed());
+        EXPECT_EQ(item->getTimeLine()->getCurrentAnimationName(), "idle");
+    }
+}
+
 }  // namespace
