@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "actors/Enemy.h"
 #include "actors/EnemyBehaviour.h"
@@ -267,13 +268,30 @@ struct Autoplay::Scratch {
     }
 };
 
+namespace {
+
+// The autoplays alive, by token: a posted touch delivery names its autoplay by a plain number, so
+// that the task is stored in place (a lambda holding a RefPtr is not trivially copyable, and
+// std::function puts it on the heap at every post), and does nothing once that autoplay is gone.
+std::unordered_map<unsigned, Autoplay*>& liveAutoplays() {
+    static std::unordered_map<unsigned, Autoplay*> live;
+    return live;
+}
+unsigned gNextAutoplayToken = 0;
+
+}  // namespace
+
 Autoplay::Autoplay(const AutoplayOptions& options)
     : mOptions(options),
       mScratch(std::make_unique<Scratch>()),
       mTutorial([this](const eng::Vec2& at) { tap(at); },
-                [this](const eng::Vec2& from, const eng::Vec2& to) { drag(from, to); }) {}
+                [this](const eng::Vec2& from, const eng::Vec2& to) { drag(from, to); }) {
+    mToken = ++gNextAutoplayToken;
+    liveAutoplays()[mToken] = this;
+}
 
 Autoplay::~Autoplay() {
+    liveAutoplays().erase(mToken);
     stop();
 }
 
@@ -921,8 +939,13 @@ void Autoplay::queueTouch(TouchPhase phase, const eng::Vec2& at) {
     mQueuedTouches.push_back({phase, at});
     if (mDeliveryPosted) return;
     mDeliveryPosted = true;
-    eng::RefPtr<Autoplay> self(this);
-    eng::Director::instance().performInMainThread([self] { self->deliverTouches(); });
+    const unsigned token = mToken;
+    eng::Director::instance().performInMainThread([token] {
+        auto it = liveAutoplays().find(token);
+        if (it == liveAutoplays().end()) return;
+        eng::RefPtr<Autoplay> self(it->second);  // a touch may release it
+        self->deliverTouches();
+    });
 }
 
 void Autoplay::deliverTouches() {

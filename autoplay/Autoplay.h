@@ -145,6 +145,7 @@ protected:
     };
     std::vector<QueuedTouch> mQueuedTouches;
     bool mDeliveryPosted = false;
+    unsigned mToken = 0;  // names this autoplay in the touch deliveries it posts
 
     GameSceneLayer* mHost = nullptr;  // the game screen of this frame; not retained
     AutoplayOptions mOptions;
