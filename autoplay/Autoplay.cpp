@@ -409,6 +409,8 @@ void Autoplay::step() {
         answerContinueOffer();
         return;
     }
+    // The screen shows the same offer again at the next run's end: that one is answered afresh.
+    mOfferSeen = nullptr;
     if (world->getState() == GameWorld::State::GameOver && world->isPlayerRecordWritten() &&
         mTotalFrames % kPlanEvery == 0) {
         closeAnnouncements();

@@ -68,6 +68,12 @@ TEST_F(AutoplayRun, RevivesWhenToldAndChainsRunsForTheMinutesAsked) {
     std::vector<std::string> revived = play({"--seed", "3", "--revive", "--minutes", "3"});
     ASSERT_EQ(revived.size(), 1u);
     EXPECT_GT(field(revived[0], "revives"), 0) << revived[0];
+    // Every run's end, not only the first: the game screen shows the same offer again each time.
+    // (Runs that stop drawing after two seconds are hit soon, revive and are hit again.)
+    const std::vector<std::string> each =
+        play({"--seed", "1", "--revive", "--give-up-after", "2", "--runs", "3"});
+    ASSERT_EQ(each.size(), 3u);
+    for (const std::string& run : each) EXPECT_EQ(field(run, "revives"), 1) << run;
 
     // Runs follow one another with the next seed each until the game time is up.
     // (A seed whose first run is short today, so that a second one follows.)
