@@ -31,6 +31,11 @@ Enemy* Enemy::create() {
 bool Enemy::init() {
     if (!MovableModel::init()) return false;
     setScale(getDefaultScale());
+    startAsNew();
+    return true;
+}
+
+void Enemy::startAsNew() {
     mSpeedX = 0.f;
     mSpeedY = 0.f;
     mDefaultDir = Dir::Down;
@@ -44,7 +49,6 @@ bool Enemy::init() {
     mSoundPlayed = false;
     mMoving = false;
     setVisible(false);
-    return true;
 }
 
 bool Enemy::restoreAsLoaded() {
@@ -55,24 +59,12 @@ bool Enemy::restoreAsLoaded() {
     if (mAlertNode && mAlertNode->getParent() == this) removeChild(mAlertNode.get());
     if (!MovableModel::restoreAsLoaded()) return false;
     // What init() set, and what the enemy's life changed since.
-    mSpeedX = 0.f;
-    mSpeedY = 0.f;
-    mDefaultDir = Dir::Down;
-    mDir = Dir::Down;
-    mNextDir = Dir::None;
-    mHoriLine = nullptr;
+    startAsNew();
     mVertLine = 0;
     mSlowFactor = kDefaultSlowFactor;
     mEffectStatus = EffectStatus::None;
     mGameMap = nullptr;
-    mState = State::None;
     mObjectID = 0;
-    mWasVisible = false;
-    mModelReady = false;
-    mAlertShown = false;
-    mSoundPlayed = false;
-    mMoving = false;
-    setVisible(false);
     return true;
 }
 

@@ -107,6 +107,8 @@ protected:
     // next: false when it cannot be built.
     bool showModelAlert();
     void onModelAlertEnded();
+    // The state a new enemy starts in: no speed, facing and heading down, no segment, hidden.
+    void startAsNew();
 
     State mState = State::None;
     int mObjectID = 0;
