@@ -12,6 +12,7 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scenefile/Timeline.h"
+#include "tests/support/DesignScene.h"
 #include "tests/support/LogCapture.h"
 #include "world/MovableModel.h"
 
@@ -30,11 +31,7 @@ protected:
         files.setAssetsRoot(ZW_SOURCE_ASSETS);
         setupSearchPath();
         files.addSearchPath(std::string(ZW_TEST_FIXTURES) + "/models");
-        eng::Director& director = eng::Director::instance();
-        director.setDesignResolutionSize(320, 480, eng::ResolutionPolicy::FixedWidth);
-        scene = eng::Scene::create();
-        director.runWithScene(scene.get());
-        director.drawFrame(0.f);
+        scene = zwtest::runDesignScene();
     }
 
     template <class T = GameModel>

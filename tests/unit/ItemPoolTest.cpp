@@ -14,6 +14,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/Timeline.h"
+#include "tests/support/DesignScene.h"
 #include "tests/support/LogCapture.h"
 
 using Action = GameModel::Action;
@@ -27,11 +28,7 @@ protected:
     void SetUp() override {
         eng::FileUtils::instance().setAssetsRoot(ZW_SOURCE_ASSETS);
         setupSearchPath();
-        eng::Director& director = eng::Director::instance();
-        director.setDesignResolutionSize(320, 480, eng::ResolutionPolicy::FixedWidth);
-        scene = eng::Scene::create();
-        director.runWithScene(scene.get());
-        director.drawFrame(0.f);
+        scene = zwtest::runDesignScene();
         ItemPool::instance().clear();
     }
     void TearDown() override { ItemPool::instance().clear(); }
