@@ -15,6 +15,7 @@
 #include "engine/nodes/Node.h"
 #include "engine/scenefile/Timeline.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/WorldScene.h"
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
 #include "world/MapLine.h"
@@ -31,13 +32,8 @@ class EnemyPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
-        std::vector<std::string> paths{kCourseFixtures};
-        for (const std::string& p : eng::FileUtils::instance().getSearchPaths()) paths.push_back(p);
-        eng::FileUtils::instance().setSearchPaths(paths);
-        scene = eng::Scene::create();
-        eng::Director::instance().replaceScene(scene);
+        scene = zwtest::runWorldScene({kCourseFixtures});
         world = GameWorld::instance();
-        scene->addChild(world);
         game.step(1);
         world->getModelLayer()->clearData();
         factory()->loadData();  // also lets go of the enemies kept so far

@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Node.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/WorldScene.h"
 #include "world/EffectLayer.h"
 #include "world/GameWorld.h"
 #include "world/MapLine.h"
@@ -32,13 +33,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
         // The course fixtures come first, then the shipped assets (pictures, caution sign).
-        std::vector<std::string> paths{kCourseFixtures};
-        for (const std::string& p : eng::FileUtils::instance().getSearchPaths()) paths.push_back(p);
-        eng::FileUtils::instance().setSearchPaths(paths);
-        scene = eng::Scene::create();
-        eng::Director::instance().replaceScene(scene);
+        scene = zwtest::runWorldScene({kCourseFixtures});
         world = GameWorld::instance();
-        scene->addChild(world);
         game.step(1);
         // The world outlives a case: enemies an earlier case left in its model layer point at
         // catalogue entries that the reload below replaces.

@@ -31,6 +31,7 @@
 #include "mapgen/MapDataGenerator.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/WorldScene.h"
 #include "util/RandomHelper.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
@@ -61,13 +62,8 @@ class ItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
-        std::vector<std::string> paths{game.dataDir(), kItemFixtures};
-        for (const std::string& p : eng::FileUtils::instance().getSearchPaths()) paths.push_back(p);
-        eng::FileUtils::instance().setSearchPaths(paths);
-        scene = eng::Scene::create();
-        eng::Director::instance().replaceScene(scene);
+        scene = zwtest::runWorldScene({game.dataDir(), kItemFixtures});
         world = GameWorld::instance();
-        scene->addChild(world);
         world->setGameUILayer(&button);
         game.step(1);
         ASSERT_TRUE(EnemyFactory::instance()->loadDataFromString(kCatalogue));

@@ -18,6 +18,7 @@
 #include "mapgen/MapDataGenerator.h"
 #include "mapgen/MapLevelDataCache.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/WorldScene.h"
 #include "world/GameMap.h"
 #include "world/GameWorld.h"
 #include "world/MapLine.h"
@@ -34,13 +35,8 @@ class MapDataGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
-        std::vector<std::string> paths{game.dataDir()};
-        for (const std::string& p : eng::FileUtils::instance().getSearchPaths()) paths.push_back(p);
-        eng::FileUtils::instance().setSearchPaths(paths);
-        scene = eng::Scene::create();
-        eng::Director::instance().replaceScene(scene);
+        scene = zwtest::runWorldScene({game.dataDir()});
         world = GameWorld::instance();
-        scene->addChild(world);
         game.step(1);
         ASSERT_TRUE(EnemyFactory::instance()->loadDataFromString(kCatalogue));
         MapLevelDataCache::instance()->clear();

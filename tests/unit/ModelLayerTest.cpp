@@ -9,6 +9,7 @@
 #include "actors/EnemyData.h"
 #include "engine/core/Director.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/WorldScene.h"
 #include "world/GameWorld.h"
 #include "world/ModelLayer.h"
 #include "world/Player.h"
@@ -19,10 +20,8 @@ class ModelLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game.booted());
-        scene = eng::Scene::create();
-        eng::Director::instance().replaceScene(scene);
+        scene = zwtest::runWorldScene();
         world = GameWorld::instance();
-        scene->addChild(world);
         game.step(1);
         layer = world->getModelLayer();
         layer->clearData();
