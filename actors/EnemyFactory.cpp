@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "actors/KeptModels.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "util/ContentLimits.h"
@@ -143,22 +144,8 @@ EnemyBehaviour* EnemyFactory::createBehaviourByMonsterID(int monsterID) {
 }
 
 Enemy* EnemyFactory::takeKeptEnemy(int resource) {
-    // The search goes round from where the last one ended: the oldest are the likeliest to be gone.
-    for (size_t tried = 0; tried < mKept.size(); ++tried) {
-        if (mNextKept >= mKept.size()) mNextKept = 0;
-        Enemy* enemy = mKept[mNextKept].get();
-        if (enemy->getResID() != resource || enemy->getReferenceCount() != 1 || enemy->getParent()) {
-            ++mNextKept;
-            continue;
-        }
-        if (enemy->restoreAsLoaded()) {
-            ++mNextKept;
-            return enemy;
-        }
-        // Something was attached to it that a restore cannot undo: let it go.
-        mKept.erase(mKept.begin() + static_cast<std::ptrdiff_t>(mNextKept));
-    }
-    return nullptr;
+    return takeRestoredSpare(mKept, mNextKept,
+                             [resource](Enemy* enemy) { return enemy->getResID() == resource; });
 }
 
 int EnemyFactory::keepSpareEnemies(int perModel) {

@@ -1,5 +1,7 @@
 #include "actors/ItemPool.h"
 
+#include "actors/KeptModels.h"
+
 ItemPool& ItemPool::instance() {
     // Kept for the whole process (its models must not outlive the director at exit).
     static ItemPool* pool = new ItemPool();
@@ -8,22 +10,7 @@ ItemPool& ItemPool::instance() {
 
 template <class T, class Fits, class Make>
 T* ItemPool::take(std::vector<eng::RefPtr<T>>& kept, size_t& next, Fits fits, Make make) {
-    // A spare is one only the pool holds and out of every scene. The search goes round from where
-    // the last one ended: the oldest are the likeliest to have been let go.
-    for (size_t tried = 0; tried < kept.size(); ++tried) {
-        if (next >= kept.size()) next = 0;
-        T* item = kept[next].get();
-        if (item->getReferenceCount() != 1 || item->getParent() || !fits(item)) {
-            ++next;
-            continue;
-        }
-        if (item->restoreAsLoaded()) {
-            ++next;
-            return item;
-        }
-        // Something was attached to it that a restore cannot undo: let it go.
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(next));
-    }
+    if (T* spare = takeRestoredSpare(kept, next, fits)) return spare;
     T* item = make();
     if (!item || !item->getRootNode() || kept.size() >= kMaxKept) return item;
     if (kept.capacity() == 0) kept.reserve(kMaxKept);
